@@ -1,0 +1,355 @@
+#include "app/Unit1.h"
+
+#include <exception>
+#include <utility>
+
+#include "behaviour/movement.h"
+#include "settings/settings.h"
+
+namespace wingabout {
+namespace {
+
+enum DrawFailure : unsigned { kLayeredFailed = 1, kUpdateFailed = 2 };
+
+constexpr int kAddsPerBatch = 5;
+
+// Closes the settings key on every way out of a load or a save.
+class KeyCloser {
+ public:
+  explicit KeyCloser(SettingsStore& store) : store_(&store) {}
+  KeyCloser(const KeyCloser&) = delete;
+  KeyCloser& operator=(const KeyCloser&) = delete;
+  ~KeyCloser() { Close(); }
+  void Close() {
+    if (store_) std::exchange(store_, nullptr)->CloseKey();
+  }
+
+ private:
+  SettingsStore* store_;
+};
+
+}  // namespace
+
+TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
+    : PopupMenu(BuildPopupMenu()),
+      Timer1(platform, RunTickInterval),
+      pmiOnTop(*PopupMenu.Find("pmiOnTop")),
+      pmiStartUp(*PopupMenu.Find("pmiStartUp")),
+      platform_(platform),
+      state_(state),
+      random_(random),
+      title_(ApplicationTitle(platform.ProgramPath())) {}
+
+// ---------------------------------------------------------------------------
+// Dispatch: what the shells call
+
+template <class F>
+void TfrmMain::Dispatch(F&& handler) {
+  try {
+    std::forward<F>(handler)();
+  } catch (const std::exception& e) {
+    ShowErrorReport(e.what());
+  }
+}
+
+void TfrmMain::Show() {
+  if (shown_) return;
+  shown_ = true;
+  try {
+    FormShow(nullptr);
+  } catch (const std::exception& e) {
+    // The start-up ended early: report it, then show the window plainly.
+    ShowErrorReport(e.what());
+    platform_.ShowPlain();
+  }
+}
+
+void TfrmMain::TimerFired() {
+  // While one of our reports is open its nested message loop keeps
+  // delivering ticks; drop them rather than draw (and maybe report) inside it.
+  if (closed_ || modalDepth_ > 0 || !Timer1.Enabled()) return;
+  Dispatch([this] { Timer1Timer(nullptr); });
+}
+
+void TfrmMain::MouseMoved(TShiftState shift, int x, int y) {
+  Dispatch([&] { FormMouseMove(nullptr, shift, x, y); });
+}
+
+void TfrmMain::MousePressed(TMouseButton button, TShiftState shift, int x, int y) {
+  Dispatch([&] { FormMouseDown(nullptr, button, shift, x, y); });
+}
+
+void TfrmMain::MouseReleased(TMouseButton button, TShiftState shift, int x, int y) {
+  Dispatch([&] { FormMouseUp(nullptr, button, shift, x, y); });
+}
+
+void TfrmMain::DoubleClicked() {
+  Dispatch([this] { FormDblClick(nullptr); });
+}
+
+void TfrmMain::ContextMenu(int screenX, int screenY) {
+  if (closed_) return;
+  const TMenuItem* chosen = platform_.TrackPopupMenu(PopupMenu, screenX, screenY);
+  if (chosen) MenuItemClicked(*chosen);
+}
+
+void TfrmMain::MenuItemClicked(const TMenuItem& clicked) {
+  TMenuItem* item = PopupMenu.Find(clicked.Name);
+  if (!item || !item->Visible || !item->Enabled || item->IsSeparator()) return;
+  if (item->AutoCheck) item->Checked = !item->Checked;  // the handler sees the new mark
+  if (item->OnClick) {
+    const TMenuItem::Handler onClick = item->OnClick;
+    Dispatch([this, onClick] { (this->*onClick)(nullptr); });
+  }
+}
+
+void TfrmMain::Close() {
+  if (closing_ || closed_) return;
+  closing_ = true;
+  bool canClose = true;
+  Dispatch([&] { FormCloseQuery(nullptr, canClose); });
+  if (canClose) {
+    TCloseAction action = TCloseAction::caFree;
+    Dispatch([&] { FormClose(nullptr, action); });
+    Timer1.SetEnabled(false);
+    closed_ = true;
+    platform_.Terminate();
+  }
+  closing_ = false;
+}
+
+void TfrmMain::ShowMessage(std::string_view text) {
+  ++modalDepth_;
+  platform_.ShowMessage(title_, text);
+  --modalDepth_;
+}
+
+void TfrmMain::ShowErrorReport(std::string_view text) {
+  ++modalDepth_;
+  platform_.ShowErrorReport(title_, text);
+  --modalDepth_;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and close
+
+void TfrmMain::FormShow(void*) {
+  LoadSettings();
+  platform_.HideApplicationWindow();
+  platform_.SetOwnerToDesktop();
+  random_.Seed(MixSeed(platform_.ClockTicks(), platform_.ProcessId()));
+  state_.FlyX = platform_.ScreenWidth() / 2;
+  state_.FlyY = platform_.ScreenHeight() / 2;
+  platform_.SetWindowLeft(platform_.ScreenWidth() / 2);
+  platform_.SetWindowTop(platform_.ScreenHeight() / 2);
+  if (platform_.FirstArgument() == AddArgument) {
+    // An added copy starts at its own random place in the allowed area, so
+    // five flies added at once do not sit on top of each other. The window
+    // and the fly's position both take it before the first draw.
+    const Rect area = platform_.WorkArea();
+    const int spanX = area.Right - area.Left - static_cast<int>(AreaMargin - LowestPosition) + 1;
+    const int spanY = area.Bottom - area.Top - static_cast<int>(AreaMargin - LowestPosition) + 1;
+    if (spanX > 0 && spanY > 0) {
+      const int x = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanX)));
+      const int y = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanY)));
+      state_.FlyX = x;
+      state_.FlyY = y;
+      platform_.SetWindowLeft(x);
+      platform_.SetWindowTop(y);
+    }
+  }
+  PlanRun(true);
+  state_.Opacity = 255;
+  DrawFrame();
+  platform_.AnimateShow(ShowAnimationMs);
+}
+
+void TfrmMain::FormCloseQuery(void*, bool& CanClose) {
+  // A save that fails is reported, but never keeps the fly from closing:
+  // otherwise a read-only settings store would make it impossible to quit.
+  try {
+    SaveSettings();
+  } catch (const std::exception& e) {
+    ShowErrorReport(e.what());
+  }
+  (void)CanClose;  // the close query never refuses
+}
+
+void TfrmMain::FormClose(void*, TCloseAction&) {}
+
+void TfrmMain::FormDblClick(void*) { Close(); }
+
+void TfrmMain::FormMouseDown(void*, TMouseButton, TShiftState, int, int) {}
+
+void TfrmMain::FormMouseUp(void*, TMouseButton, TShiftState, int, int) {}
+
+// ---------------------------------------------------------------------------
+// Movement
+
+void TfrmMain::FormMouseMove(void*, TShiftState, int, int) { state_.HoverTicks = HoverPauseTicks; }
+
+void TfrmMain::PlanRun(bool NewBase) {
+  const RunPlan plan = DrawRunPlan(random_, state_.BaseHeading, NewBase);
+  StartRun(plan.Steps, plan.Heading, plan.Delay);
+}
+
+void TfrmMain::StartRun(std::int32_t Steps, std::int32_t RunHeading, std::int32_t Delay) {
+  state_.StepsLeft = Steps;
+  state_.Heading = RunHeading;
+  Timer1.SetInterval(Delay);
+  Timer1.SetEnabled(true);
+}
+
+void TfrmMain::Timer1Timer(void*) {
+  Timer1.SetInterval(RunTickInterval);
+  if (state_.HoverTicks > 0) {
+    --state_.HoverTicks;
+    return;
+  }
+  state_.FrameName = FrameNameOf(state_.Heading, state_.FrameNo);
+  state_.FrameNo = NextFrameNo(state_.FrameNo);
+
+  // The window goes where the last step led; the fly is one step ahead.
+  platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
+  platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
+
+  const StepDelta step = HeadingStep(state_.Heading);
+  state_.FlyX += step.Dx;
+  state_.FlyY += step.Dy;
+
+  // The work area is read at every use, so a moved taskbar counts at once.
+  // Only its size matters: the bounds run from the screen's origin.
+  Rect area = platform_.WorkArea();
+  if (InsideArea(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top)) {
+    DrawFrame();
+    --state_.StepsLeft;
+    if (state_.StepsLeft < 1) {
+      Timer1.SetEnabled(false);
+      PlanRun(false);
+    }
+    return;
+  }
+  area = platform_.WorkArea();
+  NudgeInside(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top);
+  Timer1.SetEnabled(false);
+  PlanRun(true);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void TfrmMain::ReportDrawFailure(int kind, std::string_view text) {
+  // One report per kind of failure until a draw goes through again, so a
+  // broken display does not bury the user in identical boxes.
+  const unsigned bit = static_cast<unsigned>(kind);
+  if (reportedDrawFailures_ & bit) return;
+  reportedDrawFailures_ |= bit;
+  ShowMessage(text);
+}
+
+void TfrmMain::DrawFrame() {
+  bool failed = false;
+  std::uint32_t errorCode = 0;
+  if (!platform_.MakeLayered(errorCode)) {
+    failed = true;
+    ReportDrawFailure(kLayeredFailed, TrimErrorText(platform_.SystemErrorText(errorCode)));
+  }
+
+  const DecodedPng& png = state_.Frames.Get(platform_, state_.FrameName);
+  state_.FramePng = &png;
+  ComposeFrame(png, state_.FrameBitmap);
+
+  LayeredUpdate update;
+  update.X = platform_.WindowLeft();
+  update.Y = platform_.WindowTop();
+  update.Width = png.Width;
+  update.Height = png.Height;
+  update.SrcX = 0;
+  update.SrcY = 0;
+  update.ColorKey = 0;
+  update.Blend = {AC_SRC_OVER, 0, state_.Opacity, AC_SRC_ALPHA};
+  update.Flags = ULW_ALPHA;
+  update.Pixels = state_.FrameBitmap.Bits;
+
+  platform_.SetWindowWidth(png.Width);
+  platform_.SetWindowHeight(png.Height);
+
+  if (!platform_.UpdateLayered(update)) {
+    failed = true;
+    ReportDrawFailure(kUpdateFailed, "No!!!!!");
+  }
+  if (!failed) reportedDrawFailures_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TfrmMain::LoadSettings() {
+  SettingsStore& store = platform_.Settings();
+  std::vector<std::string> problems;
+  {
+    store.OpenKey();
+    KeyCloser closer(store);
+    const std::pair<std::string_view, TMenuItem*> values[] = {{StartUpReadName, &pmiStartUp},
+                                                              {OnTopValue, &pmiOnTop}};
+    for (const auto& [name, item] : values) {
+      if (!store.ValueExists(name)) continue;
+      const ReadResult read = store.ReadBool(name);
+      // A value we cannot read counts as absent: its item keeps the default
+      // mark, and the start-up goes on so the fly still appears.
+      switch (read.Status) {
+        case ReadStatus::Ok:
+          item->Checked = read.Value;
+          break;
+        case ReadStatus::InvalidType:
+          problems.push_back(FormatMessage(InvalidDataTypeMessage, name));
+          break;
+        case ReadStatus::GetFailed:
+          problems.push_back(FormatMessage(FailedToGetDataMessage, name));
+          break;
+      }
+    }
+  }
+  for (const std::string& problem : problems) ShowErrorReport(problem);
+  pmiOnTopClick(nullptr);
+}
+
+void TfrmMain::SaveSettings() {
+  SettingsStore& store = platform_.Settings();
+  {
+    store.OpenKey();
+    KeyCloser closer(store);
+    if (!store.WriteBool(OnTopValue, pmiOnTop.Checked))
+      throw Error(FormatMessage(FailedToSetDataMessage, OnTopValue));
+    if (!store.WriteBool(StartUpWriteName, pmiStartUp.Checked))
+      throw Error(FormatMessage(FailedToSetDataMessage, StartUpWriteName));
+  }
+  if (pmiStartUp.Checked) {
+    if (!store.WriteLogonEntry(platform_.ProgramPath()))
+      throw Error(FormatMessage(FailedToSetDataMessage, LogonEntryName));
+  } else {
+    store.DeleteLogonEntry();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Menu commands
+
+void TfrmMain::pmiAboutClick(void*) { platform_.OpenAddress(HomePage); }
+
+void TfrmMain::pmiOnTopClick(void*) { platform_.SetTopmost(pmiOnTop.Checked); }
+
+void TfrmMain::pmiStartUpClick(void*) {
+  // The new mark reaches the store, and the logon entry, at the next close.
+}
+
+void TfrmMain::pmiAddClick(void*) { platform_.LaunchCopy(AddArgument); }
+
+void TfrmMain::Add5flies1Click(void*) {
+  // A failed launch is not reported and does not stop the others.
+  for (int i = 0; i < kAddsPerBatch; ++i) platform_.LaunchCopy(AddArgument);
+}
+
+void TfrmMain::pmiExitClick(void*) { Close(); }
+
+}  // namespace wingabout

@@ -1,0 +1,118 @@
+// The fly's state and its main form: the handlers that run the fly, in the
+// order its behaviour demands. Written once for every platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/timer.h"
+#include "behaviour/random.h"
+#include "platform/platform.h"
+#include "settings/menu.h"
+#include "sprite/compose.h"
+#include "sprite/frame_cache.h"
+
+namespace wingabout {
+
+// Everything the fly is at a given moment. One per process.
+struct FlyState {
+  double FlyX = 0.0;         // window's left edge, a multiple of 0.5
+  double FlyY = 0.0;         // window's top edge, a multiple of 0.5
+  std::int32_t Heading = 0;  // heading of the current run, 1..8
+  std::int32_t BaseHeading = 0;  // general direction, 1..8
+  std::int32_t StepsLeft = 0;    // moving ticks left in the run
+  std::int32_t FrameNo = 1;      // animation frame the next tick names, 1..6
+  std::string FrameName = "1_1";  // frame to draw
+  std::int32_t HoverTicks = 0;    // ticks left standing still under the mouse, 0..200
+  std::uint8_t Opacity = 0;       // whole-window opacity, 255 from start-up on
+  Bitmap32 FrameBitmap;           // the current frame, premultiplied BGRA
+  const DecodedPng* FramePng = nullptr;  // the current frame, decoded (held by Frames)
+  FrameCache Frames;              // every frame decoded so far
+};
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TShiftState = unsigned;
+
+inline constexpr int HoverPauseTicks = 200;
+inline constexpr int RunTickInterval = 10;
+inline constexpr int ShowAnimationMs = 500;
+
+class TfrmMain {
+ public:
+  // The form works on the state it is given; the program entry hands it the
+  // process's one FlyState. Random draws come from `random`.
+  TfrmMain(Platform& platform, FlyState& state, Random& random);
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+
+  // --- what the shells call ----------------------------------------------
+  // Each runs its handler through the dispatch: an error raised inside is
+  // shown in the application's error report and the program goes on.
+  void Show();                     // first show: the start-up sequence
+  void TimerFired();               // one tick of Timer1
+  void MouseMoved(TShiftState shift, int x, int y);
+  void MousePressed(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseReleased(TMouseButton button, TShiftState shift, int x, int y);
+  void DoubleClicked();
+  void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
+  void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
+  void Close();                    // any close request: double-click, Exit, system
+
+  // The application's title: captions every message box.
+  const std::string& Title() const { return title_; }
+  bool Closed() const { return closed_; }
+  // True while a message box or error report of ours is open.
+  bool ReportOpen() const { return modalDepth_ > 0; }
+
+  // --- components --------------------------------------------------------
+  TPopupMenu PopupMenu;
+  TTimer Timer1;
+  TMenuItem& pmiOnTop;
+  TMenuItem& pmiStartUp;
+
+  // --- published handlers --------------------------------------------------
+  void FormShow(void* Sender);
+  void FormCloseQuery(void* Sender, bool& CanClose);
+  void FormClose(void* Sender, TCloseAction& Action);
+  void FormDblClick(void* Sender);
+  void FormMouseMove(void* Sender, TShiftState Shift, int X, int Y);
+  void FormMouseDown(void* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FormMouseUp(void* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Timer1Timer(void* Sender);
+  void pmiAboutClick(void* Sender);
+  void pmiOnTopClick(void* Sender);
+  void pmiStartUpClick(void* Sender);
+  void pmiAddClick(void* Sender);
+  void Add5flies1Click(void* Sender);
+  void pmiExitClick(void* Sender);
+
+  // --- private in spirit; reachable so tests can drive single steps --------
+  void DrawFrame();
+  void PlanRun(bool NewBase);
+  void StartRun(std::int32_t Steps, std::int32_t RunHeading, std::int32_t Delay);
+  void LoadSettings();
+  void SaveSettings();
+
+ private:
+  template <class F>
+  void Dispatch(F&& handler);
+  void ShowMessage(std::string_view text);
+  void ShowErrorReport(std::string_view text);
+  void ReportDrawFailure(int kind, std::string_view text);
+
+  Platform& platform_;
+  FlyState& state_;
+  Random& random_;
+  std::string title_;
+  int modalDepth_ = 0;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool closing_ = false;
+  unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
+};
+
+}  // namespace wingabout

@@ -1,0 +1,47 @@
+# Writes a C++ source that carries the sprite frames inside the program.
+#   cmake -DFRAMES_DIR=<dir> -DOUTPUT=<file.cpp> -P embed_frames.cmake
+file(GLOB frames RELATIVE "${FRAMES_DIR}" "${FRAMES_DIR}/*.png")
+list(SORT frames)
+set(body "")
+set(table "")
+set(index 0)
+foreach(frame IN LISTS frames)
+  string(REGEX REPLACE "\\.png$" "" name "${frame}")
+  file(READ "${FRAMES_DIR}/${frame}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND body "const std::uint8_t kFrame${index}[] = {\n${bytes}};\n")
+  string(APPEND table "    {\"${name}\", kFrame${index}, sizeof kFrame${index}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+if(index EQUAL 0)
+  set(table "    {\"\", nullptr, 0},\n")
+endif()
+file(WRITE "${OUTPUT}.tmp" "// Generated from resources/frames by cmake/embed_frames.cmake. Do not edit.
+#include \"resources/embedded_frames.h\"
+
+namespace wingabout {
+namespace {
+
+${body}
+struct Entry {
+  const char* Name;
+  const std::uint8_t* Bytes;
+  std::size_t Size;
+};
+
+const Entry kFrames[] = {
+${table}};
+
+}  // namespace
+
+std::span<const std::uint8_t> EmbeddedFrame(std::string_view name) {
+  for (const Entry& e : kFrames)
+    if (e.Size != 0 && name == e.Name) return {e.Bytes, e.Size};
+  return {};
+}
+
+}  // namespace wingabout
+")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

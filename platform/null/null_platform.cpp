@@ -1,0 +1,248 @@
+#include "platform/null/null_platform.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/Unit1.h"
+#include "platform/png_decode.h"
+#include "resources/embedded_frames.h"
+
+namespace wingabout {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string Call(std::string_view name, int a) { return std::string(name) + "(" + std::to_string(a) + ")"; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NullSettings
+
+std::map<std::string, NullSettings::Value>::iterator NullSettings::Lookup(std::string_view name) {
+  return std::find_if(Values.begin(), Values.end(), [&](const auto& kv) { return SameName(kv.first, name); });
+}
+
+const NullSettings::Value* NullSettings::Find(std::string_view name) const {
+  for (const auto& [key, value] : Values)
+    if (SameName(key, name)) return &value;
+  return nullptr;
+}
+
+void NullSettings::SetNumber(const std::string& name, std::uint32_t number) {
+  auto it = Lookup(name);
+  if (it != Values.end()) Values.erase(it);
+  Values[name] = Value{true, number, {}};
+}
+
+void NullSettings::SetText(const std::string& name, const std::string& text) {
+  auto it = Lookup(name);
+  if (it != Values.end()) Values.erase(it);
+  Values[name] = Value{false, 0, text};
+}
+
+bool NullSettings::OpenKey() {
+  ++OpenCount;
+  KeyOpen = !FailOpen;
+  return KeyOpen;
+}
+
+bool NullSettings::ValueExists(std::string_view name) { return KeyOpen && Lookup(name) != Values.end(); }
+
+ReadResult NullSettings::ReadBool(std::string_view name) {
+  auto it = Lookup(name);
+  if (!KeyOpen || it == Values.end()) return {ReadStatus::GetFailed, false};
+  const Value& v = it->second;
+  if (v.IsNumber) return {ReadStatus::Ok, v.Number != 0};
+  // Like a 4-byte read of the registry: data longer than the buffer cannot
+  // be fetched at all, shorter data of another type is the wrong type.
+  // Text is stored with its terminating zero.
+  return {v.Text.size() + 1 > 4 ? ReadStatus::GetFailed : ReadStatus::InvalidType, false};
+}
+
+bool NullSettings::WriteBool(std::string_view name, bool value) {
+  if (!KeyOpen || std::find(FailWrites.begin(), FailWrites.end(), name) != FailWrites.end()) return false;
+  SetNumber(std::string(name), value ? 1u : 0u);
+  return true;
+}
+
+void NullSettings::CloseKey() {
+  ++CloseCount;
+  KeyOpen = false;
+}
+
+bool NullSettings::WriteLogonEntry(std::string_view programPath) {
+  if (FailLogonWrite) return false;
+  LogonEntry = "\"" + std::string(programPath) + "\"";
+  return true;
+}
+
+void NullSettings::DeleteLogonEntry() { LogonEntry.reset(); }
+
+// ---------------------------------------------------------------------------
+// NullPlatform
+
+NullPlatform::NullPlatform() = default;
+
+void NullPlatform::Record(std::string call) { Calls.push_back(std::move(call)); }
+
+void NullPlatform::FireTimer(TfrmMain& form) {
+  if (TimerRunning) form.TimerFired();
+}
+
+int NullPlatform::Run(TfrmMain& form) {
+  Record("Run");
+  form.Show();
+  return 0;
+}
+
+int NullPlatform::WindowLeft() { return Left; }
+int NullPlatform::WindowTop() { return Top; }
+int NullPlatform::WindowWidth() { return Width; }
+int NullPlatform::WindowHeight() { return Height; }
+
+void NullPlatform::SetWindowLeft(int left) {
+  Record(Call("SetWindowLeft", left));
+  Left = left;
+}
+
+void NullPlatform::SetWindowTop(int top) {
+  Record(Call("SetWindowTop", top));
+  Top = top;
+}
+
+void NullPlatform::SetWindowWidth(int width) {
+  Record(Call("SetWindowWidth", width));
+  Width = width;
+}
+
+void NullPlatform::SetWindowHeight(int height) {
+  Record(Call("SetWindowHeight", height));
+  Height = height;
+}
+
+bool NullPlatform::MakeLayered(std::uint32_t& errorCode) {
+  Record("MakeLayered");
+  if (FailMakeLayered) {
+    errorCode = LayeredErrorCode;
+    return false;
+  }
+  Layered = true;
+  return true;
+}
+
+std::string NullPlatform::SystemErrorText(std::uint32_t errorCode) {
+  Record(Call("SystemErrorText", static_cast<int>(errorCode)));
+  return ErrorText;
+}
+
+bool NullPlatform::UpdateLayered(const LayeredUpdate& update) {
+  Record("UpdateLayered(" + std::to_string(update.X) + "," + std::to_string(update.Y) + ")");
+  Update copy{update, std::vector<std::uint8_t>(update.Pixels.begin(), update.Pixels.end())};
+  copy.Args.Pixels = copy.PixelsCopy;
+  Updates.push_back(std::move(copy));
+  Updates.back().Args.Pixels = Updates.back().PixelsCopy;
+  if (FailUpdate) return false;
+  Left = update.X;
+  Top = update.Y;
+  Width = update.Width;
+  Height = update.Height;
+  return true;
+}
+
+void NullPlatform::SetTopmost(bool topmost) {
+  Record(Call("SetTopmost", topmost ? 1 : 0));
+  Topmost = topmost;
+}
+
+void NullPlatform::HideApplicationWindow() { Record("HideApplicationWindow"); }
+void NullPlatform::SetOwnerToDesktop() { Record("SetOwnerToDesktop"); }
+
+void NullPlatform::AnimateShow(int milliseconds) {
+  Record(Call("AnimateShow", milliseconds));
+  Visible = true;
+}
+
+void NullPlatform::ShowPlain() {
+  Record("ShowPlain");
+  Visible = true;
+}
+
+void NullPlatform::Terminate() {
+  Record("Terminate");
+  Terminated = true;
+}
+
+int NullPlatform::ScreenWidth() { return ScreenW; }
+int NullPlatform::ScreenHeight() { return ScreenH; }
+
+Rect NullPlatform::WorkArea() {
+  Record("WorkArea");
+  return Area;
+}
+
+void NullPlatform::StartTimer(int intervalMs) {
+  Record(Call("StartTimer", intervalMs));
+  TimerRunning = true;
+  TimerInterval = intervalMs;
+}
+
+void NullPlatform::StopTimer() {
+  Record("StopTimer");
+  TimerRunning = false;
+}
+
+void NullPlatform::ShowMessage(std::string_view title, std::string_view text) {
+  Record("ShowMessage(" + std::string(text) + ")");
+  Messages.push_back({std::string(title), std::string(text)});
+  if (WhileModal) WhileModal();
+}
+
+void NullPlatform::ShowErrorReport(std::string_view title, std::string_view text) {
+  Record("ShowErrorReport(" + std::string(text) + ")");
+  ErrorReports.push_back({std::string(title), std::string(text)});
+  if (WhileModal) WhileModal();
+}
+
+const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
+  Record("TrackPopupMenu(" + std::to_string(x) + "," + std::to_string(y) + ")");
+  LastMenu = &menu;
+  return MenuChoice.empty() ? nullptr : menu.Find(MenuChoice);
+}
+
+std::span<const std::uint8_t> NullPlatform::FindFrame(std::string_view name) {
+  auto it = FrameOverrides.find(std::string(name));
+  if (it != FrameOverrides.end()) return it->second;
+  return EmbeddedFrame(name);
+}
+
+DecodedPng NullPlatform::DecodePng(std::span<const std::uint8_t> png) {
+  ++DecodeCount;
+  return DecodePngBytes(png);
+}
+
+std::string NullPlatform::ProgramPath() { return Program; }
+std::string NullPlatform::FirstArgument() { return Argument; }
+
+bool NullPlatform::LaunchCopy(std::string_view argument) {
+  Record("LaunchCopy(" + std::string(argument) + ")");
+  if (FailLaunch) return false;
+  Launches.emplace_back(argument);
+  return true;
+}
+
+bool NullPlatform::OpenAddress(std::string_view address) {
+  Record("OpenAddress(" + std::string(address) + ")");
+  Addresses.emplace_back(address);
+  return true;
+}
+
+std::uint64_t NullPlatform::ClockTicks() { return Clock; }
+std::uint32_t NullPlatform::ProcessId() { return Pid; }
+SettingsStore& NullPlatform::Settings() { return Store; }
+
+}  // namespace wingabout

@@ -1,0 +1,153 @@
+// A shell without a display: it records every call that would reach the OS,
+// keeps the settings in memory, and lets a test fire the timer, the mouse and
+// the menu by hand.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wingabout {
+
+// The settings store, in memory. Names compare without regard to case, as
+// in the registry. A value holds a number or, to stand for data of the wrong
+// type, text.
+class NullSettings final : public SettingsStore {
+ public:
+  struct Value {
+    bool IsNumber = true;
+    std::uint32_t Number = 0;
+    std::string Text;  // the stored data when it is not a number
+  };
+
+  bool OpenKey() override;
+  bool ValueExists(std::string_view name) override;
+  ReadResult ReadBool(std::string_view name) override;
+  bool WriteBool(std::string_view name, bool value) override;
+  void CloseKey() override;
+  bool WriteLogonEntry(std::string_view programPath) override;
+  void DeleteLogonEntry() override;
+
+  // The stored values, by their name as last written.
+  std::map<std::string, Value> Values;
+  std::optional<std::string> LogonEntry;  // the command that runs at logon
+  bool KeyOpen = false;
+  int OpenCount = 0;
+  int CloseCount = 0;
+
+  // Failures to play back, as a real store can fail.
+  bool FailOpen = false;                 // the key cannot be opened or created
+  std::vector<std::string> FailWrites;   // names whose write is refused
+  bool FailLogonWrite = false;
+
+  void SetNumber(const std::string& name, std::uint32_t number);
+  void SetText(const std::string& name, const std::string& text);
+  const Value* Find(std::string_view name) const;
+
+ private:
+  std::map<std::string, Value>::iterator Lookup(std::string_view name);
+};
+
+class NullPlatform final : public Platform {
+ public:
+  NullPlatform();
+
+  // --- the recorded world ----------------------------------------------------
+  struct Update {
+    LayeredUpdate Args;                // Pixels points into PixelsCopy
+    std::vector<std::uint8_t> PixelsCopy;
+  };
+  struct Box {
+    std::string Title;
+    std::string Text;
+  };
+
+  // Every call in order, e.g. "SetWindowLeft(960)", "StartTimer(412)".
+  std::vector<std::string> Calls;
+  int Left = 532, Top = 318, Width = 117, Height = 96;
+  bool Layered = false;
+  bool Visible = false;
+  std::optional<bool> Topmost;
+  bool TimerRunning = false;
+  int TimerInterval = 0;
+  bool Terminated = false;
+  std::vector<Update> Updates;
+  std::vector<Box> Messages;
+  std::vector<Box> ErrorReports;
+  std::vector<std::string> Launches;   // the argument of each launched copy
+  std::vector<std::string> Addresses;  // addresses opened
+  NullSettings Store;
+
+  // --- the simulated world -----------------------------------------------------
+  int ScreenW = 1920, ScreenH = 1080;
+  Rect Area{0, 0, 1920, 1040};
+  std::string Program = "/opt/wingabout/wingabout";
+  std::string Argument;
+  std::uint64_t Clock = 12345;
+  std::uint32_t Pid = 4242;
+  bool FailMakeLayered = false;
+  std::uint32_t LayeredErrorCode = 5;
+  std::string ErrorText = "Access is denied.\r\n";
+  bool FailUpdate = false;
+  bool FailLaunch = false;
+  // Called inside a message box or error report, as its nested message loop
+  // would run; a test can fire ticks from here.
+  std::function<void()> WhileModal;
+  // The item the user picks when the menu opens (by name); empty dismisses.
+  std::string MenuChoice;
+  const TPopupMenu* LastMenu = nullptr;
+  // Frames: the program's own unless a test swaps in other bytes.
+  std::map<std::string, std::vector<std::uint8_t>> FrameOverrides;
+
+  void ClearCalls() { Calls.clear(); }
+  // Fires one timer tick, if the timer is running, through the form.
+  void FireTimer(TfrmMain& form);
+
+  // --- Platform ------------------------------------------------------------
+  int Run(TfrmMain& form) override;
+  int WindowLeft() override;
+  int WindowTop() override;
+  int WindowWidth() override;
+  int WindowHeight() override;
+  void SetWindowLeft(int left) override;
+  void SetWindowTop(int top) override;
+  void SetWindowWidth(int width) override;
+  void SetWindowHeight(int height) override;
+  bool MakeLayered(std::uint32_t& errorCode) override;
+  std::string SystemErrorText(std::uint32_t errorCode) override;
+  bool UpdateLayered(const LayeredUpdate& update) override;
+  void SetTopmost(bool topmost) override;
+  void HideApplicationWindow() override;
+  void SetOwnerToDesktop() override;
+  void AnimateShow(int milliseconds) override;
+  void ShowPlain() override;
+  void Terminate() override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  Rect WorkArea() override;
+  void StartTimer(int intervalMs) override;
+  void StopTimer() override;
+  void ShowMessage(std::string_view title, std::string_view text) override;
+  void ShowErrorReport(std::string_view title, std::string_view text) override;
+  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  std::span<const std::uint8_t> FindFrame(std::string_view name) override;
+  DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+  std::string ProgramPath() override;
+  std::string FirstArgument() override;
+  bool LaunchCopy(std::string_view argument) override;
+  bool OpenAddress(std::string_view address) override;
+  std::uint64_t ClockTicks() override;
+  std::uint32_t ProcessId() override;
+  SettingsStore& Settings() override;
+
+  int DecodeCount = 0;
+
+ private:
+  void Record(std::string call);
+};
+
+}  // namespace wingabout

@@ -1,0 +1,178 @@
+// The one interface through which the fly reaches its operating system.
+//
+// The core (app/, behaviour/, sprite/, settings/) talks to the OS only through
+// this class. Each shell (win32, x11, null) implements every method; a shell
+// that forgets one fails to compile because the class cannot be instantiated.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sprite/decoded_png.h"
+
+namespace wingabout {
+
+class TPopupMenu;
+class TMenuItem;
+class TfrmMain;
+
+// A rectangle in screen pixels; right and bottom are exclusive.
+struct Rect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The four bytes of a layered window's blend function, in this order.
+struct BlendFunction {
+  std::uint8_t BlendOp = 0;      // AC_SRC_OVER
+  std::uint8_t BlendFlags = 0;
+  std::uint8_t SourceConstantAlpha = 0;
+  std::uint8_t AlphaFormat = 0;  // AC_SRC_ALPHA: premultiplied per-pixel alpha
+  friend bool operator==(const BlendFunction&, const BlendFunction&) = default;
+};
+
+inline constexpr std::uint8_t AC_SRC_OVER = 0;
+inline constexpr std::uint8_t AC_SRC_ALPHA = 1;
+inline constexpr std::uint32_t ULW_ALPHA = 2;
+
+// Everything one layered update hands to the OS. Pixels are premultiplied
+// BGRA, 4 bytes a pixel, top row first, Width * 4 bytes a row.
+struct LayeredUpdate {
+  int X = 0;  // destination point: the window's Left and Top at the draw
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  int SrcX = 0;
+  int SrcY = 0;
+  std::uint32_t ColorKey = 0;
+  BlendFunction Blend;
+  std::uint32_t Flags = 0;
+  std::span<const std::uint8_t> Pixels;
+};
+
+// How a read of a stored Boolean setting came out.
+enum class ReadStatus {
+  Ok,
+  InvalidType,  // the value exists but is not a number (a DWORD on Windows)
+  GetFailed,    // the value could not be read at all
+};
+
+struct ReadResult {
+  ReadStatus Status = ReadStatus::Ok;
+  bool Value = false;
+};
+
+// The stored settings: one key ("Software\Wingabout" on Windows, a file under
+// the XDG config directory on Linux) plus the logon entry.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // Opens the settings key, creating it when missing. False when that failed;
+  // the values then read as absent and writes fail.
+  virtual bool OpenKey() = 0;
+  // Whether a value of that name exists, of any type. Names compare without
+  // regard to case.
+  virtual bool ValueExists(std::string_view name) = 0;
+  virtual ReadResult ReadBool(std::string_view name) = 0;
+  // Stores 1 or 0 under that name, replacing a value of any type. False when
+  // the write was refused.
+  virtual bool WriteBool(std::string_view name, bool value) = 0;
+  virtual void CloseKey() = 0;
+  // Makes the program start at logon, run from programPath. False on failure.
+  virtual bool WriteLogonEntry(std::string_view programPath) = 0;
+  // Removes the logon entry; an absent entry is no error, failures are ignored.
+  virtual void DeleteLogonEntry() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- the application ---------------------------------------------------
+  // Creates the fly's window hidden (532, 318, 117 x 96, no border), shows it
+  // through form.Show(), and dispatches the timer, mouse, menu and close
+  // events to the form until Terminate. Returns the process's exit code.
+  virtual int Run(TfrmMain& form) = 0;
+
+  // --- the fly's window -------------------------------------------------
+  virtual int WindowLeft() = 0;
+  virtual int WindowTop() = 0;
+  virtual int WindowWidth() = 0;
+  virtual int WindowHeight() = 0;
+  // Moves the window, keeping its size.
+  virtual void SetWindowLeft(int left) = 0;
+  virtual void SetWindowTop(int top) = 0;
+  // Sizes the window, keeping its position.
+  virtual void SetWindowWidth(int width) = 0;
+  virtual void SetWindowHeight(int height) = 0;
+  // Adds the layered (per-pixel alpha) style. On failure returns false and
+  // sets errorCode to the system's code for it.
+  virtual bool MakeLayered(std::uint32_t& errorCode) = 0;
+  // The system's text for an error code, as the system words it.
+  virtual std::string SystemErrorText(std::uint32_t errorCode) = 0;
+  // Shows premultiplied pixels at the given place. False on failure.
+  virtual bool UpdateLayered(const LayeredUpdate& update) = 0;
+  // Keeps the window above ordinary windows, or stops doing so.
+  virtual void SetTopmost(bool topmost) = 0;
+  // Start-up steps that only concern the desktop: no taskbar button, the
+  // desktop as owner, and the grow-in animation that makes the window visible.
+  virtual void HideApplicationWindow() = 0;
+  virtual void SetOwnerToDesktop() = 0;
+  virtual void AnimateShow(int milliseconds) = 0;
+  // Shows the window without animation (after a failed start-up).
+  virtual void ShowPlain() = 0;
+  // Ends the message loop; the program then exits with code 0.
+  virtual void Terminate() = 0;
+
+  // --- screen -------------------------------------------------------------
+  // Size of the primary screen, taskbar included.
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  // The work area of the primary screen.
+  virtual Rect WorkArea() = 0;
+
+  // --- timer ----------------------------------------------------------------
+  // (Re)starts the periodic timer: first tick intervalMs from now.
+  virtual void StartTimer(int intervalMs) = 0;
+  virtual void StopTimer() = 0;
+
+  // --- messages -------------------------------------------------------------
+  // A plain modal box: no icon, one OK button, centred. Returns when closed.
+  virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
+  // The application's error report: error icon, one OK button.
+  virtual void ShowErrorReport(std::string_view title, std::string_view text) = 0;
+
+  // --- popup menu -----------------------------------------------------------
+  // Opens the menu at the given screen point and waits for the user. Returns
+  // the chosen item, or nullptr when the menu was dismissed.
+  virtual const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) = 0;
+
+  // --- frames ---------------------------------------------------------------
+  // The PNG bytes of a frame carried by the program; empty when there is none.
+  virtual std::span<const std::uint8_t> FindFrame(std::string_view name) = 0;
+  // Decodes PNG bytes to 8-bit RGBA; throws Error on invalid data.
+  virtual DecodedPng DecodePng(std::span<const std::uint8_t> png) = 0;
+
+  // --- process --------------------------------------------------------------
+  // The running program's full path (UTF-8).
+  virtual std::string ProgramPath() = 0;
+  // The first command-line argument after the program, or "" when none.
+  virtual std::string FirstArgument() = 0;
+  // Starts another copy of the program with one argument. False on failure.
+  virtual bool LaunchCopy(std::string_view argument) = 0;
+  // Opens a web address with the system's handler. False on failure.
+  virtual bool OpenAddress(std::string_view address) = 0;
+  // Seed material: a high-resolution clock reading and the process id.
+  virtual std::uint64_t ClockTicks() = 0;
+  virtual std::uint32_t ProcessId() = 0;
+
+  // --- settings -------------------------------------------------------------
+  virtual SettingsStore& Settings() = 0;
+};
+
+}  // namespace wingabout

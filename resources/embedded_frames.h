@@ -1,0 +1,13 @@
+// The sprite frames linked into the program (Linux and the null shell).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace wingabout {
+
+// The PNG bytes of the frame of that name ("1_1" .. "8_6"); empty if none.
+std::span<const std::uint8_t> EmbeddedFrame(std::string_view name);
+
+}  // namespace wingabout

@@ -1,0 +1,41 @@
+// The settings' names, messages and small text rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wingabout {
+
+inline constexpr std::string_view InvalidDataTypeMessage = "Invalid data type for '%s'";
+inline constexpr std::string_view FailedToGetDataMessage = "Failed to get data for '%s'";
+inline constexpr std::string_view FailedToSetDataMessage = "Failed to set data for '%s'";
+
+// The values are written as "Startup" but read as "StartUp"; the store
+// compares names without regard to case, so both name one value.
+inline constexpr std::string_view OnTopValue = "OnTop";
+inline constexpr std::string_view StartUpReadName = "StartUp";
+inline constexpr std::string_view StartUpWriteName = "Startup";
+inline constexpr std::string_view LogonEntryName = "Wingabout";
+
+// The one argument the program knows, compared byte for byte.
+inline constexpr std::string_view AddArgument = "add";
+
+// The home page that "About..." opens.
+extern const char* const HomePage;
+
+// Puts name in place of the %s of a message.
+std::string FormatMessage(std::string_view pattern, std::string_view name);
+
+// The program's path as a command line: the whole path in double quotation
+// marks, so that blanks in it do not split it.
+std::string QuotedPath(std::string_view path);
+
+// The program file's name up to its first full stop, every character after
+// the first in lower case: ".../wingabout.exe" -> "wingabout".
+std::string ApplicationTitle(std::string_view programPath);
+
+// The system's error text as shown: trailing characters of code 32 or below
+// and trailing full stops cut off.
+std::string TrimErrorText(std::string_view text);
+
+}  // namespace wingabout

@@ -1,0 +1,34 @@
+#include "sprite/frame_cache.h"
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace wingabout {
+namespace {
+
+int SlotOf(std::string_view name) {
+  return (name[0] - '1') * 6 + (name[2] - '1');
+}
+
+}  // namespace
+
+bool IsFrameName(std::string_view name) {
+  return name.size() == 3 && name[0] >= '1' && name[0] <= '8' && name[1] == '_' && name[2] >= '1' &&
+         name[2] <= '6';
+}
+
+const DecodedPng& FrameCache::Get(Platform& platform, std::string_view name) {
+  if (IsFrameName(name)) {
+    std::optional<DecodedPng>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
+    if (slot) return *slot;
+    const std::span<const std::uint8_t> bytes = platform.FindFrame(name);
+    if (!bytes.empty()) {
+      slot = platform.DecodePng(bytes);
+      return *slot;
+    }
+  }
+  throw Error("Resource " + std::string(name) + " not found");
+}
+
+}  // namespace wingabout

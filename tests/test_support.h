@@ -1,0 +1,62 @@
+// Shared fixtures for the unit tests: a form on the null shell, and a
+// random generator that plays back a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/null/null_platform.h"
+
+namespace wingabout::test {
+
+// Hands out scripted values and records every n asked for, so a test can
+// check the order of the draws. Past the end of the script it answers 0.
+class ScriptedRandom final : public Random {
+ public:
+  ScriptedRandom() = default;
+  explicit ScriptedRandom(std::vector<std::uint32_t> script) : script_(script.begin(), script.end()) {}
+
+  void Push(std::initializer_list<std::uint32_t> values) { script_.insert(script_.end(), values); }
+  void Seed(std::uint64_t seed) override { seeds.push_back(seed); }
+  std::uint32_t Below(std::uint32_t n) override {
+    asked.push_back(n);
+    if (script_.empty()) return 0;
+    const std::uint32_t v = script_.front();
+    script_.pop_front();
+    EXPECT_LT(v, n) << "scripted value out of range";
+    return v;
+  }
+
+  std::vector<std::uint32_t> asked;
+  std::vector<std::uint64_t> seeds;
+
+ private:
+  std::deque<std::uint32_t> script_;
+};
+
+// A form over its own state on the null shell.
+struct FormFixture : ::testing::Test {
+  NullPlatform platform;
+  FlyState state;
+  ScriptedRandom random;
+  std::unique_ptr<TfrmMain> form;
+
+  TfrmMain& Form() {
+    if (!form) form = std::make_unique<TfrmMain>(platform, state, random);
+    return *form;
+  }
+  // Runs the start-up with a first plan of: base 0 (heading 1), length
+  // draw 0, neighbour draw 1 (the base), short rest draw 1, delay draw 99.
+  void StartUp() {
+    random.Push({0, 0, 1, 1, 99});
+    Form().Show();
+  }
+};
+
+}  // namespace wingabout::test
