@@ -147,8 +147,9 @@ void TfrmMain::FormShow(void*) {
     // five flies added at once do not sit on top of each other. The window
     // and the fly's position both take it before the first draw.
     const Rect area = platform_.WorkArea();
-    const int spanX = area.Right - area.Left - static_cast<int>(AreaMargin - LowestPosition) + 1;
-    const int spanY = area.Bottom - area.Top - static_cast<int>(AreaMargin - LowestPosition) + 1;
+    // Whole pixels from -20 to the size less 40, both ends included.
+    const int spanX = area.Right - area.Left - static_cast<int>(AreaMargin + LowestPosition) + 1;
+    const int spanY = area.Bottom - area.Top - static_cast<int>(AreaMargin + LowestPosition) + 1;
     if (spanX > 0 && spanY > 0) {
       const int x = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanX)));
       const int y = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanY)));

@@ -40,6 +40,12 @@ class ScriptedRandom final : public Random {
   std::deque<std::uint32_t> script_;
 };
 
+// Names parameterised cases by their index ("Case3").
+template <class T>
+std::string CaseIndexName(const ::testing::TestParamInfo<T>& param) {
+  return "Case" + std::to_string(param.index);
+}
+
 // A form over its own state on the null shell.
 struct FormFixture : ::testing::Test {
   NullPlatform platform;

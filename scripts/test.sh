@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit tests natively and under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
+# tests under Wine, and the end-to-end suites on virtual X displays (the
+# Linux program bare and with openbox + picom, the Windows program under
+# Wine). Installs whatever Debian packages are missing first.
+#
+#   scripts/test.sh            everything
+#   scripts/test.sh unit       native unit tests only (fast)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+what=${1:-all}
+start=$(date +%s)
+failed=()
+step() { printf '\n=== %s (%ss)\n' "$*" "$(( $(date +%s) - start ))"; }
+run() {  # run NAME CMD...: records a failure, goes on with the next suite
+  local name=$1; shift
+  step "$name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+step "installing packages"
+scripts/install-deps.sh "$([ "$what" = unit ] && echo build || echo all)"
+
+step "core header check"
+scripts/check-core-headers.sh .
+
+step "linux build"
+cmake --preset linux >/dev/null
+cmake --build --preset linux
+run "unit tests (linux)" ctest --preset linux --output-on-failure -j2
+
+[ "$what" = unit ] && { [ ${#failed[@]} = 0 ] || { echo "FAILED: ${failed[*]}"; exit 1; }; exit 0; }
+
+step "sanitizer build"
+cmake --preset linux-sanitize >/dev/null
+cmake --build --preset linux-sanitize --target wingabout_tests
+run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/linux-sanitize/tests/wingabout_tests --gtest_brief=1
+
+step "win32 build"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+[ -x tests/e2e/wine/unit.sh ] && run "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
+[ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
+[ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
+
+step "done"
+if [ ${#failed[@]} != 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"

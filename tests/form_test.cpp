@@ -1,0 +1,485 @@
+// The form on the null shell: start-up order, the tick, the close sequence,
+// draw failures and the dispatch of errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "behaviour/movement.h"
+#include "test_support.h"
+
+namespace wingabout {
+namespace {
+
+using test::FormFixture;
+
+std::vector<std::string> Without(std::vector<std::string> calls, const std::string& name) {
+  calls.erase(std::remove(calls.begin(), calls.end(), name), calls.end());
+  return calls;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+struct StartUpCase {
+  int screenW, screenH;
+  int x, y;
+};
+
+class StartUpTest : public FormFixture, public ::testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
+  const StartUpCase c = GetParam();
+  platform.ScreenW = c.screenW;
+  platform.ScreenH = c.screenH;
+  platform.Area = {0, 0, c.screenW, c.screenH - 40};
+  random.Push({2, 5, 1, 3, 411});  // base 3, 15 steps, heading 3, delay 412
+  Form().Show();
+
+  const std::string left = "SetWindowLeft(" + std::to_string(c.x) + ")";
+  const std::string top = "SetWindowTop(" + std::to_string(c.y) + ")";
+  const std::vector<std::string> expected = {
+      "SetTopmost(1)",  // settings loaded and OnTop applied
+      "HideApplicationWindow",
+      "SetOwnerToDesktop",
+      left,
+      top,
+      "StartTimer(412)",
+      "MakeLayered",
+      "SetWindowWidth(60)",
+      "SetWindowHeight(60)",
+      "UpdateLayered(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")",
+      "AnimateShow(500)",
+  };
+  EXPECT_EQ(platform.Calls, expected);
+  EXPECT_EQ(state.FlyX, c.x);
+  EXPECT_EQ(state.FlyY, c.y);
+  EXPECT_EQ(state.BaseHeading, 3);
+  EXPECT_EQ(state.Heading, 3);
+  EXPECT_EQ(state.StepsLeft, 15);
+  EXPECT_EQ(state.Opacity, 255);
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_EQ(form->Timer1.Interval(), 412);
+  // Seeded once, before the first plan, from the clock and the process id.
+  EXPECT_EQ(random.seeds, (std::vector<std::uint64_t>{MixSeed(platform.Clock, platform.Pid)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StartUpTest,
+                         ::testing::Values(StartUpCase{1920, 1080, 960, 540}, StartUpCase{1365, 767, 682, 383}));
+
+TEST_F(FormFixture, BeforeTheShowNothingIsPlannedAndTheTimerIsOff) {
+  Form();
+  EXPECT_EQ(state.Heading, 0);
+  EXPECT_EQ(state.BaseHeading, 0);
+  EXPECT_EQ(state.StepsLeft, 0);
+  EXPECT_EQ(state.FrameNo, 1);
+  EXPECT_EQ(state.FrameName, "1_1");
+  EXPECT_FALSE(form->Timer1.Enabled());
+  EXPECT_TRUE(platform.Calls.empty());
+}
+
+TEST_F(FormFixture, TheFirstDrawShowsFrameOneOneOpaqueAtTheWindowsPlace) {
+  random.Push({5});  // base 6: the first picture is still "1_1"
+  Form().Show();
+  ASSERT_EQ(platform.Updates.size(), 1u);
+  const LayeredUpdate& u = platform.Updates[0].Args;
+  EXPECT_EQ(u.X, 960);
+  EXPECT_EQ(u.Y, 540);
+  EXPECT_EQ(u.Width, 60);
+  EXPECT_EQ(u.Height, 60);
+  EXPECT_EQ(u.SrcX, 0);
+  EXPECT_EQ(u.SrcY, 0);
+  EXPECT_EQ(u.ColorKey, 0u);
+  EXPECT_EQ(u.Blend, (BlendFunction{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  EXPECT_EQ(u.Flags, ULW_ALPHA);
+  Bitmap32 expected;
+  ComposeFrame(platform.DecodePng(platform.FindFrame("1_1")), expected);
+  EXPECT_EQ(platform.Updates[0].PixelsCopy, expected.Bits);
+  EXPECT_TRUE(platform.Visible);
+}
+
+TEST_F(FormFixture, ShowRunsOnce) {
+  StartUp();
+  platform.ClearCalls();
+  form->Show();
+  EXPECT_TRUE(platform.Calls.empty());
+}
+
+TEST_F(FormFixture, AnAddedCopyStartsAtItsOwnPlaceInsideTheArea) {
+  platform.Argument = "add";
+  platform.Area = {0, 0, 1000, 800};
+  // Place draws: x below 981 (-20..960), y below 781 (-20..760); then the plan.
+  random.Push({0, 780, 0, 0, 1, 1, 0});
+  Form().Show();
+  EXPECT_EQ(state.FlyX, -20.0);
+  EXPECT_EQ(state.FlyY, 760.0);
+  EXPECT_EQ(platform.Left, -20);
+  EXPECT_EQ(platform.Top, 760);
+  EXPECT_EQ(std::vector<std::uint32_t>(random.asked.begin(), random.asked.begin() + 3),
+            (std::vector<std::uint32_t>{981, 781, 8}));
+  ASSERT_FALSE(platform.Updates.empty());
+  EXPECT_EQ(platform.Updates[0].Args.X, -20);
+  EXPECT_EQ(platform.Updates[0].Args.Y, 760);
+}
+
+TEST_F(FormFixture, OnlyTheExactArgumentAddMovesTheStart) {
+  for (const char* arg : {"ADD", "Add", "add ", "-add", ""}) {
+    SCOPED_TRACE(arg);
+    NullPlatform p;
+    FlyState s;
+    test::ScriptedRandom r;
+    p.Argument = arg;
+    TfrmMain f(p, s, r);
+    f.Show();
+    EXPECT_EQ(s.FlyX, 960.0);
+    EXPECT_EQ(s.FlyY, 540.0);
+    EXPECT_EQ(r.asked.front(), 8u);  // the first draw is the plan's base
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The tick
+
+TEST_F(FormFixture, TheWindowStandsWhereThePreviousStepLed) {
+  StartUp();  // heading 1 (-1.5, -3), 10 steps, fly at (960, 540)
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(form->Timer1.Interval(), 10);
+  EXPECT_EQ(state.FrameName, "1_1");
+  EXPECT_EQ(state.FrameNo, 2);
+  EXPECT_EQ(state.FlyX, 958.5);
+  EXPECT_EQ(state.FlyY, 537.0);
+  EXPECT_EQ(platform.Updates.back().Args.X, 960);  // first tick: still at the start
+  EXPECT_EQ(platform.Updates.back().Args.Y, 540);
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Updates.back().Args.X, 958);  // 958.5 rounds to the even 958
+  EXPECT_EQ(platform.Updates.back().Args.Y, 537);
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Updates.back().Args.X, 957);  // 957.0
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Updates.back().Args.X, 956);  // 955.5 -> 956
+  EXPECT_EQ(state.StepsLeft, 6);
+}
+
+TEST_F(FormFixture, TheFirstTickOfARunRestartsTheTimerAtTenMilliseconds) {
+  StartUp();
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Calls.front(), "StopTimer");
+  EXPECT_EQ(platform.Calls[1], "StartTimer(10)");
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "StartTimer(10)"), 0)
+      << "setting the interval it already has must not disturb the rhythm";
+}
+
+TEST_F(FormFixture, HoverPauseSkipsTicksAndIsSetNotAdded) {
+  StartUp();
+  platform.FireTimer(*form);
+  form->MouseMoved(0, 5, 5);
+  EXPECT_EQ(state.HoverTicks, 200);
+  for (int i = 0; i < 150; ++i) platform.FireTimer(*form);
+  EXPECT_EQ(state.HoverTicks, 50);
+  form->MouseMoved(0, 6, 6);
+  EXPECT_EQ(state.HoverTicks, 200);  // set again, not 250
+
+  const FlyState before = state;
+  const std::size_t updates = platform.Updates.size();
+  platform.ClearCalls();
+  for (int i = 0; i < 199; ++i) platform.FireTimer(*form);
+  EXPECT_EQ(state.HoverTicks, 1);
+  platform.FireTimer(*form);
+  EXPECT_EQ(state.HoverTicks, 0);
+  EXPECT_EQ(state.FlyX, before.FlyX);
+  EXPECT_EQ(state.FrameNo, before.FrameNo);
+  EXPECT_EQ(state.FrameName, before.FrameName);
+  EXPECT_EQ(state.StepsLeft, before.StepsLeft);
+  EXPECT_EQ(platform.Updates.size(), updates);
+  EXPECT_TRUE(Without(platform.Calls, "WorkArea").empty()) << "a paused tick only counts down";
+  platform.FireTimer(*form);
+  EXPECT_NE(state.FlyX, before.FlyX);
+}
+
+TEST_F(FormFixture, FramesCycleAcrossRunsWithoutRestarting) {
+  StartUp();  // a 10-step run of heading 1
+  random.Push({0, 2, 1, 1});  // next run: 10 steps, heading 2
+  std::vector<std::string> names;
+  for (int i = 0; i < 14; ++i) {
+    platform.FireTimer(*form);
+    names.push_back(state.FrameName);
+  }
+  const std::vector<std::string> expected = {"1_1", "1_2", "1_3", "1_4", "1_5", "1_6", "1_1",
+                                             "1_2", "1_3", "1_4", "2_5", "2_6", "2_1", "2_2"};
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(FormFixture, TheLastStepOfARunIsDrawnThenTheNextRunIsArmed) {
+  StartUp();
+  random.Push({20, 1, 1, 6});  // next: 30 steps, same base, delay 7
+  for (int i = 0; i < 9; ++i) platform.FireTimer(*form);
+  const std::size_t updates = platform.Updates.size();
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Updates.size(), updates + 1);
+  EXPECT_EQ(state.StepsLeft, 30);
+  EXPECT_EQ(state.BaseHeading, 1);
+  EXPECT_EQ(form->Timer1.Interval(), 7);
+  const auto update = std::find(platform.Calls.begin(), platform.Calls.end(), "UpdateLayered(946,513)");
+  const auto rearm = std::find(platform.Calls.begin(), platform.Calls.end(), "StartTimer(7)");
+  EXPECT_LT(update, rearm);
+  // Re-planned without a new base: four draws, no base draw.
+  EXPECT_EQ(std::vector<std::uint32_t>(random.asked.end() - 4, random.asked.end()),
+            (std::vector<std::uint32_t>{100, 3, 10, 1000}));
+}
+
+struct EdgeCase {
+  const char* what;
+  int heading;
+  double x, y;     // FlyX, FlyY before the tick
+  double nx, ny;   // after the tick
+  bool drawn;
+};
+
+class EdgeTest : public FormFixture, public ::testing::WithParamInterface<EdgeCase> {};
+
+// Work area 1000 x 800 at the origin: x runs -20..960, y -20..760.
+TEST_P(EdgeTest, BoundsAreInclusiveAndAFailedStepIsNudgedBackAndReplanned) {
+  const EdgeCase c = GetParam();
+  platform.Area = {0, 0, 1000, 800};
+  StartUp();
+  state.Heading = c.heading;
+  state.BaseHeading = c.heading;
+  state.FlyX = c.x;
+  state.FlyY = c.y;
+  state.StepsLeft = 50;
+  random.Push({3, 7, 1, 1, 0});
+  const std::size_t updates = platform.Updates.size();
+  const std::size_t asked = random.asked.size();
+  platform.FireTimer(*form);
+  EXPECT_EQ(state.FlyX, c.nx);
+  EXPECT_EQ(state.FlyY, c.ny);
+  EXPECT_EQ(platform.Updates.size(), updates + (c.drawn ? 1 : 0));
+  if (c.drawn) {
+    EXPECT_EQ(state.StepsLeft, 49);
+    EXPECT_EQ(random.asked.size(), asked);
+  } else {
+    // New base drawn: five values, the plan replaces the run.
+    EXPECT_EQ(random.asked.size(), asked + 5);
+    EXPECT_EQ(state.BaseHeading, 4);
+    EXPECT_EQ(state.StepsLeft, 17);
+    EXPECT_EQ(form->Timer1.Interval(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, EdgeTest,
+    ::testing::Values(
+        // Heading 8 steps (-3, -1.5); heading 5 (+2, +3); heading 4 (+2.5, +1); heading 1 (-1.5, -3).
+        EdgeCase{"ends exactly at -20: inside", 8, -17.0, 100, -20.0, 98.5, true},
+        EdgeCase{"ends at -20.5: outside, nudged", 1, -19.0, 100, -17.5, 97.0, false},
+        EdgeCase{"ends at -21.5: nudged to -18.5", 8, -18.5, 100, -18.5, 98.5, false},
+        EdgeCase{"ends exactly at W - 40: inside", 4, 957.5, 100, 960.0, 101.0, true},
+        EdgeCase{"ends at W - 39.5: outside", 4, 958.0, 100, 957.5, 101.0, false},
+        EdgeCase{"ends exactly at H - 40: inside", 5, 100, 757.0, 102.0, 760.0, true},
+        EdgeCase{"bottom: nudged up", 5, 100, 758.0, 102.0, 758.0, false},
+        EdgeCase{"top: nudged down", 1, 100, -17.5, 98.5, -17.5, false},
+        EdgeCase{"through the top-left corner", 1, -19.0, -17.5, -17.5, -17.5, false},
+        EdgeCase{"through the bottom-right corner", 5, 959.0, 758.0, 958.0, 758.0, false}),
+    test::CaseIndexName<EdgeCase>);
+
+TEST_F(FormFixture, AFailedStepStillMovesTheWindowButDrawsNothing) {
+  platform.Area = {0, 0, 1000, 800};
+  StartUp();
+  state.FlyX = -17.5;  // heading 1 takes it to -19 and then -20.5
+  state.FlyY = 100;
+  platform.FireTimer(*form);
+  platform.ClearCalls();
+  random.Push({0, 0, 1, 1, 0});
+  platform.FireTimer(*form);
+  const std::vector<std::string> expected = {"SetWindowLeft(-19)", "SetWindowTop(97)", "WorkArea", "WorkArea",
+                                             "StopTimer", "StartTimer(1)"};
+  EXPECT_EQ(platform.Calls, expected);
+}
+
+TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
+  StartUp();
+  state.FlyX = 1500;
+  state.FlyY = 1000;
+  platform.Area = {0, 0, 800, 600};
+  DefaultRandom real;
+  real.Seed(3);
+  double lastX = state.FlyX, lastY = state.FlyY;
+  for (int i = 0; i < 2000 && !InsideArea(state.FlyX, state.FlyY, 800, 600); ++i) {
+    random.Push({real.Below(8), real.Below(100), real.Below(3), 1, real.Below(1000)});
+    platform.FireTimer(*form);
+    EXPECT_LE(state.FlyX, lastX + 3.0);
+    EXPECT_LE(state.FlyY, lastY + 3.0);
+    lastX = state.FlyX;
+    lastY = state.FlyY;
+  }
+  EXPECT_LE(state.FlyX, 760.0);
+  EXPECT_LE(state.FlyY, 560.0);
+}
+
+TEST_F(FormFixture, AWorkAreaOffsetFromTheOriginStillBoundsBySize) {
+  platform.Area = {200, 0, 1200, 800};  // 1000 wide, starting at x = 200
+  StartUp();
+  state.Heading = 4;
+  state.FlyX = 957.5;
+  state.FlyY = 100;
+  platform.FireTimer(*form);
+  EXPECT_EQ(state.FlyX, 960.0);
+  EXPECT_EQ(state.StepsLeft, 9) << "960 is inside a 1000-wide area wherever it starts";
+}
+
+// ---------------------------------------------------------------------------
+// Close
+
+TEST_F(FormFixture, DoubleClickAndExitSaveThenEnd) {
+  for (const char* how : {"double-click", "Exit"}) {
+    SCOPED_TRACE(how);
+    NullPlatform p;
+    FlyState s;
+    test::ScriptedRandom r;
+    TfrmMain f(p, s, r);
+    f.Show();
+    p.ClearCalls();
+    if (std::string(how) == "Exit") {
+      p.MenuChoice = "pmiExit";
+      f.ContextMenu(10, 10);
+    } else {
+      f.DoubleClicked();
+    }
+    EXPECT_TRUE(p.Terminated);
+    EXPECT_TRUE(f.Closed());
+    EXPECT_FALSE(f.Timer1.Enabled());
+    ASSERT_NE(p.Store.Find("OnTop"), nullptr);
+    EXPECT_EQ(p.Store.Find("OnTop")->Number, 1u);
+    EXPECT_EQ(p.Store.Find("Startup")->Number, 1u);
+    EXPECT_EQ(p.Store.LogonEntry, "\"/opt/wingabout/wingabout\"");
+    EXPECT_EQ(p.Calls.back(), "Terminate");
+    EXPECT_TRUE(p.ErrorReports.empty());
+  }
+}
+
+TEST_F(FormFixture, NoTickRunsAfterTheClose) {
+  StartUp();
+  form->Close();
+  platform.ClearCalls();
+  form->TimerFired();
+  EXPECT_TRUE(platform.Calls.empty());
+}
+
+TEST_F(FormFixture, ASaveThatFailsIsReportedAndTheCloseGoesOn) {
+  StartUp();
+  platform.Store.FailWrites = {"OnTop"};
+  form->Close();
+  ASSERT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'OnTop'");
+  EXPECT_EQ(platform.ErrorReports[0].Title, "wingabout");
+  EXPECT_TRUE(platform.Terminated);
+  EXPECT_FALSE(platform.Store.LogonEntry.has_value()) << "the save stops at the failed write";
+  EXPECT_EQ(platform.Store.OpenCount, platform.Store.CloseCount);
+}
+
+TEST_F(FormFixture, ACloseRequestDuringTheFailureReportIsNotNested) {
+  StartUp();
+  platform.Store.FailLogonWrite = true;
+  int nested = 0;
+  platform.WhileModal = [&] {
+    ++nested;
+    form->DoubleClicked();
+  };
+  form->Close();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "Terminate"), 1);
+  EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'Wingabout'");
+}
+
+// ---------------------------------------------------------------------------
+// Draw failures and the dispatch of errors
+
+TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesOn) {
+  platform.FailMakeLayered = true;
+  platform.ErrorText = "Access is denied. \r\n";
+  StartUp();
+  ASSERT_EQ(platform.Messages.size(), 1u);
+  EXPECT_EQ(platform.Messages[0].Text, "Access is denied");
+  EXPECT_EQ(platform.Messages[0].Title, "wingabout");
+  EXPECT_EQ(platform.Updates.size(), 1u) << "the update still runs";
+}
+
+TEST_F(FormFixture, AFailedUpdateIsReportedOnceUntilADrawSucceeds) {
+  platform.FailUpdate = true;
+  StartUp();
+  for (int i = 0; i < 5; ++i) platform.FireTimer(*form);
+  ASSERT_EQ(platform.Messages.size(), 1u);
+  EXPECT_EQ(platform.Messages[0].Text, "No!!!!!");
+  EXPECT_EQ(platform.Updates.size(), 6u) << "every draw still tries";
+  platform.FailUpdate = false;
+  platform.FireTimer(*form);
+  platform.FailUpdate = true;
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Messages.size(), 2u) << "after a good draw the failure is news again";
+}
+
+TEST_F(FormFixture, TicksThatFallDueWhileAReportIsOpenAreDropped) {
+  platform.FailUpdate = true;
+  StartUp();
+  platform.FailUpdate = false;
+  platform.Messages.clear();
+  platform.FailUpdate = true;
+  state.StepsLeft = 50;
+  form->MouseMoved(0, 0, 0);
+  state.HoverTicks = 0;
+  // A good draw re-arms the report; the next failure opens a box inside which
+  // the nested loop delivers ticks.
+  platform.FailUpdate = false;
+  platform.FireTimer(*form);
+  platform.FailUpdate = true;
+  int delivered = 0;
+  platform.WhileModal = [&] {
+    for (int i = 0; i < 3; ++i, ++delivered) platform.FireTimer(*form);
+  };
+  const double x = state.FlyX;
+  const std::size_t updates = platform.Updates.size();
+  platform.FireTimer(*form);
+  EXPECT_EQ(delivered, 3);
+  EXPECT_EQ(platform.Messages.size(), 1u);
+  EXPECT_EQ(platform.Updates.size(), updates + 1) << "no draw inside the open report";
+  EXPECT_EQ(state.FlyX, x + HeadingStep(state.Heading).Dx);
+}
+
+TEST_F(FormFixture, AFrameThatCannotBeLoadedIsReportedAndTheFlyGoesOn) {
+  StartUp();
+  platform.FrameOverrides["1_2"] = {1, 2, 3};
+  platform.FireTimer(*form);
+  platform.FireTimer(*form);  // "1_2" fails to decode
+  ASSERT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.ErrorReports[0].Title, "wingabout");
+  EXPECT_EQ(state.StepsLeft, 9) << "the tick ended at the draw";
+  EXPECT_TRUE(form->Timer1.Enabled());
+  platform.FireTimer(*form);
+  EXPECT_EQ(state.StepsLeft, 8);
+}
+
+TEST_F(FormFixture, AStartUpThatFailsShowsTheWindowPlainly) {
+  platform.FrameOverrides["1_1"] = {0};
+  StartUp();
+  EXPECT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.Calls.back(), "ShowPlain");
+  EXPECT_TRUE(form->Timer1.Enabled()) << "the plan was made before the draw";
+}
+
+TEST_F(FormFixture, MouseButtonsAloneDoNothing) {
+  StartUp();
+  const FlyState before = state;
+  platform.ClearCalls();
+  form->MousePressed(TMouseButton::mbLeft, 0, 3, 3);
+  form->MouseReleased(TMouseButton::mbLeft, 0, 3, 3);
+  EXPECT_TRUE(platform.Calls.empty());
+  EXPECT_EQ(state.FlyX, before.FlyX);
+  EXPECT_EQ(state.HoverTicks, 0);
+}
+
+}  // namespace
+}  // namespace wingabout

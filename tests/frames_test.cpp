@@ -1,0 +1,360 @@
+// The 48 frames the program carries: format, chunk layout, geometry, the
+// walking cycle, the turned headings, and what the decoder makes of damage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/null/null_platform.h"
+#include "platform/png_decode.h"
+#include "resources/embedded_frames.h"
+#include "sprite/compose.h"
+
+namespace wingabout {
+namespace {
+
+std::vector<std::string> AllFrameNames() {
+  std::vector<std::string> names;
+  for (int h = 1; h <= 8; ++h)
+    for (int f = 1; f <= 6; ++f) names.push_back(std::to_string(h) + "_" + std::to_string(f));
+  return names;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& name) {
+  const auto span = EmbeddedFrame(name);
+  return {span.begin(), span.end()};
+}
+
+DecodedPng Decode(const std::string& name) { return DecodePngBytes(EmbeddedFrame(name)); }
+
+std::uint8_t Alpha(const DecodedPng& png, int x, int y) {
+  return png.Rgba[(static_cast<std::size_t>(y) * png.Width + x) * 4 + 3];
+}
+
+// ---------------------------------------------------------------------------
+// A small PNG chunk editor for building damaged files.
+
+struct Chunk {
+  std::string Type;
+  std::vector<std::uint8_t> Data;
+  std::uint32_t Crc = 0;
+};
+
+std::uint32_t ReadBE(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+void WriteBE(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::uint32_t Crc32(const std::string& type, const std::vector<std::uint8_t>& data) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  auto feed = [&c](std::uint8_t b) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  };
+  for (char ch : type) feed(static_cast<std::uint8_t>(ch));
+  for (std::uint8_t b : data) feed(b);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::vector<Chunk> Chunks(const std::vector<std::uint8_t>& png) {
+  std::vector<Chunk> chunks;
+  std::size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::uint32_t len = ReadBE(&png[at]);
+    Chunk c;
+    c.Type.assign(reinterpret_cast<const char*>(&png[at + 4]), 4);
+    c.Data.assign(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  png.begin() + static_cast<std::ptrdiff_t>(at + 8 + len));
+    c.Crc = ReadBE(&png[at + 8 + len]);
+    chunks.push_back(std::move(c));
+    at += 12 + len;
+  }
+  return chunks;
+}
+
+std::vector<std::uint8_t> Assemble(const std::vector<Chunk>& chunks) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const Chunk& c : chunks) {
+    WriteBE(out, static_cast<std::uint32_t>(c.Data.size()));
+    out.insert(out.end(), c.Type.begin(), c.Type.end());
+    out.insert(out.end(), c.Data.begin(), c.Data.end());
+    WriteBE(out, c.Crc);
+  }
+  return out;
+}
+
+Chunk Fresh(std::string type, std::vector<std::uint8_t> data) {
+  Chunk c{std::move(type), std::move(data), 0};
+  c.Crc = Crc32(c.Type, c.Data);
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Frames, AllFortyEightDecodeTo60x60WithAlpha) {
+  for (const std::string& name : AllFrameNames()) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(EmbeddedFrame(name).empty());
+    const DecodedPng png = Decode(name);
+    EXPECT_EQ(png.Width, 60);
+    EXPECT_EQ(png.Height, 60);
+    EXPECT_EQ(png.ColorType, 6);
+    EXPECT_EQ(png.Rgba.size(), 60u * 60u * 4u);
+  }
+  for (const char* missing : {"0_1", "9_1", "1_0", "1_7", "01_1", "1_1.png"})
+    EXPECT_TRUE(EmbeddedFrame(missing).empty()) << missing;
+}
+
+TEST(Frames, ChunkLayoutIsExactlyTheHouseFormat) {
+  for (const std::string& name : AllFrameNames()) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = Bytes(name);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    const std::vector<Chunk> chunks = Chunks(bytes);
+    std::vector<std::string> types;
+    for (const Chunk& c : chunks) {
+      types.push_back(c.Type);
+      EXPECT_EQ(c.Crc, Crc32(c.Type, c.Data)) << c.Type;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "tEXt", "iTXt", "IDAT", "IEND"}));
+    ASSERT_EQ(chunks[0].Data.size(), 13u);
+    const std::vector<std::uint8_t> ihdrTail(chunks[0].Data.begin() + 8, chunks[0].Data.end());
+    EXPECT_EQ(ihdrTail, (std::vector<std::uint8_t>{8, 6, 0, 0, 0}));  // depth, RGBA, deflate, filter, no interlace
+    EXPECT_EQ(std::string(chunks[1].Data.begin(), chunks[1].Data.begin() + 9), std::string("Software\0", 9));
+  }
+}
+
+TEST(Frames, GeometryAndPixelMixStayInTheirBounds) {
+  int minT = 3600, maxT = 0, minP = 3600, maxP = 0, minO = 3600, maxO = 0;
+  for (const std::string& name : AllFrameNames()) {
+    SCOPED_TRACE(name);
+    const DecodedPng png = Decode(name);
+    int transparent = 0, partial = 0, opaque = 0;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const int a = Alpha(png, x, y);
+        if (a == 0) {
+          ++transparent;
+          continue;
+        }
+        EXPECT_TRUE(x >= 6 && x <= 49 && y >= 5 && y <= 50) << "visible pixel at " << x << "," << y;
+        if (a == 255) {
+          ++opaque;
+          sx += x;
+          sy += y;
+          EXPECT_TRUE(x >= 13 && x <= 41 && y >= 16 && y <= 40) << "opaque pixel at " << x << "," << y;
+        } else {
+          ++partial;
+        }
+      }
+    ASSERT_GT(opaque, 0);
+    // The body is the opaque part; its centre sits a little up and left.
+    const double cx = sx / opaque, cy = sy / opaque;
+    EXPECT_TRUE(cx >= 25 && cx <= 29.99 && cy >= 27 && cy <= 30.99) << "body centre " << cx << "," << cy;
+    minT = std::min(minT, transparent), maxT = std::max(maxT, transparent);
+    minP = std::min(minP, partial), maxP = std::max(maxP, partial);
+    minO = std::min(minO, opaque), maxO = std::max(maxO, opaque);
+  }
+  // The mix: about 83 % transparent, 12.5 % soft edges, 4.8 % opaque.
+  EXPECT_GE(minT, 2800);
+  EXPECT_LE(maxT, 3150);
+  EXPECT_GE(minP, 300);
+  EXPECT_LE(maxP, 600);
+  EXPECT_GE(minO, 120);
+  EXPECT_LE(maxO, 240);
+}
+
+TEST(Frames, OnlyTheLegsMoveAndFrameFiveRepeatsFrameTwo) {
+  for (int h = 1; h <= 8; ++h) {
+    SCOPED_TRACE(h);
+    const std::string prefix = std::to_string(h) + "_";
+    const DecodedPng f2 = Decode(prefix + "2"), f5 = Decode(prefix + "5");
+    EXPECT_TRUE(f2.Rgba == f5.Rgba) << "frame 5 differs from frame 2";
+    const DecodedPng first = Decode(prefix + "1");
+    int changedOpaque = 0, changed = 0;
+    for (int f = 2; f <= 6; ++f) {
+      const DecodedPng other = Decode(prefix + std::to_string(f));
+      EXPECT_FALSE(other.Rgba == first.Rgba) << "frame " << f << " shows no step";
+      for (std::size_t i = 0; i < other.Rgba.size(); i += 4) {
+        if (std::memcmp(&other.Rgba[i], &first.Rgba[i], 4) == 0) continue;
+        if (other.Rgba[i + 3] == 0 && first.Rgba[i + 3] == 0) continue;  // colour under nothing
+        ++changed;
+        changedOpaque += other.Rgba[i + 3] == 255 && first.Rgba[i + 3] == 255;
+      }
+    }
+    EXPECT_GT(changed, 100) << "the legs must visibly move";
+    EXPECT_LE(changedOpaque, 3 * 5) << "the body and wings keep still";
+  }
+}
+
+// Alpha of heading 1 turned by quarter turns clockwise, compared with
+// heading 3, 5, 7 allowing a shift of up to 3 pixels each way.
+TEST(Frames, HeadingsThreeFiveSevenAreHeadingOneTurned) {
+  auto turned = [](const DecodedPng& png, int quarters, int x, int y) {
+    // The source pixel that lands on (x, y) after `quarters` clockwise turns.
+    int sx = x, sy = y;
+    for (int q = 0; q < quarters; ++q) {
+      const int tx = sy, ty = 59 - sx;  // inverse of one clockwise turn
+      sx = tx;
+      sy = ty;
+    }
+    return Alpha(png, sx, sy);
+  };
+  for (int f = 1; f <= 6; ++f) {
+    const DecodedPng one = Decode("1_" + std::to_string(f));
+    for (int q = 1; q <= 3; ++q) {
+      SCOPED_TRACE("frame " + std::to_string(f) + ", turn " + std::to_string(q));
+      const DecodedPng other = Decode(std::to_string(1 + 2 * q) + "_" + std::to_string(f));
+      bool found = false;
+      for (int dy = -3; dy <= 3 && !found; ++dy)
+        for (int dx = -3; dx <= 3 && !found; ++dx) {
+          bool same = true;
+          for (int y = 0; y < 60 && same; ++y)
+            for (int x = 0; x < 60 && same; ++x) {
+              const int ox = x + dx, oy = y + dy;
+              const int want = turned(one, q, x, y);
+              const int got = ox >= 0 && ox < 60 && oy >= 0 && oy < 60 ? Alpha(other, ox, oy) : 0;
+              same = want == got;
+            }
+          found = same;
+        }
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
+TEST(Frames, ComposingOneOneClearsTransparentAndKeepsOpaqueExactly) {
+  const DecodedPng png = Decode("1_1");
+  Bitmap32 bmp;
+  ComposeFrame(png, bmp);
+  for (std::size_t i = 0; i < png.Rgba.size(); i += 4) {
+    const std::uint8_t* src = &png.Rgba[i];
+    const std::uint8_t* out = &bmp.Bits[i];
+    if (src[3] == 0) {
+      EXPECT_EQ(out[0] | out[1] | out[2] | out[3], 0) << i / 4;
+    } else if (src[3] == 255) {
+      EXPECT_EQ(out[0], src[2]);
+      EXPECT_EQ(out[1], src[1]);
+      EXPECT_EQ(out[2], src[0]);
+      EXPECT_EQ(out[3], 255);
+    }
+    EXPECT_LE(std::max({out[0], out[1], out[2]}), out[3]);
+  }
+}
+
+// The decode of every frame, as a digest of its RGBA samples. The Windows
+// build decodes with another library; both must agree with this table.
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+struct Digest {
+  const char* Name;
+  std::uint64_t Value;
+};
+
+const std::vector<Digest> kDigests = {
+#include "data/frame_digests.inc"
+};
+
+TEST(Frames, DecodeMatchesTheRecordedDigests) {
+  std::ostringstream table;
+  bool allMatch = kDigests.size() == 48;
+  for (const std::string& name : AllFrameNames()) {
+    const std::uint64_t d = Fnv1a(Decode(name).Rgba);
+    table << "    {\"" << name << "\", 0x" << std::hex << d << std::dec << "ull},\n";
+    bool found = false;
+    for (const Digest& k : kDigests)
+      if (name == k.Name) found = k.Value == d;
+    allMatch = allMatch && found;
+  }
+  EXPECT_TRUE(allMatch) << "the decoded frames differ from tests/data/frame_digests.inc; if the art changed "
+                           "on purpose, that file should read:\n"
+                        << table.str();
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files
+
+TEST(Decoder, DamagedFilesAreErrors) {
+  const std::vector<std::uint8_t> good = Bytes("1_1");
+  const std::vector<Chunk> chunks = Chunks(good);
+  ASSERT_EQ(chunks.size(), 5u);
+  auto without = [&](const std::string& type) {
+    std::vector<Chunk> c;
+    for (const Chunk& k : chunks)
+      if (k.Type != type) c.push_back(k);
+    return Assemble(c);
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  {
+    auto b = good;
+    b[1] = 'Q';
+    cases.push_back({"bad signature", b});
+  }
+  cases.push_back({"IHDR not first", Assemble({chunks[1], chunks[0], chunks[2], chunks[3], chunks[4]})});
+  cases.push_back({"unknown critical chunk",
+                   Assemble({chunks[0], Fresh("WING", {1, 2, 3}), chunks[1], chunks[2], chunks[3], chunks[4]})});
+  cases.push_back({"no image data", without("IDAT")});
+  cases.push_back({"truncated in the image data", std::vector<std::uint8_t>(good.begin(), good.begin() + 200)});
+  cases.push_back({"truncated before IEND", std::vector<std::uint8_t>(good.begin(), good.end() - 12)});
+  {
+    auto c = chunks;
+    c[3].Crc ^= 1;
+    cases.push_back({"IDAT checksum mismatch", Assemble(c)});
+  }
+  {
+    auto c = chunks;
+    c[1].Crc ^= 0x100;
+    cases.push_back({"ancillary checksum mismatch", Assemble(c)});
+  }
+  {
+    auto c = chunks;
+    c[3].Data[c[3].Data.size() / 2] ^= 0x55;
+    c[3].Crc = Crc32(c[3].Type, c[3].Data);
+    cases.push_back({"corrupt compressed data", Assemble(c)});
+  }
+  cases.push_back({"empty", {}});
+  cases.push_back({"signature only", std::vector<std::uint8_t>(good.begin(), good.begin() + 8)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(DecodePngBytes(c.bytes), Error);
+  }
+  // And the untouched file, reassembled, still decodes: the editor is sound.
+  EXPECT_NO_THROW(DecodePngBytes(Assemble(chunks)));
+}
+
+TEST(Decoder, ADamagedFrameFailsTheDrawAndNothingIsShown) {
+  NullPlatform platform;
+  std::vector<std::uint8_t> bad = Bytes("1_1");
+  bad.resize(bad.size() / 2);
+  platform.FrameOverrides["1_1"] = bad;
+  FlyState state;
+  DefaultRandom random;
+  TfrmMain form(platform, state, random);
+  form.Show();
+  EXPECT_TRUE(platform.Updates.empty());
+  ASSERT_EQ(platform.ErrorReports.size(), 1u);
+}
+
+}  // namespace
+}  // namespace wingabout

@@ -1,0 +1,251 @@
+// Loading and saving the two settings and the logon entry; the menu and its
+// commands; the small text rules.
+#include <gtest/gtest.h>
+
+#include "settings/settings.h"
+#include "test_support.h"
+
+namespace wingabout {
+namespace {
+
+using test::FormFixture;
+
+struct LoadCase {
+  const char* what;
+  std::vector<std::pair<std::string, NullSettings::Value>> stored;
+  bool onTop, startUp;
+  std::vector<std::string> reports;
+};
+
+class LoadTest : public FormFixture, public ::testing::WithParamInterface<LoadCase> {};
+
+NullSettings::Value Num(std::uint32_t n) { return {true, n, {}}; }
+NullSettings::Value Text(std::string t) { return {false, 0, std::move(t)}; }
+
+TEST_P(LoadTest, StoredValuesBecomeTheMarksAndBadOnesAreReported) {
+  const LoadCase& c = GetParam();
+  for (const auto& [name, value] : c.stored) platform.Store.Values[name] = value;
+  StartUp();
+  EXPECT_EQ(form->pmiOnTop.Checked, c.onTop);
+  EXPECT_EQ(form->pmiStartUp.Checked, c.startUp);
+  EXPECT_EQ(platform.Topmost, c.onTop);
+  std::vector<std::string> reports;
+  for (const auto& r : platform.ErrorReports) reports.push_back(r.Text);
+  EXPECT_EQ(reports, c.reports);
+  // Whatever was stored, the fly appears and is armed to walk.
+  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_EQ(platform.Store.OpenCount, platform.Store.CloseCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LoadTest,
+    ::testing::Values(
+        LoadCase{"nothing stored", {}, true, true, {}},
+        LoadCase{"OnTop off", {{"OnTop", Num(0)}}, false, true, {}},
+        LoadCase{"any non-zero is on", {{"OnTop", Num(7)}, {"Startup", Num(0)}}, true, false, {}},
+        LoadCase{"only StartUp stored", {{"StartUp", Num(0)}}, true, false, {}},
+        LoadCase{"name differs only in case", {{"STARTUP", Num(0)}, {"ontop", Num(0)}}, false, false, {}},
+        LoadCase{"short text: wrong type", {{"OnTop", Text("x")}}, true, true, {"Invalid data type for 'OnTop'"}},
+        LoadCase{"long text: cannot be fetched", {{"OnTop", Text("yes!")}}, true, true,
+                 {"Failed to get data for 'OnTop'"}},
+        LoadCase{"both bad: each reported, StartUp first",
+                 {{"OnTop", Text("ab")}, {"Startup", Text("long value")}},
+                 true,
+                 true,
+                 {"Failed to get data for 'StartUp'", "Invalid data type for 'OnTop'"}},
+        LoadCase{"one bad, the other still read", {{"OnTop", Num(0)}, {"Startup", Text("x")}}, false, true,
+                 {"Invalid data type for 'StartUp'"}}),
+    test::CaseIndexName<LoadCase>);
+
+TEST_F(FormFixture, AStoreThatCannotBeOpenedLeavesTheDefaultsSilently) {
+  platform.Store.FailOpen = true;
+  platform.Store.Values["OnTop"] = {true, 0, {}};
+  StartUp();
+  EXPECT_TRUE(form->pmiOnTop.Checked);
+  EXPECT_TRUE(platform.ErrorReports.empty());
+}
+
+TEST_F(FormFixture, ABadValueIsReplacedByANumberAtTheNextClose) {
+  platform.Store.Values["OnTop"] = {false, 0, "x"};
+  StartUp();
+  form->Close();
+  ASSERT_NE(platform.Store.Find("OnTop"), nullptr);
+  EXPECT_TRUE(platform.Store.Find("OnTop")->IsNumber);
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 1u);
+}
+
+TEST_F(FormFixture, SaveWritesBothMarksAndTheLogonEntryFollowsStartUp) {
+  platform.Program = "C:\\Program Files\\Wingabout\\wingabout.exe";
+  StartUp();
+  form->pmiOnTop.Checked = false;
+  form->SaveSettings();
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
+  EXPECT_EQ(platform.Store.Find("Startup")->Number, 1u);
+  EXPECT_EQ(platform.Store.LogonEntry, "\"C:\\Program Files\\Wingabout\\wingabout.exe\"");
+  form->pmiStartUp.Checked = false;
+  form->SaveSettings();
+  EXPECT_FALSE(platform.Store.LogonEntry.has_value());
+  form->SaveSettings();  // removing an absent entry is no error
+  EXPECT_TRUE(platform.ErrorReports.empty());
+}
+
+TEST_F(FormFixture, SaveStopsAtTheFirstRefusedWriteWithItsName) {
+  struct Case {
+    std::vector<std::string> failing;
+    bool failLogon;
+    const char* message;
+  };
+  const Case cases[] = {{{"OnTop"}, false, "Failed to set data for 'OnTop'"},
+                        {{"Startup"}, false, "Failed to set data for 'Startup'"},
+                        {{}, true, "Failed to set data for 'Wingabout'"}};
+  StartUp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    platform.Store.FailWrites = c.failing;
+    platform.Store.FailLogonWrite = c.failLogon;
+    try {
+      form->SaveSettings();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(platform.Store.KeyOpen);
+  }
+}
+
+TEST_F(FormFixture, TwoCopiesClosedOneAfterTheOtherLeaveTheMarksOfTheLast) {
+  NullPlatform shared;
+  FlyState s1, s2;
+  test::ScriptedRandom r1, r2;
+  TfrmMain first(shared, s1, r1), second(shared, s2, r2);
+  first.Show();
+  second.Show();
+  second.pmiOnTop.Checked = false;
+  second.pmiStartUp.Checked = false;
+  second.Close();
+  first.Close();
+  EXPECT_EQ(shared.Store.Find("OnTop")->Number, 1u);
+  EXPECT_TRUE(shared.Store.LogonEntry.has_value());
+}
+
+// ---------------------------------------------------------------------------
+// The menu
+
+TEST(PopupMenu, TreeInDisplayOrder) {
+  const TPopupMenu menu = BuildPopupMenu();
+  std::vector<std::string> visible;
+  for (const TMenuItem& item : menu.Items)
+    if (item.Visible) visible.push_back(item.Caption);
+  EXPECT_EQ(visible, (std::vector<std::string>{"About...", "-", "OnTop", "StartUp", "-", "Add fly",
+                                               "Add 5 flies", "-", "Exit"}));
+  EXPECT_TRUE(menu.Find("pmiAbout")->Default);
+  EXPECT_TRUE(menu.Find("pmiOnTop")->Checked);
+  EXPECT_TRUE(menu.Find("pmiStartUp")->AutoCheck);
+  const TMenuItem* download = menu.Find("pmiDownload");
+  ASSERT_NE(download, nullptr);
+  EXPECT_FALSE(download->Visible);
+  EXPECT_FALSE(menu.Find("Software1")->Enabled);
+  EXPECT_EQ(menu.Find("Software1")->Caption, std::string(22, ' ') + ">>> Software <<<");
+}
+
+TEST_F(FormFixture, OnTopFlipsItsMarkBeforeItsHandlerApplesIt) {
+  StartUp();
+  platform.MenuChoice = "pmiOnTop";
+  form->ContextMenu(100, 200);
+  EXPECT_EQ(platform.Calls[platform.Calls.size() - 2], "TrackPopupMenu(100,200)");
+  EXPECT_FALSE(form->pmiOnTop.Checked);
+  EXPECT_EQ(platform.Topmost, false);
+  form->ContextMenu(100, 200);
+  EXPECT_TRUE(form->pmiOnTop.Checked);
+  EXPECT_EQ(platform.Topmost, true);
+}
+
+TEST_F(FormFixture, StartUpOnlyFlipsItsMarkUntilTheClose) {
+  StartUp();
+  platform.ClearCalls();
+  platform.MenuChoice = "pmiStartUp";
+  form->ContextMenu(0, 0);
+  EXPECT_FALSE(form->pmiStartUp.Checked);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"TrackPopupMenu(0,0)"}));
+  platform.MenuChoice = "pmiExit";
+  form->ContextMenu(0, 0);
+  EXPECT_FALSE(platform.Store.LogonEntry.has_value());
+  EXPECT_EQ(platform.Store.Find("Startup")->Number, 0u);
+}
+
+TEST_F(FormFixture, AddCommandsLaunchCopiesAndIgnoreFailures) {
+  struct Case {
+    const char* item;
+    bool fail;
+    std::size_t launches;
+  };
+  StartUp();
+  for (const Case c : {Case{"pmiAdd", false, 1}, Case{"Add5flies1", false, 5}, Case{"Add5flies1", true, 5}}) {
+    SCOPED_TRACE(c.item);
+    platform.ClearCalls();
+    platform.FailLaunch = c.fail;
+    platform.MenuChoice = c.item;
+    form->ContextMenu(0, 0);
+    EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "LaunchCopy(add)"),
+              static_cast<long>(c.launches));
+    EXPECT_TRUE(platform.Messages.empty());
+    EXPECT_TRUE(platform.ErrorReports.empty());
+  }
+}
+
+TEST_F(FormFixture, AboutOpensTheHomePage) {
+  StartUp();
+  platform.MenuChoice = "pmiAbout";
+  form->ContextMenu(0, 0);
+  EXPECT_EQ(platform.Addresses, (std::vector<std::string>{WINGABOUT_HOME_PAGE}));
+  EXPECT_EQ(std::string(HomePage).rfind("https://", 0), 0u);
+}
+
+TEST_F(FormFixture, HiddenDisabledAndSeparatorItemsDoNothing) {
+  StartUp();
+  for (const char* name : {"pmiDownload", "Software1", "N1"}) {
+    platform.ClearCalls();
+    platform.MenuChoice = name;
+    form->ContextMenu(0, 0);
+    EXPECT_EQ(platform.Calls.size(), 1u) << name;
+  }
+  platform.MenuChoice.clear();
+  form->ContextMenu(0, 0);  // dismissed
+  EXPECT_FALSE(form->Closed());
+}
+
+// ---------------------------------------------------------------------------
+// Text rules
+
+TEST(Texts, ApplicationTitleIsTheFileNameToItsFirstFullStop) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Games\\wingabout.exe", "wingabout"},
+      {"C:\\Games\\WINGABOUT.EXE", "Wingabout"},
+      {"/usr/bin/WingAbout", "Wingabout"},
+      {"/opt/my.fly.v2/Wing.About.exe", "Wing"},
+      {"C:\\Dir With Blanks\\Fly", "Fly"},
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(ApplicationTitle(path), title) << path;
+}
+
+TEST(Texts, ErrorTextLosesTrailingBlanksControlsAndFullStops) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Access is denied.\r\n", "Access is denied"},
+      {"Invalid handle. . \t", "Invalid handle"},
+      {"v1.2 failed", "v1.2 failed"},
+      {"...", ""},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(TrimErrorText(in), out) << in;
+}
+
+TEST(Texts, MessagesTakeTheNameInPlaceOfTheMarker) {
+  EXPECT_EQ(FormatMessage(InvalidDataTypeMessage, "OnTop"), "Invalid data type for 'OnTop'");
+  EXPECT_EQ(FormatMessage(FailedToGetDataMessage, "StartUp"), "Failed to get data for 'StartUp'");
+  EXPECT_EQ(FormatMessage(FailedToSetDataMessage, "Wingabout"), "Failed to set data for 'Wingabout'");
+  EXPECT_EQ(QuotedPath("C:\\Mein Ordner\\wingabout.exe"), "\"C:\\Mein Ordner\\wingabout.exe\"");
+}
+
+}  // namespace
+}  // namespace wingabout
