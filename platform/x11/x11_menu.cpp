@@ -1,0 +1,239 @@
+// The fly's popup menu, drawn by us: the visible items in order, the default
+// one in bold, check marks, separators and a hover highlight.
+#include "platform/x11/x11_platform.h"
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/x11_text.h"
+
+namespace wingabout::x11 {
+namespace {
+
+// The layout, fixed so that it can be relied on from outside (the e2e tests
+// click items by these numbers): a 1-pixel border, 2 pixels of padding, items
+// 22 pixels high, separators 9, the text after a 24-pixel check column.
+constexpr int kBorder = 1;
+constexpr int kPad = 2;
+constexpr int kItemHeight = 22;
+constexpr int kSeparatorHeight = 9;
+constexpr int kTextLeft = 24;
+constexpr int kRightPad = 24;
+constexpr int kMinWidth = 140;
+
+class PopupMenu final : public ModalWindow {
+ public:
+  PopupMenu(X11Platform& platform, const TPopupMenu& menu) : p_(platform), d_(platform.display()) {
+    for (const TMenuItem& item : menu.Items)
+      if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? kSeparatorHeight : kItemHeight});
+  }
+
+  // Opens at (x, y), kept on the screen, and waits for a choice.
+  const TMenuItem* Run(int x, int y) {
+    X11Text& text = p_.Text();
+    int width = kMinWidth;
+    int top = kBorder + kPad;
+    for (Entry& e : entries_) {
+      e.Top = top;
+      top += e.Height;
+      if (!e.Item->IsSeparator())
+        width = std::max(width, kTextLeft + text.Width(e.Item->Default ? text.Bold() : text.Regular(),
+                                                        e.Item->Caption) + kRightPad);
+    }
+    width_ = width;
+    height_ = top + kPad + kBorder;
+    const int screenW = DisplayWidth(d_, p_.screen()), screenH = DisplayHeight(d_, p_.screen());
+    x = std::clamp(x, 0, std::max(0, screenW - width_));
+    y = std::clamp(y, 0, std::max(0, screenH - height_));
+
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.save_under = True;
+    attrs.background_pixel = text.Face.pixel;
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                       LeaveWindowMask;
+    window_ = XCreateWindow(d_, p_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                            CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attrs);
+    p_.SetCommonProperties(window_, "wingabout menu", "menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    draw_ = XftDrawCreate(d_, window_, DefaultVisual(d_, p_.screen()), DefaultColormap(d_, p_.screen()));
+    XMapRaised(d_, window_);
+    Grab();
+
+    while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+
+    XUngrabPointer(d_, CurrentTime);
+    XUngrabKeyboard(d_, CurrentTime);
+    XftDrawDestroy(draw_);
+    XDestroyWindow(d_, window_);
+    XFlush(d_);
+    return chosen_;
+  }
+
+  bool HandleEvent(XEvent& e) override {
+    if (e.xany.window != window_) return false;
+    switch (e.type) {
+      case Expose:
+        if (e.xexpose.count == 0) Draw();
+        break;
+      case MotionNotify:
+        moved_ = true;
+        SetHover(EntryAt(e.xmotion.x, e.xmotion.y));
+        break;
+      case LeaveNotify:
+        SetHover(-1);
+        break;
+      case ButtonPress:
+        if (Inside(e.xbutton.x, e.xbutton.y))
+          pressedInside_ = true;
+        else
+          done_ = true;  // a click elsewhere dismisses
+        break;
+      case ButtonRelease: {
+        const int at = EntryAt(e.xbutton.x, e.xbutton.y);
+        // The release of the right-click that opened us chooses nothing
+        // unless the pointer was dragged onto an item.
+        if (at >= 0 && (pressedInside_ || moved_)) Choose(at);
+        pressedInside_ = false;
+        break;
+      }
+      case KeyPress: {
+        const KeySym key = XLookupKeysym(&e.xkey, 0);
+        if (key == XK_Escape) done_ = true;
+        else if (key == XK_Down) Step(1);
+        else if (key == XK_Up) Step(-1);
+        else if ((key == XK_Return || key == XK_KP_Enter || key == XK_space) && hover_ >= 0) Choose(hover_);
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Entry {
+    const TMenuItem* Item;
+    int Top;
+    int Height;
+  };
+
+  // NOTE: the pointer may still be grabbed by the WM or by the press that
+  // opened us for a moment; try briefly before giving up on the grab.
+  void Grab() {
+    for (int i = 0; i < 20; ++i) {
+      if (XGrabPointer(d_, window_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                       GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+        break;
+      usleep(5000);
+    }
+    for (int i = 0; i < 20; ++i) {
+      if (XGrabKeyboard(d_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
+      usleep(5000);
+    }
+  }
+
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  // The selectable entry under a point, or -1.
+  int EntryAt(int x, int y) const {
+    if (!Inside(x, y)) return -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      if (y >= e.Top && y < e.Top + e.Height)
+        return Selectable(e) ? static_cast<int>(i) : -1;
+    }
+    return -1;
+  }
+
+  static bool Selectable(const Entry& e) { return !e.Item->IsSeparator() && e.Item->Enabled; }
+
+  void Choose(int index) {
+    chosen_ = entries_[static_cast<std::size_t>(index)].Item;
+    done_ = true;
+  }
+
+  // Moves the highlight to the next selectable entry up or down, wrapping.
+  void Step(int direction) {
+    const int n = static_cast<int>(entries_.size());
+    int i = hover_;
+    for (int tries = 0; tries < n; ++tries) {
+      i = ((i < 0 ? (direction > 0 ? -1 : n) : i) + direction + n) % n;
+      if (Selectable(entries_[static_cast<std::size_t>(i)])) break;
+    }
+    SetHover(i);
+  }
+
+  void SetHover(int index) {
+    if (index == hover_) return;
+    hover_ = index;
+    Draw();
+  }
+
+  void Draw() {
+    X11Text& t = p_.Text();
+    GC gc = DefaultGC(d_, p_.screen());
+    XSetForeground(d_, gc, t.Face.pixel);
+    XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    XSetForeground(d_, gc, t.Shadow.pixel);
+    XDrawRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_ - 1), static_cast<unsigned>(height_ - 1));
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      if (e.Item->IsSeparator()) {
+        XSetForeground(d_, gc, t.Shadow.pixel);
+        const int y = e.Top + e.Height / 2;
+        XDrawLine(d_, window_, gc, kBorder + 4, y, width_ - kBorder - 5, y);
+        continue;
+      }
+      const bool hot = static_cast<int>(i) == hover_;
+      if (hot) {
+        XSetForeground(d_, gc, t.Highlight.pixel);
+        XFillRectangle(d_, window_, gc, kBorder + 1, e.Top, static_cast<unsigned>(width_ - 2 * kBorder - 2),
+                       static_cast<unsigned>(e.Height));
+      }
+      const XftColor& ink = !e.Item->Enabled ? t.GreyInk : hot ? t.HighlightText : t.Ink;
+      XftFont* font = e.Item->Default ? t.Bold() : t.Regular();
+      const int baseline = e.Top + (e.Height + font->ascent - font->descent) / 2;
+      t.Draw(draw_, ink, font, kTextLeft, baseline, e.Item->Caption);
+      if (e.Item->Checked) {
+        // A tick drawn with lines: no font needs to carry the glyph.
+        XSetForeground(d_, gc, ink.pixel);
+        XSetLineAttributes(d_, gc, 2, LineSolid, CapButt, JoinMiter);
+        const int cy = e.Top + e.Height / 2;
+        XPoint tick[3] = {{8, static_cast<short>(cy)}, {11, static_cast<short>(cy + 3)},
+                          {17, static_cast<short>(cy - 4)}};
+        XDrawLines(d_, window_, gc, tick, 3, CoordModeOrigin);
+        XSetLineAttributes(d_, gc, 0, LineSolid, CapButt, JoinMiter);
+      }
+    }
+  }
+
+  X11Platform& p_;
+  Display* d_;
+  std::vector<Entry> entries_;
+  Window window_ = 0;
+  XftDraw* draw_ = nullptr;
+  int width_ = 0, height_ = 0;
+  int hover_ = -1;
+  bool moved_ = false;
+  bool pressedInside_ = false;
+  bool done_ = false;
+  const TMenuItem* chosen_ = nullptr;
+};
+
+}  // namespace
+
+// The menu runs its own loop; the fly's timer keeps ticking inside it.
+const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
+  if (!display_ || ShouldLeaveModal()) return nullptr;
+  PopupMenu popup(*this, menu);
+  return popup.Run(x, y);
+}
+
+}  // namespace wingabout::x11

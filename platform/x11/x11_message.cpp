@@ -1,0 +1,173 @@
+// The message box and the error report: a small window with the text, an OK
+// button and the application's title, modal in the sense that its own loop
+// runs (timer ticks included) until it is closed.
+#include "platform/x11/x11_platform.h"
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/x11/x11_pure.h"
+#include "platform/x11/x11_text.h"
+
+namespace wingabout::x11 {
+namespace {
+
+// The layout: 16-pixel margins, a 32-pixel glyph for errors, an 80 x 26 OK
+// button centred 12 pixels above the bottom edge.
+constexpr int kMargin = 16;
+constexpr int kGlyph = 32;
+constexpr int kButtonW = 80;
+constexpr int kButtonH = 26;
+constexpr int kButtonBottom = 12;
+constexpr int kMinWidth = 220;
+
+class MessageBox final : public ModalWindow {
+ public:
+  MessageBox(X11Platform& platform, std::string_view title, std::string_view text, bool error)
+      : p_(platform), d_(platform.display()), title_(title), error_(error) {
+    lines_ = SplitLines(text);
+    if (lines_.empty()) lines_.emplace_back();
+    for (std::string& line : lines_)
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+
+  void Run() {
+    X11Text& t = p_.Text();
+    const int lineH = t.LineHeight() + 2;
+    int textW = 0;
+    for (const std::string& line : lines_) textW = std::max(textW, t.Width(t.Regular(), line));
+    textLeft_ = kMargin + (error_ ? kGlyph + 12 : 0);
+    width_ = std::max(kMinWidth, textLeft_ + textW + kMargin);
+    const int textH = static_cast<int>(lines_.size()) * lineH;
+    textTop_ = kMargin + std::max(0, (error_ ? kGlyph : 0) - textH) / 2;
+    height_ = kMargin + std::max(textH, error_ ? kGlyph : 0) + kMargin + kButtonH + kButtonBottom;
+    lineH_ = lineH;
+    buttonX_ = (width_ - kButtonW) / 2;
+    buttonY_ = height_ - kButtonBottom - kButtonH;
+    const int x = (DisplayWidth(d_, p_.screen()) - width_) / 2;
+    const int y = (DisplayHeight(d_, p_.screen()) - height_) / 2;
+
+    XSetWindowAttributes attrs{};
+    attrs.background_pixel = t.Face.pixel;
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+    window_ = XCreateWindow(d_, p_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+    p_.SetCommonProperties(window_, title_.c_str(), "message", "_NET_WM_WINDOW_TYPE_DIALOG");
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    size.x = x;
+    size.y = y;
+    size.min_width = size.max_width = width_;
+    size.min_height = size.max_height = height_;
+    XSetWMNormalHints(d_, window_, &size);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d_, window_, &hints);
+    draw_ = XftDrawCreate(d_, window_, DefaultVisual(d_, p_.screen()), DefaultColormap(d_, p_.screen()));
+    XMapRaised(d_, window_);
+
+    while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+
+    XftDrawDestroy(draw_);
+    XDestroyWindow(d_, window_);
+    XFlush(d_);
+  }
+
+  bool HandleEvent(XEvent& e) override {
+    if (e.xany.window != window_) return false;
+    switch (e.type) {
+      case Expose:
+        if (e.xexpose.count == 0) Draw();
+        break;
+      case MapNotify:
+        // NOTE: without a window manager nobody gives us the keyboard focus.
+        if (!p_.WindowManagerRunning()) XSetInputFocus(d_, window_, RevertToPointerRoot, CurrentTime);
+        break;
+      case ButtonPress:
+        pressed_ = OnButton(e.xbutton.x, e.xbutton.y);
+        Draw();
+        break;
+      case ButtonRelease:
+        if (pressed_ && OnButton(e.xbutton.x, e.xbutton.y)) done_ = true;
+        pressed_ = false;
+        Draw();
+        break;
+      case KeyPress: {
+        const KeySym key = XLookupKeysym(&e.xkey, 0);
+        if (key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space) done_ = true;
+        break;
+      }
+      case ClientMessage:
+        if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False)) done_ = true;
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  bool OnButton(int x, int y) const {
+    return x >= buttonX_ && x < buttonX_ + kButtonW && y >= buttonY_ && y < buttonY_ + kButtonH;
+  }
+
+  void Draw() {
+    X11Text& t = p_.Text();
+    GC gc = DefaultGC(d_, p_.screen());
+    XSetForeground(d_, gc, t.Face.pixel);
+    XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    if (error_) {
+      // The error glyph: a red disc with a white cross.
+      XSetForeground(d_, gc, t.Error.pixel);
+      XFillArc(d_, window_, gc, kMargin, kMargin, kGlyph, kGlyph, 0, 360 * 64);
+      XSetForeground(d_, gc, t.HighlightText.pixel);
+      XSetLineAttributes(d_, gc, 3, LineSolid, CapRound, JoinRound);
+      const int a = kMargin + 10, b = kMargin + kGlyph - 10;
+      XDrawLine(d_, window_, gc, a, a, b, b);
+      XDrawLine(d_, window_, gc, a, b, b, a);
+      XSetLineAttributes(d_, gc, 0, LineSolid, CapButt, JoinMiter);
+    }
+    int baseline = textTop_ + t.Regular()->ascent;
+    for (const std::string& line : lines_) {
+      t.Draw(draw_, t.Ink, t.Regular(), textLeft_, baseline, line);
+      baseline += lineH_;
+    }
+    XSetForeground(d_, gc, pressed_ ? t.Highlight.pixel : t.Shadow.pixel);
+    XDrawRectangle(d_, window_, gc, buttonX_, buttonY_, kButtonW - 1, kButtonH - 1);
+    const int okW = t.Width(t.Regular(), "OK");
+    t.Draw(draw_, t.Ink, t.Regular(), buttonX_ + (kButtonW - okW) / 2,
+           buttonY_ + (kButtonH + t.Regular()->ascent - t.Regular()->descent) / 2, "OK");
+  }
+
+  X11Platform& p_;
+  Display* d_;
+  std::string title_;
+  bool error_;
+  std::vector<std::string> lines_;
+  Window window_ = 0;
+  XftDraw* draw_ = nullptr;
+  int width_ = 0, height_ = 0, textLeft_ = 0, textTop_ = 0, lineH_ = 0, buttonX_ = 0, buttonY_ = 0;
+  bool pressed_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
+  if (!display_ || ShouldLeaveModal()) return;
+  MessageBox(*this, title, text, false).Run();
+}
+
+void X11Platform::ShowErrorReport(std::string_view title, std::string_view text) {
+  if (!display_ || ShouldLeaveModal()) return;
+  MessageBox(*this, title, text, true).Run();
+}
+
+}  // namespace wingabout::x11

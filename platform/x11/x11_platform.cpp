@@ -1,0 +1,649 @@
+#include "platform/x11/x11_platform.h"
+#include "platform/x11/x11_pure.h"
+#include "platform/x11/x11_text.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace wingabout::x11 {
+namespace {
+
+constexpr Time kDoubleClickMs = 400;
+constexpr std::size_t kMaskCacheLimit = 64;
+
+// The self-pipe that carries a termination signal into the poll loop.
+int signalPipe[2] = {-1, -1};
+X11Platform* instance = nullptr;
+
+// CLOCK_MONOTONIC in nanoseconds.
+std::int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Reads a CARDINAL/WINDOW array property; empty when absent.
+std::vector<long> ReadLongs(Display* d, Window w, Atom property, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(d, w, property, 0, 1024, False, type, &actualType, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    const long* values = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
+    out.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// Modifier and button state as the form's shift state.
+TShiftState ShiftOf(unsigned state) { return state; }
+
+// Spawns argv without a shell, with the signals the child should see reset.
+bool Spawn(const char* file, char* const argv[], bool searchPath) {
+  posix_spawnattr_t attr;
+  if (posix_spawnattr_init(&attr) != 0) return false;
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGCHLD, SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  const int rc = searchPath ? posix_spawnp(&pid, file, nullptr, &attr, argv, environ)
+                            : posix_spawn(&pid, file, nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0;
+}
+
+}  // namespace
+
+struct X11Platform::Atoms {
+  Atom WmProtocols, WmDeleteWindow, MotifWmHints, NetWmWindowType, NetWmState, NetWmStateAbove,
+      NetWmStateSkipTaskbar, NetWmStateSkipPager, NetWmPid, NetWmName, Utf8String, NetWorkarea,
+      NetCurrentDesktop, NetSupportingWmCheck, CompositorSelection;
+  Atom Get(Display* d, const char* name) { return XInternAtom(d, name, False); }
+  Atoms(Display* d, int screen) {
+    WmProtocols = Get(d, "WM_PROTOCOLS");
+    WmDeleteWindow = Get(d, "WM_DELETE_WINDOW");
+    MotifWmHints = Get(d, "_MOTIF_WM_HINTS");
+    NetWmWindowType = Get(d, "_NET_WM_WINDOW_TYPE");
+    NetWmState = Get(d, "_NET_WM_STATE");
+    NetWmStateAbove = Get(d, "_NET_WM_STATE_ABOVE");
+    NetWmStateSkipTaskbar = Get(d, "_NET_WM_STATE_SKIP_TASKBAR");
+    NetWmStateSkipPager = Get(d, "_NET_WM_STATE_SKIP_PAGER");
+    NetWmPid = Get(d, "_NET_WM_PID");
+    NetWmName = Get(d, "_NET_WM_NAME");
+    Utf8String = Get(d, "UTF8_STRING");
+    NetWorkarea = Get(d, "_NET_WORKAREA");
+    NetCurrentDesktop = Get(d, "_NET_CURRENT_DESKTOP");
+    NetSupportingWmCheck = Get(d, "_NET_SUPPORTING_WM_CHECK");
+    CompositorSelection = Get(d, ("_NET_WM_CM_S" + std::to_string(screen)).c_str());
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Set-up and tear-down
+
+// Connects, installs the signal and error handlers; the window comes in Run.
+X11Platform::X11Platform(int argc, char** argv) {
+  instance = this;
+  if (argc > 1) firstArgument_ = argv[1];
+
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    struct sigaction sa {};
+    sa.sa_handler = &X11Platform::OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+  }
+  // Added flies are never waited for: let the kernel reap them.
+  struct sigaction child {};
+  child.sa_handler = SIG_IGN;
+  sigemptyset(&child.sa_mask);
+  child.sa_flags = SA_NOCLDWAIT;
+  sigaction(SIGCHLD, &child, nullptr);
+  // NOTE: libxcb writes to the socket without MSG_NOSIGNAL; a server that went
+  // away would kill us by SIGPIPE before the I/O error handler could save.
+  signal(SIGPIPE, SIG_IGN);
+
+  XSetIOErrorHandler(&X11Platform::OnIoError);
+  XSetErrorHandler(&X11Platform::OnError);
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) return;
+  fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
+  screen_ = DefaultScreen(display_);
+  root_ = RootWindow(display_, screen_);
+  screenW_ = DisplayWidth(display_, screen_);
+  screenH_ = DisplayHeight(display_, screen_);
+  atoms_ = new Atoms(display_, screen_);
+
+  int shapeEvent = 0, shapeError = 0;
+  shapeOk_ = XShapeQueryExtension(display_, &shapeEvent, &shapeError);
+  int fixesError = 0;
+  if (XFixesQueryExtension(display_, &xfixesEvent_, &fixesError)) {
+    XFixesSelectSelectionInput(display_, root_, atoms_->CompositorSelection,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  } else {
+    xfixesEvent_ = -1;
+  }
+  // The work area, the desktop and the WM come and go as root properties.
+  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+  compositing_ = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
+}
+
+X11Platform::~X11Platform() {
+  if (display_) {
+    delete text_;
+    for (const CachedMask& m : maskCache_) XFreePixmap(display_, m.Bitmap);
+    if (image_) {
+      image_->data = nullptr;  // the pixels belong to pixels_
+      XDestroyImage(image_);
+    }
+    if (gc_) XFreeGC(display_, gc_);
+    if (window_) XDestroyWindow(display_, window_);
+    if (colormap_) XFreeColormap(display_, colormap_);
+    XCloseDisplay(display_);
+  }
+  delete atoms_;
+  instance = nullptr;
+}
+
+// Names the window for the WM, for pagers and for anyone searching by pid.
+void X11Platform::SetCommonProperties(Window w, const char* name, const char* instanceName, const char* type) {
+  XStoreName(display_, w, name);
+  XChangeProperty(display_, w, atoms_->NetWmName, atoms_->Utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
+  XClassHint cls{const_cast<char*>(instanceName), const_cast<char*>("Wingabout")};
+  XSetClassHint(display_, w, &cls);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  char* hostList[] = {host};
+  XTextProperty machine{};
+  if (XStringListToTextProperty(hostList, 1, &machine)) {
+    XSetWMClientMachine(display_, w, &machine);
+    XFree(machine.value);
+  }
+  const long pid = getpid();
+  XChangeProperty(display_, w, atoms_->NetWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  const Atom typeAtom = XInternAtom(display_, type, False);
+  XChangeProperty(display_, w, atoms_->NetWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+  Atom protocols[] = {atoms_->WmDeleteWindow};
+  XSetWMProtocols(display_, w, protocols, 1);
+}
+
+// The fly's window: ARGB where the server has such a visual, managed but
+// undecorated, never focused, off the taskbar and the pager. Hidden at first.
+void X11Platform::CreateWindow() {
+  XVisualInfo info{};
+  argb_ = XMatchVisualInfo(display_, screen_, 32, TrueColor, &info) != 0;
+  if (argb_) {
+    visual_ = info.visual;
+    depth_ = 32;
+    colormap_ = XCreateColormap(display_, root_, visual_, AllocNone);
+  } else {
+    // Without an alpha channel the bounding shape alone cuts the fly out.
+    visual_ = DefaultVisual(display_, screen_);
+    depth_ = DefaultDepth(display_, screen_);
+    colormap_ = 0;
+  }
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = 0;
+  attrs.border_pixel = 0;
+  attrs.colormap = colormap_ ? colormap_ : DefaultColormap(display_, screen_);
+  attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                     StructureNotifyMask | VisibilityChangeMask;
+  window_ = XCreateWindow(display_, root_, left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                          0, depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+                          &attrs);
+  SetCommonProperties(window_, "Wingabout", "fly", "_NET_WM_WINDOW_TYPE_UTILITY");
+
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize;
+  size.x = left_;
+  size.y = top_;
+  size.width = width_;
+  size.height = height_;
+  XSetWMNormalHints(display_, window_, &size);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = False;
+  hints.initial_state = NormalState;
+  XSetWMHints(display_, window_, &hints);
+  // flags = decorations, decorations = none
+  const long motif[5] = {2, 0, 0, 0, 0};
+  XChangeProperty(display_, window_, atoms_->MotifWmHints, atoms_->MotifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  WriteNetWmState();
+  gc_ = XCreateGC(display_, window_, 0, nullptr);
+  sentLeft_ = left_;
+  sentTop_ = top_;
+  sentWidth_ = width_;
+  sentHeight_ = height_;
+}
+
+// The states the window asks for at map time.
+void X11Platform::WriteNetWmState() {
+  Atom states[3] = {atoms_->NetWmStateSkipTaskbar, atoms_->NetWmStateSkipPager, atoms_->NetWmStateAbove};
+  XChangeProperty(display_, window_, atoms_->NetWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states), topmost_ ? 3 : 2);
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+int X11Platform::Run(TfrmMain& form) {
+  form_ = &form;
+  CreateWindow();
+  form.Show();
+  while (!terminated_) {
+    if (closeRequested_) {
+      closeRequested_ = false;
+      form.Close();
+      continue;
+    }
+    Pump(nullptr);
+  }
+  if (window_) XUnmapWindow(display_, window_);
+  XFlush(display_);
+  form_ = nullptr;
+  return 0;
+}
+
+// One round: send what is pending, sleep in poll() until the X socket, the
+// signal pipe or the timer's deadline wakes us, then handle all of it.
+void X11Platform::Pump(ModalWindow* modal) {
+  if (displayLost_) {
+    terminated_ = true;
+    return;
+  }
+  FlushGeometry();
+  XFlush(display_);
+  if (XPending(display_) == 0) {
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    const int timeout = PollTimeoutMs(deadline_, MonotonicNs());
+    if (poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeout) > 0 && (fds[1].revents & POLLIN)) {
+      char buf[16];
+      while (read(signalPipe[0], buf, sizeof buf) > 0) {
+      }
+      closeRequested_ = true;
+    }
+  }
+  // XPending reads whatever arrived; a dead connection ends in OnIoError.
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (modal && modal->HandleEvent(event)) continue;
+    HandleEvent(event, modal != nullptr);
+  }
+  FireTimerIfDue();
+}
+
+// Ticks on a fixed rhythm: the next deadline is set before the form runs, so
+// a handler that restarts or stops the timer has the last word.
+void X11Platform::FireTimerIfDue() {
+  if (!deadline_ || !form_) return;
+  const std::int64_t now = MonotonicNs();
+  if (now < *deadline_) return;
+  deadline_ = NextDeadline(*deadline_, interval_, now);
+  form_->TimerFired();
+}
+
+void X11Platform::StartTimer(int intervalMs) {
+  interval_ = static_cast<std::int64_t>(intervalMs > 0 ? intervalMs : 1) * 1'000'000;
+  deadline_ = MonotonicNs() + interval_;
+}
+
+// Everything that reaches the fly's window or the root.
+void X11Platform::HandleEvent(XEvent& event, bool modal) {
+  if (xfixesEvent_ >= 0 && event.type == xfixesEvent_ + XFixesSelectionNotify) {
+    UpdateCompositing();
+    return;
+  }
+  if (event.xany.window == root_) {
+    if (event.type == PropertyNotify) {
+      const Atom a = event.xproperty.atom;
+      if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) workArea_.reset();
+      if (a == atoms_->NetSupportingWmCheck) wmRunning_.reset();
+    } else if (event.type == ConfigureNotify) {
+      screenW_ = event.xconfigure.width;
+      screenH_ = event.xconfigure.height;
+      workArea_.reset();
+    }
+    return;
+  }
+  if (event.xany.window != window_ || !form_) return;
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count == 0) PutFrame();
+      break;
+    case EnterNotify:
+      // The pointer coming onto the fly, or the fly walking under it, counts
+      // as a mouse move, as it does for a window on Windows.
+      form_->MouseMoved(ShiftOf(event.xcrossing.state), event.xcrossing.x, event.xcrossing.y);
+      break;
+    case MotionNotify:
+      form_->MouseMoved(ShiftOf(event.xmotion.state), event.xmotion.x, event.xmotion.y);
+      break;
+    case ButtonPress: {
+      if (modal) break;  // a menu or message is open: it owns the user's clicks
+      const XButtonEvent& b = event.xbutton;
+      if (b.button == Button1) {
+        if (haveLeftPress_ && b.time - lastLeftPress_ <= kDoubleClickMs) {
+          haveLeftPress_ = false;
+          form_->DoubleClicked();
+        } else {
+          haveLeftPress_ = true;
+          lastLeftPress_ = b.time;
+          form_->MousePressed(TMouseButton::mbLeft, ShiftOf(b.state), b.x, b.y);
+        }
+      } else if (b.button == Button2) {
+        form_->MousePressed(TMouseButton::mbMiddle, ShiftOf(b.state), b.x, b.y);
+      } else if (b.button == Button3) {
+        form_->MousePressed(TMouseButton::mbRight, ShiftOf(b.state), b.x, b.y);
+        form_->ContextMenu(b.x_root, b.y_root);
+      }
+      break;
+    }
+    case ButtonRelease: {
+      if (modal) break;
+      const XButtonEvent& b = event.xbutton;
+      const TMouseButton button = b.button == Button1   ? TMouseButton::mbLeft
+                                  : b.button == Button2 ? TMouseButton::mbMiddle
+                                                        : TMouseButton::mbRight;
+      if (b.button <= Button3) form_->MouseReleased(button, ShiftOf(b.state), b.x, b.y);
+      break;
+    }
+    case ClientMessage:
+      if (event.xclient.message_type == atoms_->WmProtocols &&
+          static_cast<Atom>(event.xclient.data.l[0]) == atoms_->WmDeleteWindow)
+        closeRequested_ = true;
+      break;
+    case VisibilityNotify:
+      // NOTE: with no window manager nobody keeps _NET_WM_STATE_ABOVE; we
+      // restack ourselves whenever something covers the fly.
+      if (topmost_ && mapped_ && event.xvisibility.state != VisibilityUnobscured && !WindowManagerRunning())
+        XRaiseWindow(display_, window_);
+      break;
+    default:
+      break;
+  }
+}
+
+// SIGTERM, SIGINT, SIGHUP: a byte into the pipe; the loop closes the form.
+void X11Platform::OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// NOTE: Xlib's I/O error handler must not return (Xlib exits if it does). The
+// session is over, so the settings are saved here without touching X, and
+// the process ends with 0 as any other close does.
+int X11Platform::OnIoError(Display*) {
+  static bool inside = false;
+  if (!inside && instance && instance->form_) {
+    inside = true;
+    instance->displayLost_ = true;
+    instance->form_->Close();
+  }
+  _exit(0);
+}
+
+// Errors about windows that went away between our request and its arrival
+// (a destroyed menu, a focus on an unmapped box) are harmless.
+int X11Platform::OnError(Display*, XErrorEvent*) { return 0; }
+
+// ---------------------------------------------------------------------------
+// The fly's window
+
+bool X11Platform::MakeLayered(std::uint32_t& errorCode) {
+  if (window_) return true;
+  errorCode = ENXIO;
+  return false;
+}
+
+std::string X11Platform::SystemErrorText(std::uint32_t errorCode) {
+  return std::strerror(static_cast<int>(errorCode));
+}
+
+// The core sets Left and Top one by one; X hears of them once, as one
+// configure, at the draw or before we sleep.
+void X11Platform::FlushGeometry() {
+  if (!window_ || displayLost_) return;
+  const bool moved = left_ != sentLeft_ || top_ != sentTop_;
+  const bool sized = width_ != sentWidth_ || height_ != sentHeight_;
+  if (!moved && !sized) return;
+  if (sized)
+    XMoveResizeWindow(display_, window_, left_, top_, static_cast<unsigned>(width_ > 0 ? width_ : 1),
+                      static_cast<unsigned>(height_ > 0 ? height_ : 1));
+  else
+    XMoveWindow(display_, window_, left_, top_);
+  sentLeft_ = left_;
+  sentTop_ = top_;
+  sentWidth_ = width_;
+  sentHeight_ = height_;
+}
+
+// Shows the composed frame. Unchanged pixels are not sent again, and the
+// shape is only rebuilt when the alpha plane changed.
+bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
+  if (!window_ || displayLost_) return false;
+  const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
+  if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return false;
+  left_ = update.X;
+  top_ = update.Y;
+  width_ = update.Width;
+  height_ = update.Height;
+  FlushGeometry();
+  // NOTE: the blend's constant alpha is 255 for every draw the form makes
+  // once it is shown; a whole-window opacity has no cheap equivalent here.
+  const bool sameSize = update.Width == imageW_ && update.Height == imageH_;
+  if (sameSize && std::memcmp(pixels_.data(), update.Pixels.data(), bytes) == 0) return true;
+
+  if (!sameSize) {
+    if (image_) {
+      image_->data = nullptr;
+      XDestroyImage(image_);
+      image_ = nullptr;
+    }
+    pixels_.assign(bytes, 0);
+    imageW_ = update.Width;
+    imageH_ = update.Height;
+    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                          reinterpret_cast<char*>(pixels_.data()), static_cast<unsigned>(imageW_),
+                          static_cast<unsigned>(imageH_), 32, imageW_ * 4);
+    if (!image_) return false;
+    // Premultiplied BGRA in memory is ARGB32 read as little-endian words;
+    // Xlib swaps for a server of the other byte order.
+    image_->byte_order = LSBFirst;
+  }
+  std::memcpy(pixels_.data(), update.Pixels.data(), bytes);
+  PutFrame();
+
+  BuildShapeMask(pixels_, imageW_, imageH_, maskScratch_);
+  if (maskScratch_ != mask_ || !currentMask_) {
+    mask_.swap(maskScratch_);
+    ApplyShape();
+  }
+  return true;
+}
+
+// Uploads the whole frame.
+void X11Platform::PutFrame() {
+  if (!image_ || displayLost_) return;
+  XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(imageW_),
+            static_cast<unsigned>(imageH_));
+}
+
+// Input shape always (clicks on clear pixels fall through); bounding shape
+// only where no compositor blends the alpha for us.
+void X11Platform::ApplyShape() {
+  if (!shapeOk_ || mask_.empty()) return;
+  // A walk cycles through a few dozen masks: keep their bitmaps on the server.
+  Pixmap bitmap = 0;
+  for (const CachedMask& m : maskCache_)
+    if (m.Bits == mask_) bitmap = m.Bitmap;
+  if (!bitmap) {
+    if (maskCache_.size() >= kMaskCacheLimit) {
+      for (const CachedMask& m : maskCache_) XFreePixmap(display_, m.Bitmap);
+      maskCache_.clear();
+    }
+    bitmap = XCreateBitmapFromData(display_, window_, reinterpret_cast<const char*>(mask_.data()),
+                                   static_cast<unsigned>(imageW_), static_cast<unsigned>(imageH_));
+    maskCache_.push_back({mask_, bitmap});
+  }
+  currentMask_ = bitmap;
+  XShapeCombineMask(display_, window_, ShapeInput, 0, 0, bitmap, ShapeSet);
+  const bool wantBounding = !compositing_ || !argb_;
+  if (wantBounding) {
+    XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, bitmap, ShapeSet);
+  } else if (boundingShaped_) {
+    XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+  }
+  boundingShaped_ = wantBounding;
+}
+
+// A compositor started or stopped: switch the bounding shape on or off.
+void X11Platform::UpdateCompositing() {
+  const bool now = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
+  if (now == compositing_) return;
+  compositing_ = now;
+  if (currentMask_) ApplyShape();
+}
+
+// Maps the window; with OnTop and no WM it also goes to the top.
+void X11Platform::MapFly() {
+  if (!window_ || mapped_) return;
+  FlushGeometry();
+  if (topmost_)
+    XMapRaised(display_, window_);
+  else
+    XMapWindow(display_, window_);
+  mapped_ = true;
+  XFlush(display_);
+}
+
+// NOTE: the 500 ms grow-in is left out: a window the size of one frame
+// gains nothing from it, and it would cost a resize per step.
+void X11Platform::AnimateShow(int) { MapFly(); }
+
+void X11Platform::ShowPlain() { MapFly(); }
+
+// Under a WM the state is asked for (a client message once mapped, the
+// property before); without one we restack ourselves.
+void X11Platform::SetTopmost(bool topmost) {
+  topmost_ = topmost;
+  if (!window_ || displayLost_) return;
+  if (!mapped_) {
+    WriteNetWmState();
+    return;
+  }
+  if (WindowManagerRunning()) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = atoms_->NetWmState;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = topmost ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    e.xclient.data.l[1] = static_cast<long>(atoms_->NetWmStateAbove);
+    e.xclient.data.l[2] = 0;
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  } else if (topmost) {
+    XRaiseWindow(display_, window_);
+  }
+}
+
+// Whether a EWMH window manager announces itself on the root.
+bool X11Platform::WindowManagerRunning() {
+  if (!wmRunning_) wmRunning_ = !ReadLongs(display_, root_, atoms_->NetSupportingWmCheck, XA_WINDOW).empty();
+  return *wmRunning_;
+}
+
+// _NET_WORKAREA of the current desktop, or the whole screen. Cached: the
+// core asks every step, and a round trip per step would cost the server.
+Rect X11Platform::WorkArea() {
+  if (workArea_) return *workArea_;
+  Rect area{0, 0, screenW_, screenH_};
+  if (display_ && !displayLost_) {
+    const std::vector<long> desktop = ReadLongs(display_, root_, atoms_->NetCurrentDesktop, XA_CARDINAL);
+    const std::vector<long> areas = ReadLongs(display_, root_, atoms_->NetWorkarea, XA_CARDINAL);
+    const std::size_t index = desktop.empty() ? 0 : static_cast<std::size_t>(desktop[0]);
+    if (areas.size() >= (index + 1) * 4 && areas[index * 4 + 2] > 0 && areas[index * 4 + 3] > 0) {
+      const long* a = &areas[index * 4];
+      area = {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[0] + a[2]),
+              static_cast<int>(a[1] + a[3])};
+    }
+  }
+  workArea_ = area;
+  return area;
+}
+
+// ---------------------------------------------------------------------------
+// Frames, process, clock
+
+std::span<const std::uint8_t> X11Platform::FindFrame(std::string_view name) { return EmbeddedFrame(name); }
+
+DecodedPng X11Platform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+
+// The executable itself, so a copy runs the same build even when started by a relative path.
+std::string X11Platform::ProgramPath() {
+  if (programPath_.empty()) {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    programPath_ = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("wingabout");
+  }
+  return programPath_;
+}
+
+bool X11Platform::LaunchCopy(std::string_view argument) {
+  std::string path = ProgramPath();
+  std::string arg(argument);
+  char* argv[] = {path.data(), arg.data(), nullptr};
+  return Spawn(path.c_str(), argv, false);
+}
+
+bool X11Platform::OpenAddress(std::string_view address) {
+  std::string opener = "xdg-open";
+  std::string arg(address);
+  char* argv[] = {opener.data(), arg.data(), nullptr};
+  return Spawn(opener.c_str(), argv, true);
+}
+
+std::uint64_t X11Platform::ClockTicks() {
+  timespec real{};
+  clock_gettime(CLOCK_REALTIME, &real);
+  const std::uint64_t realNs = static_cast<std::uint64_t>(real.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(real.tv_nsec);
+  return static_cast<std::uint64_t>(MonotonicNs()) ^ realNs;
+}
+
+std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+X11Text& X11Platform::Text() {
+  if (!text_) text_ = new X11Text(display_, screen_);
+  return *text_;
+}
+
+}  // namespace wingabout::x11

@@ -1,0 +1,168 @@
+// The Linux program's shell: the fly in a 32-bit ARGB window on X11, the
+// event loop with its timer, the menu and message boxes drawn with Xft, the
+// settings file and the process commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// NOTE: Xlib defines Below, Status, None, Bool, True and False as macros; the
+// core's headers come first so those names in them stay untouched. Every
+// file of this shell includes this header before any X11 header.
+#include "app/Unit1.h"
+#include "platform/platform.h"
+#include "platform/png_decode.h"
+#include "platform/x11/x11_settings.h"
+#include "resources/embedded_frames.h"
+#include "settings/menu.h"
+
+#include <X11/Xlib.h>
+
+namespace wingabout::x11 {
+
+class X11Text;
+
+// A window that runs its own nested loop (the menu, a message box). It sees
+// every event first; what it leaves goes on to the fly.
+class ModalWindow {
+ public:
+  virtual ~ModalWindow() = default;
+  // True when the event was for this window and has been handled.
+  virtual bool HandleEvent(XEvent& event) = 0;
+};
+
+class X11Platform final : public Platform {
+ public:
+  X11Platform(int argc, char** argv);
+  ~X11Platform() override;
+  X11Platform(const X11Platform&) = delete;
+  X11Platform& operator=(const X11Platform&) = delete;
+
+  // False when no display could be opened.
+  bool Connected() const { return display_ != nullptr; }
+
+  // --- Platform ------------------------------------------------------------
+  int Run(TfrmMain& form) override;
+  int WindowLeft() override { return left_; }
+  int WindowTop() override { return top_; }
+  int WindowWidth() override { return width_; }
+  int WindowHeight() override { return height_; }
+  void SetWindowLeft(int left) override { left_ = left; }
+  void SetWindowTop(int top) override { top_ = top; }
+  void SetWindowWidth(int width) override { width_ = width; }
+  void SetWindowHeight(int height) override { height_ = height; }
+  bool MakeLayered(std::uint32_t& errorCode) override;
+  std::string SystemErrorText(std::uint32_t errorCode) override;
+  bool UpdateLayered(const LayeredUpdate& update) override;
+  void SetTopmost(bool topmost) override;
+  void HideApplicationWindow() override {}
+  void SetOwnerToDesktop() override {}
+  void AnimateShow(int milliseconds) override;
+  void ShowPlain() override;
+  void Terminate() override { terminated_ = true; }
+  int ScreenWidth() override { return screenW_; }
+  int ScreenHeight() override { return screenH_; }
+  Rect WorkArea() override;
+  void StartTimer(int intervalMs) override;
+  void StopTimer() override { deadline_.reset(); }
+  void ShowMessage(std::string_view title, std::string_view text) override;
+  void ShowErrorReport(std::string_view title, std::string_view text) override;
+  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  std::span<const std::uint8_t> FindFrame(std::string_view name) override;
+  DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+  std::string ProgramPath() override;
+  std::string FirstArgument() override { return firstArgument_; }
+  bool LaunchCopy(std::string_view argument) override;
+  bool OpenAddress(std::string_view address) override;
+  std::uint64_t ClockTicks() override;
+  std::uint32_t ProcessId() override;
+  SettingsStore& Settings() override { return settings_; }
+
+  // --- for the menu and the message boxes ------------------------------------
+  Display* display() const { return display_; }
+  int screen() const { return screen_; }
+  Window root() const { return root_; }
+  // The fonts and colours, loaded at the first use.
+  X11Text& Text();
+  // Waits for the next event, signal or tick and handles it.
+  void Pump(ModalWindow* modal);
+  // Whether a nested loop should give up: a close was requested or the
+  // program is ending.
+  bool ShouldLeaveModal() const { return closeRequested_ || terminated_ || displayLost_; }
+  // Sets the name, class, pid and window type every window of ours carries.
+  void SetCommonProperties(Window w, const char* name, const char* instance, const char* type);
+  bool WindowManagerRunning();
+
+ private:
+  struct Atoms;
+  void CreateWindow();
+  void FlushGeometry();
+  void PutFrame();
+  void ApplyShape();
+  void UpdateCompositing();
+  void MapFly();
+  void WriteNetWmState();
+  void HandleEvent(XEvent& event, bool modal);
+  void FireTimerIfDue();
+  static int OnIoError(Display* display);
+  static int OnError(Display* display, XErrorEvent* event);
+  static void OnSignal(int signal);
+
+  // --- the connection ---
+  Display* display_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  Atoms* atoms_ = nullptr;
+  int xfixesEvent_ = -1;  // first XFixes event code, -1 without XFixes
+  bool shapeOk_ = false;
+
+  // --- the fly's window ---
+  Window window_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  Colormap colormap_ = 0;
+  bool argb_ = false;
+  GC gc_ = nullptr;
+  XImage* image_ = nullptr;
+  std::vector<std::uint8_t> pixels_;  // what the window shows, premultiplied BGRA
+  int imageW_ = 0, imageH_ = 0;
+  std::vector<std::uint8_t> mask_, maskScratch_;
+  struct CachedMask {
+    std::vector<std::uint8_t> Bits;
+    Pixmap Bitmap;
+  };
+  std::vector<CachedMask> maskCache_;
+  Pixmap currentMask_ = 0;
+  bool compositing_ = false;
+  bool boundingShaped_ = false;
+  bool mapped_ = false;
+  bool topmost_ = false;
+
+  // Where the core wants the window, and where X has been told it is.
+  int left_ = 532, top_ = 318, width_ = 117, height_ = 96;
+  int sentLeft_ = 532, sentTop_ = 318, sentWidth_ = 117, sentHeight_ = 96;
+
+  // --- the desktop, cached until its properties change ---
+  int screenW_ = 0, screenH_ = 0;
+  std::optional<Rect> workArea_;
+  std::optional<bool> wmRunning_;
+
+  // --- the loop ---
+  TfrmMain* form_ = nullptr;
+  std::optional<std::int64_t> deadline_;
+  std::int64_t interval_ = 0;
+  bool terminated_ = false;
+  bool closeRequested_ = false;
+  bool displayLost_ = false;
+  Time lastLeftPress_ = 0;
+  bool haveLeftPress_ = false;
+
+  X11Text* text_ = nullptr;
+  FileSettings settings_;
+  std::string firstArgument_;
+  std::string programPath_;
+};
+
+}  // namespace wingabout::x11

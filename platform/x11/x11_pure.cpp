@@ -1,0 +1,162 @@
+#include "platform/x11/x11_pure.h"
+
+#include <algorithm>
+
+namespace wingabout::x11 {
+namespace {
+
+// ASCII-only lower case, so UTF-8 bytes in a name stay as they are.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Leading and trailing blanks (space, tab, CR) cut off.
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Whether two names are equal, ignoring ASCII case.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// The name part of a "name=value" line; nullopt for lines that are not one.
+std::optional<std::string_view> LineName(std::string_view line) {
+  const std::string_view t = Trim(line);
+  if (t.empty() || t.front() == '#' || t.front() == ';') return std::nullopt;
+  const std::size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Trim(t.substr(0, eq));
+}
+
+}  // namespace
+
+// Sets a mask bit for every pixel that shows at all.
+void BuildShapeMask(std::span<const std::uint8_t> bgra, int width, int height,
+                    std::vector<std::uint8_t>& mask) {
+  const int stride = MaskStride(width);
+  mask.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* px = bgra.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    for (int x = 0; x < width; ++x)
+      if (px[x * 4 + 3] != 0) row[x >> 3] = static_cast<std::uint8_t>(row[x >> 3] | (1u << (x & 7)));
+  }
+}
+
+// Quotes for the Exec key first, then escapes the result as a string value.
+std::string DesktopExecValue(std::string_view path) {
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';  // a lone % would start a field code
+    quoted += c;
+  }
+  quoted += '"';
+  std::string out;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The entry every desktop's autostart reads.
+std::string DesktopEntryText(std::string_view path) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Wingabout\n"
+         "Comment=A fly that crawls over the desktop\n"
+         "Exec=" + DesktopExecValue(path) + "\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+// Splits on LF; a final LF does not make an empty last line.
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    lines.emplace_back(text.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// Every line ended by LF.
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+// Looks a name up the way the registry would: case does not matter.
+std::optional<std::string> FindSetting(const std::vector<std::string>& lines, std::string_view name) {
+  for (const std::string& line : lines) {
+    const auto lineName = LineName(line);
+    if (!lineName || !SameName(*lineName, name)) continue;
+    const std::string_view t = Trim(line);
+    return std::string(Trim(t.substr(t.find('=') + 1)));
+  }
+  return std::nullopt;
+}
+
+// Replaces in place so the file keeps its order and its other lines.
+void SetSetting(std::vector<std::string>& lines, std::string_view name, std::string_view value) {
+  std::string line = std::string(name) + "=" + std::string(value);
+  bool placed = false;
+  for (auto it = lines.begin(); it != lines.end();) {
+    const auto lineName = LineName(*it);
+    if (lineName && SameName(*lineName, name)) {
+      if (placed) {
+        it = lines.erase(it);
+        continue;
+      }
+      *it = line;
+      placed = true;
+    }
+    ++it;
+  }
+  if (!placed) lines.push_back(std::move(line));
+}
+
+// Reads "1", "0", "-3", "+12"; anything else is not a number.
+std::optional<bool> ParseSettingBool(std::string_view value) {
+  value = Trim(value);
+  if (!value.empty() && (value.front() == '+' || value.front() == '-')) value.remove_prefix(1);
+  if (value.empty()) return std::nullopt;
+  bool nonZero = false;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    nonZero = nonZero || c != '0';
+  }
+  return nonZero;
+}
+
+// Keeps the rhythm unless it can no longer be kept.
+std::int64_t NextDeadline(std::int64_t previous, std::int64_t interval, std::int64_t now) {
+  const std::int64_t next = previous + interval;
+  return next > now ? next : now + interval;
+}
+
+// Rounds up: waking a fraction of a millisecond early would mean a second,
+// empty wake-up right after.
+int PollTimeoutMs(std::optional<std::int64_t> deadline, std::int64_t now) {
+  if (!deadline) return -1;
+  if (*deadline <= now) return 0;
+  const std::int64_t ms = (*deadline - now + 999'999) / 1'000'000;
+  return ms > 86'400'000 ? 86'400'000 : static_cast<int>(ms);
+}
+
+}  // namespace wingabout::x11

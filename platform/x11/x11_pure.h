@@ -1,0 +1,68 @@
+// The parts of the X11 shell that need no display and no file system: the
+// shape mask, the autostart entry's Exec line, the settings file's lines and
+// the timer's deadlines. Kept apart so the unit tests can reach them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wingabout::x11 {
+
+// --- shape mask -------------------------------------------------------------
+
+// Bytes in one row of a 1-bit mask as XCreateBitmapFromData reads it.
+inline int MaskStride(int width) { return (width + 7) / 8; }
+
+// Builds a 1-bit mask from premultiplied BGRA pixels: a bit is set where the
+// pixel's alpha is above zero. Rows are MaskStride(width) bytes, the leftmost
+// pixel in the lowest bit (the XBitmap layout). `mask` is resized to fit.
+void BuildShapeMask(std::span<const std::uint8_t> bgra, int width, int height,
+                    std::vector<std::uint8_t>& mask);
+
+// --- autostart entry ----------------------------------------------------------
+
+// The value of the Exec key that runs the program at `path`: the path in
+// double quotes with ", `, $ and \ escaped inside them, % doubled, and then
+// the string-value escapes applied to the whole (\ doubled, control
+// characters as \n, \t, \r).
+std::string DesktopExecValue(std::string_view path);
+
+// The whole autostart file for the program at `path`.
+std::string DesktopEntryText(std::string_view path);
+
+// --- settings file ------------------------------------------------------------
+
+// The settings file as lines "name=value"; other lines (comments, blanks) are
+// kept as they are.
+std::vector<std::string> SplitLines(std::string_view text);
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// The value of the first line whose name matches (ignoring ASCII case and
+// blanks around name and value); nullopt when no line has that name.
+std::optional<std::string> FindSetting(const std::vector<std::string>& lines, std::string_view name);
+
+// Makes `name=value` the only line of that name (ignoring case): the first
+// such line is replaced in place, later ones are dropped; appended if absent.
+void SetSetting(std::vector<std::string>& lines, std::string_view name, std::string_view value);
+
+// A stored value as a Boolean: any number other than zero is on. nullopt
+// when the text is not a whole decimal number (an optional sign, digits).
+std::optional<bool> ParseSettingBool(std::string_view value);
+
+// --- timer --------------------------------------------------------------------
+
+// The tick after one due at `previous` (all in nanoseconds of CLOCK_MONOTONIC):
+// one interval later, so the rhythm does not drift with handling time; but
+// when that is already past (we fell a whole interval behind, e.g. after a
+// suspend or a long modal) the rhythm restarts from `now`.
+std::int64_t NextDeadline(std::int64_t previous, std::int64_t interval, std::int64_t now);
+
+// Milliseconds poll() should wait for a deadline: rounded up so we never wake
+// early and spin, 0 when due, -1 when there is no deadline.
+int PollTimeoutMs(std::optional<std::int64_t> deadline, std::int64_t now);
+
+}  // namespace wingabout::x11

@@ -1,0 +1,44 @@
+// The settings store of the Linux program: a small "name=value" file under
+// the XDG config directory, and the autostart entry beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wingabout::x11 {
+
+// $XDG_CONFIG_HOME when set to an absolute path, else ~/.config.
+std::string ConfigHome();
+
+// Replaces the file at `path` with `text` so that readers (and a crash) see
+// either the old file or the new one, never a torn one: a unique temporary in
+// the same directory, fsync, rename. False on any failure.
+bool WriteFileAtomically(const std::string& path, std::string_view text);
+
+class FileSettings final : public SettingsStore {
+ public:
+  // Reads the environment now; a test can point it anywhere by `configHome`.
+  explicit FileSettings(std::string configHome = ConfigHome());
+
+  bool OpenKey() override;
+  bool ValueExists(std::string_view name) override;
+  ReadResult ReadBool(std::string_view name) override;
+  bool WriteBool(std::string_view name, bool value) override;
+  void CloseKey() override;
+  bool WriteLogonEntry(std::string_view programPath) override;
+  void DeleteLogonEntry() override;
+
+  std::string SettingsPath() const;
+  std::string LogonEntryPath() const;
+
+ private:
+  std::string home_;
+  bool open_ = false;
+  bool readable_ = true;            // false when the file exists but cannot be read
+  std::vector<std::string> lines_;  // the file as last read or written
+};
+
+}  // namespace wingabout::x11
