@@ -1,0 +1,483 @@
+#include "platform/win32/win32_platform.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/png_decode.h"
+#include "platform/win32/win32_text.h"
+
+namespace wingabout {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TfrmMain";
+constexpr wchar_t kWindowTitle[] = L"frmMain";
+constexpr UINT_PTR kTimerId = 1;
+
+// The form's shift-state bits, in the order of the classic TShiftState set.
+constexpr TShiftState ssShift = 1u << 0;
+constexpr TShiftState ssAlt = 1u << 1;
+constexpr TShiftState ssCtrl = 1u << 2;
+constexpr TShiftState ssLeft = 1u << 3;
+constexpr TShiftState ssRight = 1u << 4;
+constexpr TShiftState ssMiddle = 1u << 5;
+constexpr TShiftState ssDouble = 1u << 6;
+
+// The keys and buttons a mouse message says are down.
+TShiftState ShiftOf(WPARAM keys) {
+  TShiftState shift = 0;
+  if (keys & MK_SHIFT) shift |= ssShift;
+  if (keys & MK_CONTROL) shift |= ssCtrl;
+  if (keys & MK_LBUTTON) shift |= ssLeft;
+  if (keys & MK_RBUTTON) shift |= ssRight;
+  if (keys & MK_MBUTTON) shift |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return shift;
+}
+
+// The signed x and y packed into a mouse message's lParam.
+int LowSigned(LPARAM lParam) { return static_cast<short>(static_cast<unsigned>(lParam) & 0xFFFFu); }
+int HighSigned(LPARAM lParam) { return static_cast<short>((static_cast<unsigned>(lParam) >> 16) & 0xFFFFu); }
+
+// A string resource id as the W calls take it (what MAKEINTRESOURCEW spells).
+const wchar_t* ResourceId(WORD id) { return reinterpret_cast<const wchar_t*>(static_cast<ULONG_PTR>(id)); }
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+// A popup menu and its submenus, destroyed together unless handed on.
+class MenuHandle {
+ public:
+  MenuHandle() : menu_(CreatePopupMenu()) {}
+  MenuHandle(const MenuHandle&) = delete;
+  MenuHandle& operator=(const MenuHandle&) = delete;
+  ~MenuHandle() {
+    if (menu_) DestroyMenu(menu_);
+  }
+  HMENU get() const { return menu_; }
+  HMENU release() {
+    HMENU menu = menu_;
+    menu_ = nullptr;
+    return menu;
+  }
+
+ private:
+  HMENU menu_;
+};
+
+// Appends the visible items to a Win32 menu; commands are 1 + their index in `ids`.
+bool AppendItems(HMENU menu, const std::vector<TMenuItem>& items, std::vector<const TMenuItem*>& ids) {
+  UINT position = 0;
+  for (const TMenuItem& item : items) {
+    if (!item.Visible) continue;
+    std::wstring caption = Widen(item.Caption);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID;
+    if (item.IsSeparator()) {
+      info.fType = MFT_SEPARATOR;
+    } else {
+      info.fMask |= MIIM_STRING;
+      info.fType = MFT_STRING;
+      info.dwTypeData = caption.data();
+      info.fState = (item.Checked ? MFS_CHECKED : 0u) | (item.Enabled ? 0u : MFS_DISABLED) |
+                    (item.Default ? MFS_DEFAULT : 0u);
+    }
+    ids.push_back(&item);
+    info.wID = static_cast<UINT>(ids.size());
+    MenuHandle submenu;
+    if (!item.Items.empty() && !item.IsSeparator()) {
+      if (!submenu.get() || !AppendItems(submenu.get(), item.Items, ids)) return false;
+      info.fMask |= MIIM_SUBMENU;
+      info.hSubMenu = submenu.get();
+    }
+    if (!InsertMenuItemW(menu, position++, TRUE, &info)) return false;
+    if (info.hSubMenu) submenu.release();  // now destroyed with its parent
+  }
+  return true;
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {}
+
+Win32Platform::~Win32Platform() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+// ---------------------------------------------------------------------------
+// The window and its messages
+
+// Stores `this` with the window at its first message, then routes every
+// message to the instance's HandleMessage.
+LRESULT CALLBACK Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32Platform* self = nullptr;
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    self = static_cast<Win32Platform*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!self || !self->form_) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // The form reports its own handlers' errors; anything else must not
+  // unwind through the system's frames.
+  try {
+    return self->HandleMessage(message, wParam, lParam);
+  } catch (const std::exception& e) {
+    self->ShowErrorReport(self->form_->Title(), e.what());
+    return 0;
+  }
+}
+
+// Turns the window's messages into the form's events.
+LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  TfrmMain& form = *form_;
+  const int x = LowSigned(lParam);
+  const int y = HighSigned(lParam);
+  switch (message) {
+    case WM_TIMER:
+      if (wParam != kTimerId) break;
+      form.TimerFired();
+      ApplyGeometry();
+      return 0;
+    case WM_MOUSEMOVE:
+      form.MouseMoved(ShiftOf(wParam), x, y);
+      return 0;
+    case WM_LBUTTONDOWN:
+      form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam), x, y);
+      return 0;
+    case WM_RBUTTONDOWN:
+      form.MousePressed(TMouseButton::mbRight, ShiftOf(wParam), x, y);
+      return 0;
+    case WM_MBUTTONDOWN:
+      form.MousePressed(TMouseButton::mbMiddle, ShiftOf(wParam), x, y);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      // The second press of a double-click: the click event, then the press.
+      form.DoubleClicked();
+      if (!form.Closed()) form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam) | ssDouble, x, y);
+      ApplyGeometry();
+      return 0;
+    case WM_RBUTTONDBLCLK:
+      form.MousePressed(TMouseButton::mbRight, ShiftOf(wParam) | ssDouble, x, y);
+      return 0;
+    case WM_MBUTTONDBLCLK:
+      form.MousePressed(TMouseButton::mbMiddle, ShiftOf(wParam) | ssDouble, x, y);
+      return 0;
+    case WM_LBUTTONUP:
+      form.MouseReleased(TMouseButton::mbLeft, ShiftOf(wParam), x, y);
+      return 0;
+    case WM_MBUTTONUP:
+      form.MouseReleased(TMouseButton::mbMiddle, ShiftOf(wParam), x, y);
+      return 0;
+    case WM_RBUTTONUP:
+      form.MouseReleased(TMouseButton::mbRight, ShiftOf(wParam), x, y);
+      break;  // DefWindowProc turns it into WM_CONTEXTMENU
+    case WM_CONTEXTMENU: {
+      // (-1, -1) comes from the keyboard; open the menu at the fly then.
+      const bool fromKeyboard = x == -1 && y == -1;
+      form.ContextMenu(fromKeyboard ? wanted_.left : x, fromKeyboard ? wanted_.top : y);
+      ApplyGeometry();
+      return 0;
+    }
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;  // clicking the fly never takes the focus
+    case WM_CLOSE:
+      form.Close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      // The session ends with the fly: its settings are saved now, as at
+      // any other close, and the session may go on ending.
+      form.Close();
+      return TRUE;
+    case WM_ENDSESSION:
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      GetWindowRect(hwnd_, &placed_);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+// Registers the class and creates the hidden, borderless, never-activated window.
+bool Win32Platform::CreateMainWindow() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &Win32Platform::WindowProc;
+  wc.hInstance = instance_;
+  wc.hIcon = LoadIconW(instance_, L"MAINICON");
+  wc.hCursor = LoadCursorW(nullptr, ResourceId(32512));  // IDC_ARROW
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  // WS_EX_TOOLWINDOW keeps it off the taskbar; WS_EX_NOACTIVATE lets it move
+  // and be clicked without ever taking the focus from the user's window.
+  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, kWindowTitle, WS_POPUP,
+                                    wanted_.left, wanted_.top, Width(wanted_), Height(wanted_), nullptr, nullptr,
+                                    instance_, this);
+  if (!hwnd) return false;
+  GetWindowRect(hwnd, &placed_);
+  return true;
+}
+
+// Creates the window, runs the start-up, then the message loop until Terminate.
+int Win32Platform::Run(TfrmMain& form) {
+  form_ = &form;
+  if (!CreateMainWindow()) {
+    Report(form.Title(), WithSystemError("The window could not be created"), MB_ICONERROR);
+    form_ = nullptr;
+    return 1;
+  }
+  form.Show();
+  ApplyGeometry();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(hwnd_, kTimerId);
+  DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+  form_ = nullptr;
+  return 0;
+}
+
+// Brings the window to the place and size the core last asked for, in one call.
+void Win32Platform::ApplyGeometry() {
+  if (!hwnd_ || EqualRect(&wanted_, &placed_)) return;
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (wanted_.left == placed_.left && wanted_.top == placed_.top) flags |= SWP_NOMOVE;
+  if (Width(wanted_) == Width(placed_) && Height(wanted_) == Height(placed_)) flags |= SWP_NOSIZE;
+  SetWindowPos(hwnd_, nullptr, wanted_.left, wanted_.top, Width(wanted_), Height(wanted_), flags);
+  placed_ = wanted_;
+}
+
+int Win32Platform::WindowLeft() { return wanted_.left; }
+int Win32Platform::WindowTop() { return wanted_.top; }
+int Win32Platform::WindowWidth() { return Width(wanted_); }
+int Win32Platform::WindowHeight() { return Height(wanted_); }
+
+// Moves horizontally; reaches the window at the next draw or message end.
+void Win32Platform::SetWindowLeft(int left) { OffsetRect(&wanted_, left - wanted_.left, 0); }
+
+// Moves vertically; reaches the window at the next draw or message end.
+void Win32Platform::SetWindowTop(int top) { OffsetRect(&wanted_, 0, top - wanted_.top); }
+
+// Sizes horizontally, keeping the left edge.
+void Win32Platform::SetWindowWidth(int width) { wanted_.right = wanted_.left + width; }
+
+// Sizes vertically, keeping the top edge.
+void Win32Platform::SetWindowHeight(int height) { wanted_.bottom = wanted_.top + height; }
+
+// Adds WS_EX_LAYERED once; later draws find it there and change nothing.
+bool Win32Platform::MakeLayered(std::uint32_t& errorCode) {
+  SetLastError(0);
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  if (exStyle == 0 && GetLastError() != 0) {
+    errorCode = GetLastError();
+    return false;
+  }
+  if (exStyle & WS_EX_LAYERED) return true;
+  SetLastError(0);
+  if (SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED) == 0 && GetLastError() != 0) {
+    errorCode = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+std::string Win32Platform::SystemErrorText(std::uint32_t errorCode) { return SystemMessage(errorCode); }
+
+// Hands the premultiplied pixels to UpdateLayeredWindow through a DIB section
+// that lives across draws; the device contexts are taken for this draw only.
+bool Win32Platform::UpdateLayered(const LayeredUpdate& update) {
+  if (!hwnd_ || update.Width <= 0 || update.Height <= 0) return false;
+  const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height);
+  if (update.Pixels.size() < bytes) return false;
+
+  ScreenDc screen;
+  if (!screen.get()) return false;
+  MemoryDc memory(screen.get());
+  if (!memory.get() || !dib_.Ensure(screen.get(), update.Width, update.Height)) return false;
+  // A 32-bit DIB row is Width * 4 bytes, already DWORD-aligned: one copy.
+  std::memcpy(dib_.bits(), update.Pixels.data(), bytes);
+  GdiFlush();
+  Selection selected(memory.get(), dib_.get());
+  if (!selected.ok()) return false;
+
+  POINT destination{update.X, update.Y};
+  SIZE size{update.Width, update.Height};
+  POINT source{update.SrcX, update.SrcY};
+  BLENDFUNCTION blend{update.Blend.BlendOp, update.Blend.BlendFlags, update.Blend.SourceConstantAlpha,
+                      update.Blend.AlphaFormat};
+  if (!UpdateLayeredWindow(hwnd_, screen.get(), &destination, &size, memory.get(), &source, update.ColorKey, &blend,
+                           update.Flags))
+    return false;
+  // The layered update moved and sized the window itself.
+  placed_ = {update.X, update.Y, update.X + update.Width, update.Y + update.Height};
+  return true;
+}
+
+// Puts the window into, or out of, the topmost band.
+void Win32Platform::SetTopmost(bool topmost) {
+  SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Our window is the program's only top-level window and already has no
+// taskbar button (WS_EX_TOOLWINDOW): there is no separate application
+// window to hide.
+void Win32Platform::HideApplicationWindow() {}
+
+// Makes the desktop the window's owner.
+void Win32Platform::SetOwnerToDesktop() {
+  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetDesktopWindow()));
+}
+
+// Grows the window in from its centre; shows it plainly where that fails.
+void Win32Platform::AnimateShow(int milliseconds) {
+  ApplyGeometry();
+  // NOTE: Windows refuses to animate a window drawn with UpdateLayeredWindow,
+  // and Wine only shows it; either way it must end up visible.
+  if (!AnimateWindow(hwnd_, static_cast<DWORD>(milliseconds), AW_SLIDE | AW_CENTER) || !IsWindowVisible(hwnd_))
+    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+}
+
+// Shows the window without animation or activation.
+void Win32Platform::ShowPlain() {
+  ApplyGeometry();
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+}
+
+// Ends the message loop; Run then returns 0.
+void Win32Platform::Terminate() { PostQuitMessage(0); }
+
+int Win32Platform::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int Win32Platform::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+// The primary monitor's work area; the whole screen if the system will not say.
+Rect Win32Platform::WorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+    area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {area.left, area.top, area.right, area.bottom};
+}
+
+// (Re)starts the window's one timer with a new period.
+void Win32Platform::StartTimer(int intervalMs) {
+  KillTimer(hwnd_, kTimerId);
+  // NOTE: Windows rounds periods below 10 ms up to 10 ms (USER_TIMER_MINIMUM)
+  // and Wine does the same, so the walking rhythm is the same on both.
+  SetTimer(hwnd_, kTimerId, static_cast<UINT>(intervalMs), nullptr);
+}
+
+void Win32Platform::StopTimer() { KillTimer(hwnd_, kTimerId); }
+
+// Shows a modal box owned by the fly, so the fly takes no clicks meanwhile.
+void Win32Platform::Report(std::string_view title, std::string_view text, UINT icon) {
+  ApplyGeometry();
+  MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), MB_OK | icon);
+}
+
+void Win32Platform::ShowMessage(std::string_view title, std::string_view text) { Report(title, text, 0); }
+
+void Win32Platform::ShowErrorReport(std::string_view title, std::string_view text) {
+  Report(title, text, MB_ICONERROR);
+}
+
+// Shows the menu and waits for a choice; returns the chosen item or nullptr.
+const TMenuItem* Win32Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
+  ApplyGeometry();
+  MenuHandle popup;
+  std::vector<const TMenuItem*> ids;
+  if (!popup.get() || !AppendItems(popup.get(), menu.Items, ids)) return nullptr;
+  // The menu only closes on a click elsewhere if its owner is the
+  // foreground window, and the message posted after it lets the next
+  // click through (the sequence the TrackPopupMenu documentation gives).
+  SetForegroundWindow(hwnd_);
+  const UINT command = static_cast<UINT>(
+      ::TrackPopupMenu(popup.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, hwnd_, nullptr));
+  PostMessageW(hwnd_, WM_NULL, 0, 0);
+  if (command == 0 || command > ids.size()) return nullptr;
+  return ids[command - 1];
+}
+
+// The frame's PNG bytes from the program's RCDATA resources.
+std::span<const std::uint8_t> Win32Platform::FindFrame(std::string_view name) {
+  const HRSRC resource = FindResourceW(instance_, Widen(name).c_str(), ResourceId(10));  // RT_RCDATA
+  if (!resource) return {};
+  const HGLOBAL loaded = LoadResource(instance_, resource);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = SizeofResource(instance_, resource);
+  if (!bytes || size == 0) return {};
+  return {static_cast<const std::uint8_t*>(bytes), size};
+}
+
+DecodedPng Win32Platform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+
+// The module's path, however long; the buffer grows until the path fits.
+std::wstring Win32Platform::ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string Win32Platform::ProgramPath() { return Narrow(ModulePath()); }
+
+// The first argument after the program name, split as the C runtime would.
+std::string Win32Platform::FirstArgument() {
+  int count = 0;
+  std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  if (!argv || count < 2) return {};
+  return Narrow(argv.get()[1]);
+}
+
+// Starts "<path>" <argument> and lets it run on its own.
+bool Win32Platform::LaunchCopy(std::string_view argument) {
+  const std::wstring path = ModulePath();
+  if (path.empty()) return false;
+  std::wstring line = L"\"" + path + L"\" " + Widen(argument);
+  std::vector<wchar_t> writable(line.begin(), line.end());
+  writable.push_back(L'\0');  // CreateProcessW may write into its command line
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(path.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// Opens the address with the user's browser, maximised.
+bool Win32Platform::OpenAddress(std::string_view address) {
+  const HINSTANCE result = ShellExecuteW(nullptr, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  return reinterpret_cast<INT_PTR>(result) > 32;  // values up to 32 are error codes
+}
+
+std::uint64_t Win32Platform::ClockTicks() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart);
+}
+
+std::uint32_t Win32Platform::ProcessId() { return GetCurrentProcessId(); }
+
+SettingsStore& Win32Platform::Settings() { return settings_; }
+
+}  // namespace wingabout

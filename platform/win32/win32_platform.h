@@ -1,0 +1,77 @@
+// The Windows shell: one borderless layered window, its message loop, and the
+// rest of the OS the core asks for.
+#pragma once
+
+#include "platform/win32/win32_windows.h"
+
+#include "platform/platform.h"
+#include "platform/win32/win32_gdi.h"
+#include "platform/win32/win32_settings.h"
+
+namespace wingabout {
+
+class Win32Platform final : public Platform {
+ public:
+  explicit Win32Platform(HINSTANCE instance);
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+  ~Win32Platform() override;
+
+  int Run(TfrmMain& form) override;
+  int WindowLeft() override;
+  int WindowTop() override;
+  int WindowWidth() override;
+  int WindowHeight() override;
+  void SetWindowLeft(int left) override;
+  void SetWindowTop(int top) override;
+  void SetWindowWidth(int width) override;
+  void SetWindowHeight(int height) override;
+  bool MakeLayered(std::uint32_t& errorCode) override;
+  std::string SystemErrorText(std::uint32_t errorCode) override;
+  bool UpdateLayered(const LayeredUpdate& update) override;
+  void SetTopmost(bool topmost) override;
+  void HideApplicationWindow() override;
+  void SetOwnerToDesktop() override;
+  void AnimateShow(int milliseconds) override;
+  void ShowPlain() override;
+  void Terminate() override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  Rect WorkArea() override;
+  void StartTimer(int intervalMs) override;
+  void StopTimer() override;
+  void ShowMessage(std::string_view title, std::string_view text) override;
+  void ShowErrorReport(std::string_view title, std::string_view text) override;
+  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  std::span<const std::uint8_t> FindFrame(std::string_view name) override;
+  DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+  std::string ProgramPath() override;
+  std::string FirstArgument() override;
+  bool LaunchCopy(std::string_view argument) override;
+  bool OpenAddress(std::string_view address) override;
+  std::uint64_t ClockTicks() override;
+  std::uint32_t ProcessId() override;
+  SettingsStore& Settings() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool CreateMainWindow();
+  void ApplyGeometry();
+  void Report(std::string_view title, std::string_view text, UINT icon);
+  std::wstring ModulePath();
+
+  HINSTANCE instance_;
+  HWND hwnd_ = nullptr;
+  TfrmMain* form_ = nullptr;
+  RegistrySettings settings_;
+  DibSection dib_;
+  // Where the core wants the window and where it is. The core moves the
+  // window one coordinate at a time and then draws at the new place; the
+  // draw itself moves a layered window, so the moves wait for it (or for
+  // the end of the message) and reach the window server once.
+  RECT wanted_{532, 318, 532 + 117, 318 + 96};
+  RECT placed_ = wanted_;
+};
+
+}  // namespace wingabout
