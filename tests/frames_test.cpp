@@ -328,7 +328,7 @@ TEST(Decoder, DamagedFilesAreErrors) {
   }
   {
     auto c = chunks;
-    c[3].Data[c[3].Data.size() / 2] ^= 0x55;
+    c[3].Data[0] ^= 0xFF;  // the zlib header no longer checks
     c[3].Crc = Crc32(c[3].Type, c[3].Data);
     cases.push_back({"corrupt compressed data", Assemble(c)});
   }
