@@ -1,0 +1,139 @@
+// The X11 shell's pure pieces: shape mask, Exec quoting, settings lines, deadlines.
+#include "platform/x11/x11_pure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace wingabout::x11 {
+namespace {
+
+// Pixels of the given alphas (colour bytes arbitrary), one row.
+std::vector<std::uint8_t> Row(std::initializer_list<int> alphas) {
+  std::vector<std::uint8_t> px;
+  for (int a : alphas) px.insert(px.end(), {7, 7, 7, static_cast<std::uint8_t>(a)});
+  return px;
+}
+
+TEST(ShapeMask, BitsFollowAlphaLeastSignificantBitFirst) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> pixels;
+    int width, height;
+    std::vector<std::uint8_t> mask;
+  };
+  const Case cases[] = {
+      {"all clear", Row({0, 0, 0}), 3, 1, {0x00}},
+      {"faint alpha counts", Row({1, 0, 255}), 3, 1, {0x05}},
+      {"ninth pixel starts a new byte", Row({0, 0, 0, 0, 0, 0, 0, 0, 9}), 9, 1, {0x00, 0x01}},
+      {"rows are padded to whole bytes", Row({255, 0, 0, 255}), 2, 2, {0x01, 0x02}},
+      {"colour without alpha is clear", {255, 255, 255, 0}, 1, 1, {0x00}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> mask{0xff, 0xff, 0xff};  // stale contents must go
+    BuildShapeMask(c.pixels, c.width, c.height, mask);
+    EXPECT_EQ(mask, c.mask) << c.what;
+  }
+}
+
+TEST(ShapeMask, FullFrameSizeAndCount) {
+  std::vector<std::uint8_t> px(60 * 60 * 4, 0);
+  for (int i = 0; i < 60; ++i) px[static_cast<std::size_t>((i * 60 + i) * 4 + 3)] = 128;  // the diagonal
+  std::vector<std::uint8_t> mask;
+  BuildShapeMask(px, 60, 60, mask);
+  ASSERT_EQ(mask.size(), 8u * 60u);
+  int bits = 0;
+  for (std::uint8_t b : mask) bits += __builtin_popcount(b);
+  EXPECT_EQ(bits, 60);
+  EXPECT_EQ(mask[59 * 8 + 7], 1u << 3);  // pixel 59 of row 59: byte 7, bit 3
+}
+
+TEST(DesktopExec, QuotesThenEscapesAsStringValue) {
+  struct Case {
+    const char* path;
+    const char* exec;
+  };
+  const Case cases[] = {
+      {"/usr/bin/wingabout", R"("/usr/bin/wingabout")"},
+      {"/opt/my apps/wingabout", R"("/opt/my apps/wingabout")"},
+      {R"(/opt/say "hi"/w)", R"("/opt/say \\"hi\\"/w")"},
+      {"/opt/$HOME/w", R"("/opt/\\$HOME/w")"},
+      {"/opt/`x`/w", R"("/opt/\\`x\\`/w")"},
+      {R"(/opt/back\slash/w)", R"("/opt/back\\\\slash/w")"},
+      {"/opt/100%/w", R"("/opt/100%%/w")"},
+      {"/opt/m\xC3\xBC" "cke/w", "\"/opt/m\xC3\xBC" "cke/w\""},
+      {"/opt/a\nb", R"("/opt/a\nb")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DesktopExecValue(c.path), c.exec) << c.path;
+}
+
+TEST(DesktopExec, EntryHasTheKeysAutostartNeeds) {
+  const std::string text = DesktopEntryText("/a b/wingabout");
+  for (const char* line : {"[Desktop Entry]\n", "Type=Application\n", "Name=Wingabout\n",
+                           "Exec=\"/a b/wingabout\"\n", "X-GNOME-Autostart-enabled=true\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.rfind("[Desktop Entry]", 0), 0u);
+}
+
+TEST(SettingsLines, FindIgnoresCaseAndBlanks) {
+  const std::vector<std::string> lines = {"# a comment=1", "", "  onTOP = 1 ", "StartUp=0", "Startup=1", "junk"};
+  struct Case {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {{"OnTop", "1"}, {"ONTOP", "1"}, {"startup", "0"}, {"# a comment", std::nullopt},
+                        {"junk", std::nullopt}, {"Missing", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(FindSetting(lines, c.name), c.value) << c.name;
+}
+
+TEST(SettingsLines, SetReplacesEverySpellingOnceAndKeepsTheRest) {
+  std::vector<std::string> lines = {"# keep me", "StartUp=0", "OnTop=1", "STARTUP=7"};
+  SetSetting(lines, "Startup", "1");
+  EXPECT_EQ(lines, (std::vector<std::string>{"# keep me", "Startup=1", "OnTop=1"}));
+  SetSetting(lines, "Extra", "0");
+  EXPECT_EQ(lines.back(), "Extra=0");
+  EXPECT_EQ(JoinLines(lines), "# keep me\nStartup=1\nOnTop=1\nExtra=0\n");
+  EXPECT_EQ(SplitLines(JoinLines(lines)), lines);
+  EXPECT_EQ(SplitLines("a\r\nb"), (std::vector<std::string>{"a\r", "b"}));
+}
+
+TEST(SettingsLines, ParseBool) {
+  struct Case {
+    const char* text;
+    std::optional<bool> value;
+  };
+  const Case cases[] = {{"1", true},       {"0", false},         {"000", false},       {"42", true},
+                        {"-1", true},      {"+0", false},        {" 1 ", true},        {"", std::nullopt},
+                        {"yes", std::nullopt}, {"1x", std::nullopt}, {"-", std::nullopt}, {"0x1", std::nullopt},
+                        {"1.0", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(ParseSettingBool(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(TimerDeadlines, KeepsRhythmAndResyncsWhenAWholeIntervalLate) {
+  constexpr std::int64_t ms = 1'000'000;
+  struct Case {
+    std::int64_t previous, now, next;
+  };
+  const Case cases[] = {
+      {100 * ms, 100 * ms, 110 * ms},            // on time
+      {100 * ms, 103 * ms, 110 * ms},            // handled late: the rhythm holds
+      {100 * ms, 109 * ms + 999'999, 110 * ms},  // just inside the interval
+      {100 * ms, 110 * ms, 120 * ms},            // a whole interval late: resync
+      {100 * ms, 500 * ms, 510 * ms},            // long stall: no burst of catch-up ticks
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextDeadline(c.previous, 10 * ms, c.now), c.next) << c.now;
+}
+
+TEST(TimerDeadlines, PollTimeoutRoundsUp) {
+  constexpr std::int64_t ms = 1'000'000;
+  EXPECT_EQ(PollTimeoutMs(std::nullopt, 5), -1);
+  EXPECT_EQ(PollTimeoutMs(10 * ms, 10 * ms), 0);
+  EXPECT_EQ(PollTimeoutMs(10 * ms, 11 * ms), 0);
+  EXPECT_EQ(PollTimeoutMs(10 * ms, 0), 10);
+  EXPECT_EQ(PollTimeoutMs(10 * ms + 1, 0), 11);
+  EXPECT_EQ(PollTimeoutMs(10 * ms, 9 * ms + 1), 1);
+}
+
+}  // namespace
+}  // namespace wingabout::x11
