@@ -17,11 +17,12 @@ void BM_WalkingTick(benchmark::State& st) {
   form.Show();
   for (auto _ : st) {
     form.TimerFired();
-    // Keep the recorder from growing without bound; this is the shell's cost.
-    st.PauseTiming();
-    platform.Calls.clear();
-    platform.Updates.clear();
-    st.ResumeTiming();
+    // Keep the recorder from growing without bound (its copies of every
+    // update are part of the measured cost: the null shell's, not the core's).
+    if (platform.Updates.size() > 256) {
+      platform.Calls.clear();
+      platform.Updates.clear();
+    }
   }
 }
 BENCHMARK(BM_WalkingTick);

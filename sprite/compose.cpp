@@ -50,9 +50,17 @@ void Premultiply(Bitmap32& bitmap) {
     std::uint8_t* p = bitmap.Row(r);
     const int w = bitmap.Width;
     for (int c = 0; c < w; ++c, p += 4) {
-      p[0] = PremultiplyByte(p[0], p[3]);
-      p[1] = PremultiplyByte(p[1], p[3]);
-      p[2] = PremultiplyByte(p[2], p[3]);
+      // Most of a frame is fully transparent or fully opaque; both are exact
+      // without the arithmetic.
+      const std::uint8_t a = p[3];
+      if (a == 255) continue;
+      if (a == 0) {
+        p[0] = p[1] = p[2] = 0;
+        continue;
+      }
+      p[0] = PremultiplyByte(p[0], a);
+      p[1] = PremultiplyByte(p[1], a);
+      p[2] = PremultiplyByte(p[2], a);
     }
   }
 }
