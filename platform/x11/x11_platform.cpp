@@ -379,6 +379,14 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
           static_cast<Atom>(event.xclient.data.l[0]) == atoms_->WmDeleteWindow)
         closeRequested_ = true;
       break;
+    case ReparentNotify: {
+      const bool framed = event.xreparent.parent != root_;
+      if (framed != reparented_) {
+        reparented_ = framed;
+        if (currentMask_) ApplyShape();
+      }
+      break;
+    }
     case VisibilityNotify:
       // NOTE: with no window manager nobody keeps _NET_WM_STATE_ABOVE; we
       // restack ourselves whenever something covers the fly.
@@ -516,7 +524,11 @@ void X11Platform::ApplyShape() {
   }
   currentMask_ = bitmap;
   XShapeCombineMask(display_, window_, ShapeInput, 0, 0, bitmap, ShapeSet);
-  const bool wantBounding = !compositing_ || !argb_;
+  // NOTE: a reparenting WM (openbox) shapes its frame from our bounding shape
+  // only; the input shape alone would leave the frame catching the clicks.
+  // A bounding shape of every pixel with alpha > 0 hides nothing a compositor
+  // would show, so it is set there too.
+  const bool wantBounding = !compositing_ || !argb_ || reparented_;
   if (wantBounding) {
     XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, bitmap, ShapeSet);
   } else if (boundingShaped_) {

@@ -137,6 +137,7 @@ class X11Platform final : public Platform {
   Pixmap currentMask_ = 0;
   bool compositing_ = false;
   bool boundingShaped_ = false;
+  bool reparented_ = false;  // a WM's frame holds the window
   bool mapped_ = false;
   bool topmost_ = false;
 
