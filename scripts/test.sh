@@ -35,9 +35,9 @@ run "unit tests (linux)" ctest --preset linux --output-on-failure -j2
 
 step "sanitizer build"
 cmake --preset linux-sanitize >/dev/null
-cmake --build --preset linux-sanitize --target wingabout_tests
+cmake --build --preset linux-sanitize
 run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/linux-sanitize/tests/wingabout_tests --gtest_brief=1
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset linux-sanitize -j2
 
 step "win32 build"
 cmake --preset win32 >/dev/null
