@@ -1,0 +1,435 @@
+#!/usr/bin/env bash
+# The Windows program end to end: wingabout.exe under Wine on an X display of
+# its own, driven with xdotool like a user would, and observed from outside:
+# X window geometry and properties, screenshots, the registry through
+# `wine reg`, the process table, and a small probe for text X cannot show.
+#
+#   tests/e2e/wine/run.sh            (after cmake --build --preset win32)
+#
+# Openbox runs as the window manager: Wine reports a managed window's topmost
+# state as _NET_WM_STATE_ABOVE, which is how OnTop is seen from outside.
+# Screenshots are kept in build/win32/e2e/ (WINGABOUT_E2E_SHOTS overrides).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$here/common.sh"
+
+exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
+probe_exe=${WINGABOUT_PROBE:-$root/build/win32/tests/wingabout_probe.exe}
+shots=${WINGABOUT_E2E_SHOTS:-$root/build/win32/e2e}
+wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xsetroot import convert openbox pgrep iconv
+for f in "$exe" "$probe_exe"; do
+  if [ ! -f "$f" ]; then
+    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
+    exit 1
+  fi
+done
+
+readonly SCREEN_W=1280 SCREEN_H=720 BACKGROUND='#3a6ea5' BACKGROUND_RGB='srgb(58,110,165)'
+work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-e2e.XXXXXX")
+mkdir -p "$shots"
+xvfb_pid=
+wm_pid=
+
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the display and the prefix -------------------------------------------------
+for n in $(seq 91 160); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
+wine_prefix "$work"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+folder="WingaboutE2E$$"
+mkdir -p "$WINEPREFIX/drive_c/$folder"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$probe_exe" "$WINEPREFIX/drive_c/$folder/probe.exe"
+winexe="C:\\$folder\\wingabout.exe"
+settings_key='HKCU\Software\Wingabout'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+passed=0
+failed=0
+problems=()
+# Records one problem of the check in progress.
+problem() { problems+=("$*"); }
+# Runs one check function and reports it.
+check() {
+  local name=$1
+  shift
+  problems=()
+  local start=$SECONDS
+  "$@"
+  if [ ${#problems[@]} = 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS  $name ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $name ($((SECONDS - start)) s)"
+    printf '        %s\n' "${problems[@]}"
+  fi
+}
+
+# --- observing ----------------------------------------------------------------------
+probe() { wine "C:\\$folder\\probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
+fly_window() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
+  while [ $SECONDS -lt $deadline ]; do
+    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
+      if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# "x y width height" of a window, or nothing once it is gone.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
+    END {if (w != "") print x, y, w, h}'
+}
+
+# The type and data of a registry value ("REG_DWORD 0x1"), or nothing.
+reg_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
+}
+
+fly_count() { pgrep -fc "$folder.wingabout\\.exe" || true; }
+
+# Waits up to $2 s for a process to end; prints its exit code, or "running".
+exit_code_of() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo running
+  else
+    wait "$pid"
+    echo $?
+  fi
+}
+
+# --- acting ---------------------------------------------------------------------------
+start_fly() {
+  wine "${1:-$winexe}" >/dev/null 2>&1 &
+  fly_pid=$!
+}
+
+park_pointer() { xdotool mousemove $((SCREEN_W - 1)) 0; }
+
+# Moves the pointer onto the fly's body; the fly then holds still for a while.
+hover() {
+  xdotool mousemove --window "$1" 28 28 sleep 0.05 mousemove --window "$1" 30 30
+}
+
+# Opens the fly's menu and clicks the item of that caption.
+menu_pick() {
+  local w=$1 item=$2 menu mx my mw mh
+  hover "$w"
+  sleep 0.2
+  local before
+  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
+  xdotool click 3
+  menu=
+  for _ in $(seq 40); do
+    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
+      grep -qx "$m" <<<"$before" && continue
+      read -r mx my mw mh <<<"$(geometry "$m")"
+      [ "${mh:-0}" -gt 60 ] && menu=$m && break
+    done
+    [ -n "$menu" ] && break
+    sleep 0.05
+  done
+  if [ -z "$menu" ]; then
+    problem "right-click opened no menu"
+    return 1
+  fi
+  if [ -n "${menu_shot:-}" ]; then
+    sleep 0.2
+    import -window root "$menu_shot"
+    menu_shot=
+  fi
+  # Six items and three separators between 3-pixel borders; separators are
+  # 9 pixels high, the items share the rest.
+  local h=$(((mh - 6 - 27) / 6)) y
+  case $item in
+    About) y=$((3 + h / 2)) ;;
+    OnTop) y=$((3 + h + 9 + h / 2)) ;;
+    StartUp) y=$((3 + 2 * h + 9 + h / 2)) ;;
+    "Add fly") y=$((3 + 3 * h + 18 + h / 2)) ;;
+    "Add 5 flies") y=$((3 + 4 * h + 18 + h / 2)) ;;
+    Exit) y=$((3 + 5 * h + 27 + h / 2)) ;;
+  esac
+  xdotool mousemove $((mx + mw / 2)) $((my + y)) sleep 0.15 click 1
+  sleep 0.3
+  park_pointer
+  menu_window=$menu
+  return 0
+}
+
+double_click() {
+  hover "$1"
+  sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+  park_pointer
+}
+
+# Samples the window's place every 0.1 s for $2 s; prints one "x y" a line.
+track() {
+  local w=$1 end=$((SECONDS + $2)) g
+  while [ $SECONDS -lt $end ]; do
+    g=$(geometry "$w") && [ -n "$g" ] && echo "${g% * *}"
+    sleep 0.1
+  done
+}
+
+# --- the checks -------------------------------------------------------------------------
+check_appears() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  park_pointer
+  start_fly
+  local w first
+  if ! w=$(fly_window "$fly_pid" 2); then
+    problem "no fly window within 2 s"
+    return
+  fi
+  first=$(geometry "$w")
+  fly=$w
+  read -r x y width height <<<"$first"
+  [ "$width $height" = "60 60" ] || problem "window is ${width}x$height, not 60x60"
+  # The first draw is at the screen's centre; a run may begin a few
+  # milliseconds later, so a step or two away still counts.
+  local dx=$((x - SCREEN_W / 2)) dy=$((y - SCREEN_H / 2))
+  [ ${dx#-} -le 4 ] && [ ${dy#-} -le 4 ] || problem "first seen at $x,$y, not at the centre 640,360"
+
+  # Wine paints the root when it starts; the colour goes on afterwards.
+  xsetroot -solid "$BACKGROUND"
+  hover "$w"
+  sleep 0.3
+  local g1 g2
+  g1=$(geometry "$w")
+  import -window root "$shots/appears.png"
+  g2=$(geometry "$w")
+  park_pointer
+  [ "$g1" = "$g2" ] || problem "the fly moved while held under the pointer ($g1 -> $g2)"
+  read -r x y _ _ <<<"$g1"
+  local cx cy colour drawn
+  for corner in "0 0" "59 0" "0 59" "59 59"; do
+    read -r cx cy <<<"$corner"
+    colour=$(convert "$shots/appears.png" -format "%[pixel:p{$((x + cx)),$((y + cy))}]" info:)
+    [ "$colour" = "$BACKGROUND_RGB" ] || problem "corner $cx,$cy shows $colour, not the desktop $BACKGROUND_RGB"
+  done
+  convert "$shots/appears.png" -crop "60x60+$x+$y" +repage -scale 400% "$shots/appears-fly.png"
+  drawn=$(convert "$shots/appears.png" -crop "60x60+$x+$y" +repage -fill black -opaque "$BACKGROUND" \
+    -fill white +opaque black -format '%[fx:int(mean*3600)]' info:)
+  [ "$drawn" -ge 150 ] || problem "only $drawn pixels of the window differ from the desktop: no fly drawn"
+}
+
+check_walks() {
+  park_pointer
+  local samples distinct bad
+  samples=$(track "$fly" 10)
+  distinct=$(sort -u <<<"$samples" | wc -l)
+  bad=$(awk -v maxx=$((SCREEN_W - 40)) -v maxy=$((SCREEN_H - 40)) \
+    '$1 < -20 || $1 > maxx || $2 < -20 || $2 > maxy' <<<"$samples" | head -3 | tr '\n' ' ')
+  [ "$distinct" -ge 8 ] || problem "only $distinct places in 10 s of walking"
+  [ -z "$bad" ] || problem "outside x in [-20, $((SCREEN_W - 40))], y in [-20, $((SCREEN_H - 40))]: $bad"
+}
+
+check_freeze() {
+  # Catch it walking, then put the pointer on it.
+  local a b deadline=$((SECONDS + 20))
+  a=$(geometry "$fly")
+  while [ $SECONDS -lt $deadline ]; do
+    sleep 0.05
+    b=$(geometry "$fly")
+    [ "$a" != "$b" ] && break
+    a=$b
+  done
+  [ "$a" != "$b" ] || { problem "the fly did not walk in 20 s"; return; }
+  hover "$fly"
+  local held_from=$SECONDS
+  sleep 0.1
+  local samples distinct
+  samples=$(track "$fly" 2)
+  distinct=$(sort -u <<<"$samples" | wc -l)
+  [ "$distinct" = 1 ] || problem "moved while under a moved pointer: $(sort -u <<<"$samples" | tr '\n' ' ')"
+  park_pointer
+  local still
+  still=$(geometry "$fly")
+  deadline=$((SECONDS + 12))
+  while [ $SECONDS -lt $deadline ] && [ "$(geometry "$fly")" = "$still" ]; do sleep 0.1; done
+  [ "$(geometry "$fly")" != "$still" ] || problem "did not walk on within 12 s of the pointer leaving"
+  [ $((SECONDS - held_from)) -ge 2 ] || problem "held still for less than about two seconds"
+}
+
+check_menu_on_top() {
+  local state top
+  for expect in off on; do
+    [ "$expect" = off ] && menu_shot="$shots/menu-open.png"
+    menu_pick "$fly" OnTop || return
+    sleep 0.5
+    top=$(probe topmost)
+    state=$(xprop -id "$fly" _NET_WM_STATE 2>/dev/null)
+    if [ "$expect" = off ]; then
+      [ "$top" = 0 ] || problem "OnTop unticked, but the window is still topmost (probe: $top)"
+      grep -q _NET_WM_STATE_ABOVE <<<"$state" && problem "OnTop unticked, but X still has $state"
+    else
+      [ "$top" = 1 ] || problem "OnTop ticked again, but the window is not topmost (probe: $top)"
+      grep -q _NET_WM_STATE_ABOVE <<<"$state" || problem "OnTop ticked again, but X has: $state"
+    fi
+  done
+}
+
+# Checks what any close leaves in the registry: both marks as numbers, and
+# the Run value as the quoted path of the program that ran.
+expect_saved() {
+  local ontop=$1 startup=$2 path=$3
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x$ontop" ] ||
+    problem "OnTop is '$(reg_value "$settings_key" OnTop)', not REG_DWORD 0x$ontop"
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x$startup" ] ||
+    problem "Startup is '$(reg_value "$settings_key" Startup)', not REG_DWORD 0x$startup"
+  local run
+  run=$(reg_value "$run_key" Wingabout)
+  if [ "$startup" = 1 ]; then
+    [ "$run" = "REG_SZ \"$path\"" ] || problem "Run value is '$run', not REG_SZ \"$path\""
+  else
+    [ -z "$run" ] || problem "Run value still there: '$run'"
+  fi
+}
+
+check_exit_and_double_click() {
+  menu_pick "$fly" Exit || return
+  local rc
+  rc=$(exit_code_of "$fly_pid" 10)
+  [ "$rc" = 0 ] || problem "Exit: process ended with '$rc', not 0"
+  expect_saved 1 1 "$winexe"
+
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine reg delete "$run_key" /v Wingabout /f >/dev/null 2>&1
+  start_fly
+  local w
+  w=$(fly_window "$fly_pid" 5) || { problem "second fly did not appear"; return; }
+  double_click "$w"
+  rc=$(exit_code_of "$fly_pid" 10)
+  [ "$rc" = 0 ] || problem "double-click: process ended with '$rc', not 0"
+  expect_saved 1 1 "$winexe"
+}
+
+check_start_up_off() {
+  start_fly
+  local w rc
+  w=$(fly_window "$fly_pid" 5) || { problem "fly did not appear"; return; }
+  menu_pick "$w" StartUp || return
+  menu_pick "$w" Exit || return
+  rc=$(exit_code_of "$fly_pid" 10)
+  [ "$rc" = 0 ] || problem "process ended with '$rc', not 0"
+  expect_saved 1 0 "$winexe"
+}
+
+check_add_five() {
+  start_fly
+  local w n deadline
+  w=$(fly_window "$fly_pid" 5) || { problem "fly did not appear"; return; }
+  menu_pick "$w" "Add 5 flies" || return
+  deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    n=$(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null | wc -l)
+    [ "$n" -ge 6 ] && [ "$(fly_count)" -ge 6 ] && break
+    sleep 0.2
+  done
+  sleep 1  # a late sixth copy would show up now
+  [ "$(fly_count)" = 6 ] || problem "$(fly_count) fly processes, not 1 + 5"
+  local places
+  places=$(for w in $(xdotool search --onlyvisible --name '^frmMain$'); do geometry "$w"; done)
+  [ "$(wc -l <<<"$places")" = 6 ] || problem "$(wc -l <<<"$places") fly windows, not 6"
+  [ "$(sort -u <<<"$places" | wc -l)" = 6 ] || problem "flies share a place: $(tr '\n' ';' <<<"$places")"
+  import -window root "$shots/six-flies.png"
+  kill $(pgrep -f "$folder.wingabout\\.exe") 2>/dev/null
+  deadline=$((SECONDS + 10))
+  while [ "$(fly_count)" != 0 ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+  wait "$fly_pid" 2>/dev/null
+}
+
+check_wrong_type() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine reg add "$settings_key" /v OnTop /t REG_SZ /d x /f >/dev/null 2>&1
+  start_fly
+  local box deadline=$((SECONDS + 10)) text
+  while [ $SECONDS -lt $deadline ]; do
+    box=$(xdotool search --onlyvisible --name '^wingabout$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || { problem "no message box titled 'wingabout'"; return; }
+  sleep 0.3
+  import -window root "$shots/wrong-type.png"
+  text=$(probe text wingabout)
+  [ "$text" = "Invalid data type for 'OnTop'" ] || problem "the box says '$text'"
+  # OK is the box's one button, at the middle of its bottom row.
+  local bx by bw bh
+  read -r bx by bw bh <<<"$(geometry "$box")"
+  xdotool mousemove $((bx + bw / 2)) $((by + bh - 22)) click 1
+  park_pointer
+  local w samples
+  w=$(fly_window "$fly_pid" 5) || { problem "no fly after the box was closed"; return; }
+  samples=$(track "$w" 8)
+  [ "$(sort -u <<<"$samples" | wc -l)" -ge 3 ] || problem "the fly does not walk after the report"
+  double_click "$w"
+  [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "the bad value was not replaced at the close"
+}
+
+check_unusual_folder() {
+  local name="Mein Ordner Ωμέγα"
+  mkdir -p "$WINEPREFIX/drive_c/$name"
+  cp "$exe" "$WINEPREFIX/drive_c/$name/wingabout.exe"
+  local path="C:\\$name\\wingabout.exe"
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  start_fly "$path"
+  local w
+  w=$(fly_window "$fly_pid" 5) || { problem "fly did not start from '$path'"; return; }
+  double_click "$w"
+  [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
+  # reg query writes through the console code page; the export keeps UTF-16.
+  wine reg export "$run_key" "$work/run.reg" /y >/dev/null 2>&1
+  local line
+  line=$(iconv -f UTF-16 -t UTF-8 "$work/run.reg" | tr -d '\r' | grep -i '^"Wingabout"=')
+  local want="\"Wingabout\"=\"\\\"C:\\\\$name\\\\wingabout.exe\\\"\""
+  [ "$line" = "$want" ] || problem "Run value reads: $line (wanted $want)"
+}
+
+suite_start=$SECONDS
+check "appears 60x60 at the centre, desktop through transparent pixels" check_appears
+check "walks inside the allowed area" check_walks
+check "holds still about two seconds under a moved pointer" check_freeze
+check "right-click menu; OnTop takes the fly out of and back into the topmost band" check_menu_on_top
+check "Exit and double-click end with 0 and store the settings" check_exit_and_double_click
+check "StartUp unticked: Exit removes the Run value" check_start_up_off
+check "Add 5 flies starts exactly five more, each at its own place" check_add_five
+check "a REG_SZ OnTop is reported and the fly still walks" check_wrong_type
+check "runs from a folder with blanks and Greek letters; Run holds that path" check_unusual_folder
+
+echo "screenshots: $shots ($((SECONDS - suite_start)) s)"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
