@@ -488,13 +488,13 @@ bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
     image_->byte_order = LSBFirst;
   }
   std::memcpy(pixels_.data(), update.Pixels.data(), bytes);
-  PutFrame();
-
+  // The shape first: the picture must never show outside the new outline.
   BuildShapeMask(pixels_, imageW_, imageH_, maskScratch_);
   if (maskScratch_ != mask_ || !currentMask_) {
     mask_.swap(maskScratch_);
     ApplyShape();
   }
+  PutFrame();
   return true;
 }
 

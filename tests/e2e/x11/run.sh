@@ -1,0 +1,463 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program: the real binary on virtual X
+# displays, driven with xdotool and observed from outside (window tree,
+# properties, screenshots, settings files, exit codes). Runs the suite on a
+# bare Xvfb (no WM, no compositor) and on openbox + picom.
+#
+#   tests/e2e/x11/run.sh            WINGABOUT_BIN defaults to build/linux/wingabout
+#
+# Prints one line per check and ends with "N passed, M failed"; exits
+# non-zero on any failure. With CI=true missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+FRAMES_DIR=$root/resources/frames
+SW=1280
+SH=720
+BG='#3070b0'
+
+passed=0
+failed=0
+desk=setup
+work=$(mktemp -d /tmp/wingabout-e2e.XXXXXX)
+tag="run$$"
+bg_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS [$desk] $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL [$desk] $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+# --- tools ---------------------------------------------------------------
+missing=()
+for tool in Xvfb xdotool xwininfo xprop xev xdpyinfo xsetroot import convert openbox picom python3 pgrep; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+  if [ "${CI:-}" = true ]; then failed=1; finish; fi
+  echo "skipping the X11 end-to-end tests outside CI"
+  finish
+fi
+if [ ! -x "$BIN" ]; then
+  fail "binary" "$BIN is not built"
+  finish
+fi
+BIN=$(readlink -f "$BIN")
+if ! ls "$FRAMES_DIR"/*.png >/dev/null 2>&1; then
+  fail "frames" "no frames in $FRAMES_DIR"
+  finish
+fi
+mkdir -p "$work/frames"
+for f in "$FRAMES_DIR"/*.png; do convert "$f" "rgba:$work/frames/$(basename "$f" .png).rgba"; done
+
+# --- processes -------------------------------------------------------------
+# Every fly of this run, added ones included, carries our tag in its environment.
+our_flies() {
+  local p
+  for p in $(pgrep -x wingabout); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINGABOUT_E2E_TAG=$tag" && echo "$p"
+  done
+}
+
+kill_flies() {
+  local p
+  for p in $(our_flies); do kill -TERM "$p" 2>/dev/null; done
+  for _ in $(seq 30); do [ -z "$(our_flies)" ] && return; sleep 0.1; done
+  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
+}
+
+cleanup() {
+  kill_flies
+  local p
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- desktops ----------------------------------------------------------------
+start_desktop() {  # bare | wm
+  local n=90 xpid
+  for _ in $(seq 20); do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    # -noreset: the root keeps its colour when the last fly disconnects.
+    Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
+    xpid=$!
+    for _ in $(seq 50); do
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
+    n=$((n + 1))  # lost a race for that number
+  done
+  bg_pids+=("$xpid")
+  export DISPLAY=":$n"
+  xsetroot -solid "$BG"
+  xdotool mousemove 0 0
+  if [ "$1" = wm ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    bg_pids+=($!)
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+    picom --backend xrender >"$work/picom.log" 2>&1 &
+    bg_pids+=($!)
+    sleep 1.5
+    kill -0 "${bg_pids[-1]}" 2>/dev/null || echo "picom did not start: $(cat "$work/picom.log")"
+  fi
+}
+
+stop_desktop() {
+  kill_flies
+  local p
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
+  bg_pids=()
+}
+
+# --- the fly ---------------------------------------------------------------------
+fresh_config() { mktemp -d "$work/config.XXXXXX"; }
+
+start_fly() {  # config-dir [argument]
+  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" "${@:2}" >>"$work/fly.log" 2>&1 &
+  FLY=$!
+}
+
+# The first window of a process with that WM_CLASS instance (fly, menu, message).
+find_window() {  # pid instance [tries]
+  local w
+  for _ in $(seq "${3:-50}"); do
+    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+geometry() {  # window -> GX GY GW GH
+  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
+                                             /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
+}
+
+position() { geometry "$1"; echo "$GX,$GY"; }
+
+# The window under the pointer; the fly's window and, under a WM, its frame.
+pointer_window() { xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
+fly_ids() {
+  local parent
+  parent=$(xwininfo -id "$1" -children 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  if [ -n "$parent" ] && ! xwininfo -id "$1" -children | grep -q 'Parent window id:.*(the root window)'; then
+    echo "$1 $((parent))"
+  else
+    echo "$1"
+  fi
+}
+
+# Puts the pointer on the fly's body, which holds it still for 2 s.
+freeze() {  # window
+  local before
+  for _ in $(seq 8); do
+    geometry "$1"
+    before="$GX,$GY"
+    xdotool mousemove $((GX + 30)) $((GY + 30))
+    FROZEN_AT=$(date +%s%N)
+    sleep 0.15
+    [ "$(position "$1")" = "$before" ] && [[ " $(fly_ids "$1") " == *" $(pointer_window) "* ]] && return 0
+  done
+  return 1
+}
+
+# Waits for a fly started by this shell to end; RC is its exit code (124:
+# still running). Not in a subshell: only this shell can wait for its child.
+wait_exit() {  # pid seconds
+  RC=124
+  for _ in $(seq $(($2 * 10))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      RC=$?
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# Polls until the window has left `from`; true when it did within the time.
+moves_within() {  # window from seconds
+  for _ in $(seq $(($3 * 10))); do
+    [ "$(position "$1")" != "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
+
+# Checks the settings a close must leave: OnTop, Startup and the autostart entry.
+expect_saved() {  # name config ontop startup
+  local cfg=$2 entry="$2/autostart/wingabout.desktop"
+  if [ "$(setting "$cfg" OnTop)" != "$3" ] || [ "$(setting "$cfg" Startup)" != "$4" ]; then
+    fail "$1" "settings file: $(tr '\n' ' ' <"$cfg/wingabout/wingabout.conf" 2>&1)"
+  elif [ "$4" = 1 ] && ! grep -qxF "Exec=\"$BIN\"" "$entry" 2>/dev/null; then
+    fail "$1" "autostart entry missing or wrong: $(cat "$entry" 2>&1)"
+  elif [ "$4" = 0 ] && [ -e "$entry" ]; then
+    fail "$1" "autostart entry still there"
+  else
+    pass "$1"
+  fi
+}
+
+# Opens the fly's menu with a right-click; sets MENU and MX MY MW MH.
+open_menu() {  # window pid
+  freeze "$1" || return 1
+  xdotool click 3
+  MENU=$(find_window "$2" menu 30) || return 1
+  geometry "$MENU"
+  MX=$GX MY=$GY MW=$GW MH=$GH
+}
+
+# Clicks a menu item by its place in the fixed layout: 3 pixels of frame,
+# items 22 high, separators 9. Visible order: About, -, OnTop, StartUp, -,
+# Add fly, Add 5 flies, -, Exit.
+click_item() {  # item
+  local y
+  case $1 in
+    about) y=$((3 + 11)) ;;
+    ontop) y=$((3 + 22 + 9 + 11)) ;;
+    startup) y=$((3 + 22 + 9 + 22 + 11)) ;;
+    add) y=$((3 + 22 + 9 + 44 + 9 + 11)) ;;
+    add5) y=$((3 + 22 + 9 + 44 + 9 + 22 + 11)) ;;
+    exit) y=$((MH - 3 - 11)) ;;
+  esac
+  xdotool mousemove $((MX + 40)) $((MY + y))
+  sleep 0.1
+  xdotool click 1
+}
+
+# --- the tests -----------------------------------------------------------------
+test_appears_and_walks() {
+  local cfg win first xev_pid samples=() p x y out=0 distinct
+  cfg=$(fresh_config)
+  xev -root -event substructure >"$work/xev.log" 2>&1 &
+  xev_pid=$!
+  sleep 0.3
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "appears" "no fly window"; kill_flies; return; }
+  sleep 0.3
+  kill "$xev_pid"; wait "$xev_pid" 2>/dev/null
+  # The first 60 x 60 geometry the window (or its frame) had, before any step.
+  first=$(grep -oE '\(-?[0-9]+,-?[0-9]+\), width 60, height 60' "$work/xev.log" | head -1)
+  geometry "$win"
+  if [ "$first" = "($((SW / 2)),$((SH / 2))), width 60, height 60" ] && [ "$GW" = 60 ] && [ "$GH" = 60 ]; then
+    pass "appears 60x60 at the screen's centre"
+  else
+    fail "appears 60x60 at the screen's centre" "first ${first:-none}, now ${GW}x${GH}"
+  fi
+  for _ in $(seq 36); do
+    p=$(position "$win")
+    samples+=("$p")
+    x=${p%,*} y=${p#*,}
+    if [ "$x" -lt -20 ] || [ "$x" -gt $((SW - 40)) ] || [ "$y" -lt -20 ] || [ "$y" -gt $((SH - 40)) ]; then out=1; fi
+    sleep 0.25
+  done
+  distinct=$(printf '%s\n' "${samples[@]}" | sort -u | wc -l)
+  if [ "$distinct" -gt 3 ] && [ "$out" = 0 ]; then
+    pass "walks and stays in the area ($distinct places in 9 s)"
+  else
+    fail "walks and stays in the area" "$distinct places, out of bounds: $out, samples ${samples[*]}"
+  fi
+  kill_flies
+}
+
+test_mouse() {
+  local cfg win still=1 p0 bgpx mode ids shot="$work/shot-$desk.png"
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "mouse" "no fly window"; kill_flies; return; }
+  sleep 0.5
+  if freeze "$win"; then
+    p0=$(position "$win")
+    # The pause is 2 s from the last move; watch it for 1.5 s of that.
+    while [ $(($(date +%s%N) - FROZEN_AT)) -lt 1500000000 ]; do
+      [ "$(position "$win")" = "$p0" ] || still=0
+      sleep 0.05
+    done
+    [ "$still" = 1 ] && pass "holds still under the pointer" || fail "holds still under the pointer" "moved from $p0"
+  else
+    fail "holds still under the pointer" "could not put the pointer on it"
+  fi
+
+  # What the screen shows where the fly stands, held still by the pointer.
+  freeze "$win"
+  geometry "$win"
+  import -window root "$shot"
+  convert "$shot" -crop "60x60+$GX+$GY" +repage "rgb:$work/crop.rgb"
+  convert "$shot" -crop "60x60+$GX+$GY" +repage -scale 400% "$work/fly-$desk.png"
+  # The background far from the fly: picom paints its own when no wallpaper is set.
+  if [ "$GX" -gt $((SW / 2)) ]; then bgpx="5,$((SH - 5))"; else bgpx="$((SW - 5)),$((SH - 5))"; fi
+  bgpx=$(convert "$shot" -format "%[fx:int(255*p{$bgpx}.r+.5)],%[fx:int(255*p{$bgpx}.g+.5)],%[fx:int(255*p{$bgpx}.b+.5)]" info:)
+  [ "$desk" = bare ] && mode=cut || mode=blend
+  if out=$(python3 "$here/frame_match.py" "$work/crop.rgb" "$work/frames" "$bgpx" "$mode"); then
+    pass "picture over the desktop ($mode: $out)"
+  else
+    fail "picture over the desktop ($mode)" "$out"
+  fi
+
+  # A clear corner pixel lets the pointer (and clicks) through; the body does not.
+  freeze "$win"
+  geometry "$win"
+  ids=" $(fly_ids "$win") "
+  local on_body on_corner
+  on_body=$(pointer_window)
+  xdotool mousemove $((GX + 2)) $((GY + 2))
+  sleep 0.1
+  on_corner=$(pointer_window)
+  xdotool click --repeat 2 --delay 60 1
+  sleep 0.6
+  if [[ "$ids" == *" $on_body "* ]] && [[ "$ids" != *" $on_corner "* ]] && kill -0 "$FLY" 2>/dev/null; then
+    pass "clicks on clear pixels reach the window below"
+  else
+    fail "clicks on clear pixels reach the window below" "fly $ids body $on_body corner $on_corner alive $(kill -0 "$FLY" 2>/dev/null && echo yes || echo no)"
+  fi
+
+  # Away from the pointer it walks on (a rest can last up to 6 s).
+  xdotool mousemove 0 0
+  p0=$(position "$win")
+  moves_within "$win" "$p0" 12 && pass "walks on once the pointer leaves" || fail "walks on once the pointer leaves" "stayed at $p0"
+
+  # A double-click on the body closes it with 0 and saves.
+  if freeze "$win"; then
+    xdotool click --repeat 2 --delay 60 1
+    local rc
+    wait_exit "$FLY" 5; rc=$RC
+    if [ "$rc" = 0 ]; then expect_saved "double-click closes with 0 and saves" "$cfg" 1 1
+    else fail "double-click closes with 0 and saves" "exit code $rc"; fi
+  else
+    fail "double-click closes with 0 and saves" "could not put the pointer on it"
+  fi
+  kill_flies
+}
+
+test_menu_exit() {
+  local cfg win rc
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "menu" "no fly window"; kill_flies; return; }
+  sleep 0.3
+  if ! open_menu "$win" "$FLY"; then fail "menu opens with six items" "no menu window"; kill_flies; return; fi
+  import -window root -crop "${MW}x${MH}+$MX+$MY" "$work/menu-$desk.png"
+  local colours
+  colours=$(convert "$work/menu-$desk.png" -format '%k' info:)
+  # 6 items of 22 pixels, 3 separators of 9, 3 pixels of frame above and below.
+  if [ "$MH" = $((6 * 22 + 3 * 9 + 6)) ] && [ "$colours" -gt 8 ]; then
+    pass "menu opens with six items"
+  else
+    fail "menu opens with six items" "menu ${MW}x${MH}, $colours colours"
+  fi
+  click_item exit
+  wait_exit "$FLY" 5; rc=$RC
+  if [ "$rc" = 0 ]; then expect_saved "Exit closes with 0 and saves" "$cfg" 1 1
+  else fail "Exit closes with 0 and saves" "exit code $rc"; fi
+  kill_flies
+}
+
+test_startup_off() {
+  local cfg win rc
+  cfg=$(fresh_config)
+  mkdir -p "$cfg/autostart"
+  echo "[Desktop Entry]" >"$cfg/autostart/wingabout.desktop"
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "StartUp" "no fly window"; kill_flies; return; }
+  sleep 0.3
+  open_menu "$win" "$FLY" && click_item startup
+  sleep 0.3
+  if [ -n "$(xdotool search --all --pid "$FLY" --classname '^menu$' 2>/dev/null)" ]; then
+    fail "unchecking StartUp removes the autostart entry" "menu still open"; kill_flies; return
+  fi
+  open_menu "$win" "$FLY" && click_item exit
+  wait_exit "$FLY" 5; rc=$RC
+  if [ "$rc" = 0 ]; then expect_saved "unchecking StartUp removes the autostart entry" "$cfg" 1 0
+  else fail "unchecking StartUp removes the autostart entry" "exit code $rc"; fi
+  kill_flies
+}
+
+test_add_five() {
+  local cfg win flies count places=() p w
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "Add 5 flies" "no fly window"; kill_flies; return; }
+  sleep 0.3
+  open_menu "$win" "$FLY" && click_item add5
+  for _ in $(seq 50); do [ "$(our_flies | wc -l)" -ge 6 ] && break; sleep 0.1; done
+  sleep 1.5  # room for a seventh, which must not come
+  flies=$(our_flies)
+  count=$(echo "$flies" | grep -c .)
+  for p in $flies; do
+    w=$(find_window "$p" fly 30) && places+=("$(position "$w")")
+  done
+  local distinct
+  distinct=$(printf '%s\n' "${places[@]}" | sort -u | grep -c .)
+  if [ "$count" = 6 ] && [ "${#places[@]}" = 6 ] && [ "$distinct" = 6 ]; then
+    pass "Add 5 flies starts five more, each at its own place"
+  else
+    fail "Add 5 flies starts five more, each at its own place" "$count processes, ${#places[@]} windows, $distinct places: ${places[*]}"
+  fi
+  kill_flies
+}
+
+test_bad_setting() {
+  local cfg msg name win p0
+  cfg=$(fresh_config)
+  mkdir -p "$cfg/wingabout"
+  printf 'OnTop=garbage\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
+  start_fly "$cfg"
+  if ! msg=$(find_window "$FLY" message); then
+    fail "a bad setting is reported" "no message window"; kill_flies; return
+  fi
+  name=$(xprop -id "$msg" WM_NAME | sed -n 's/^WM_NAME(STRING) = "\(.*\)"$/\1/p')
+  geometry "$msg"
+  import -window root -crop "${GW}x${GH}+$GX+$GY" "$work/message-$desk.png"
+  if [ "$name" = wingabout ]; then pass "a bad setting is reported under the title"
+  else fail "a bad setting is reported under the title" "title '$name'"; fi
+  xdotool mousemove $((GX + GW / 2)) $((GY + GH - 12 - 13))
+  sleep 0.1
+  xdotool click 1
+  if win=$(find_window "$FLY" fly) && p0=$(position "$win") && moves_within "$win" "$p0" 10; then
+    pass "the fly walks after the report"
+  else
+    fail "the fly walks after the report" "window ${win:-none} at ${p0:-?}"
+  fi
+  kill_flies
+}
+
+test_sigterm() {
+  local cfg rc
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  find_window "$FLY" fly >/dev/null || { fail "SIGTERM" "no fly window"; kill_flies; return; }
+  sleep 0.3
+  kill -TERM "$FLY"
+  wait_exit "$FLY" 5; rc=$RC
+  if [ "$rc" = 0 ]; then expect_saved "SIGTERM closes with 0 and saves" "$cfg" 1 1
+  else fail "SIGTERM closes with 0 and saves" "exit code $rc"; fi
+}
+
+run_suite() {
+  desk=$1
+  start_desktop "$1"
+  test_appears_and_walks
+  test_mouse
+  test_menu_exit
+  test_startup_off
+  test_add_five
+  test_bad_setting
+  test_sigterm
+  stop_desktop
+}
+
+run_suite bare
+run_suite wm
+if [ -n "${WINGABOUT_E2E_KEEP:-}" ]; then
+  mkdir -p "$WINGABOUT_E2E_KEEP" && cp "$work"/*.png "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
+fi
+finish
