@@ -30,6 +30,9 @@ class KeyCloser {
 
 }  // namespace
 
+FlyState Fly;
+TfrmMain* frmMain = nullptr;
+
 TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
     : PopupMenu(BuildPopupMenu()),
       Timer1(platform, RunTickInterval),

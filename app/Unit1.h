@@ -115,4 +115,9 @@ class TfrmMain {
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
 };
 
+// The process's fly and its main form. The state is created before the form
+// and outlives it, so no draw can find its buffers gone.
+extern FlyState Fly;
+extern TfrmMain* frmMain;
+
 }  // namespace wingabout

@@ -4,11 +4,6 @@
 
 namespace wingabout {
 
-// The process's fly. Created before the form and destroyed after it, so no
-// draw ever finds its buffers gone.
-FlyState Fly;
-TfrmMain* frmMain = nullptr;
-
 int Wingabout(Platform& platform) {
   DefaultRandom random;
   int exitCode = 0;
