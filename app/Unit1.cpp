@@ -271,8 +271,8 @@ void TfrmMain::DrawFrame() {
   update.SrcX = 0;
   update.SrcY = 0;
   update.ColorKey = 0;
-  update.Blend = {AC_SRC_OVER, 0, state_.Opacity, AC_SRC_ALPHA};
-  update.Flags = ULW_ALPHA;
+  update.Blend = {BlendOpSourceOver, 0, state_.Opacity, AlphaFormatPremultiplied};
+  update.Flags = UpdateWithAlpha;
   update.Pixels = state_.FrameBitmap.Bits;
 
   platform_.SetWindowWidth(png.Width);

@@ -36,9 +36,9 @@ struct BlendFunction {
   friend bool operator==(const BlendFunction&, const BlendFunction&) = default;
 };
 
-inline constexpr std::uint8_t AC_SRC_OVER = 0;
-inline constexpr std::uint8_t AC_SRC_ALPHA = 1;
-inline constexpr std::uint32_t ULW_ALPHA = 2;
+inline constexpr std::uint8_t BlendOpSourceOver = 0;      // AC_SRC_OVER
+inline constexpr std::uint8_t AlphaFormatPremultiplied = 1;  // AC_SRC_ALPHA
+inline constexpr std::uint32_t UpdateWithAlpha = 2;        // ULW_ALPHA
 
 // Everything one layered update hands to the OS. Pixels are premultiplied
 // BGRA, 4 bytes a pixel, top row first, Width * 4 bytes a row.

@@ -89,8 +89,8 @@ TEST_F(FormFixture, TheFirstDrawShowsFrameOneOneOpaqueAtTheWindowsPlace) {
   EXPECT_EQ(u.SrcX, 0);
   EXPECT_EQ(u.SrcY, 0);
   EXPECT_EQ(u.ColorKey, 0u);
-  EXPECT_EQ(u.Blend, (BlendFunction{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
-  EXPECT_EQ(u.Flags, ULW_ALPHA);
+  EXPECT_EQ(u.Blend, (BlendFunction{BlendOpSourceOver, 0, 255, AlphaFormatPremultiplied}));
+  EXPECT_EQ(u.Flags, UpdateWithAlpha);
   Bitmap32 expected;
   ComposeFrame(platform.DecodePng(platform.FindFrame("1_1")), expected);
   EXPECT_EQ(platform.Updates[0].PixelsCopy, expected.Bits);

@@ -46,15 +46,22 @@ bool RegistrySettings::ValueExists(std::string_view name) {
   return RegQueryValueExW(key_.get(), Widen(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-// Reads into a DWORD-sized buffer: longer data cannot be fetched at all
-// (ERROR_MORE_DATA), shorter or equal data of another type is the wrong type.
+// Reads into a DWORD-sized buffer: longer data cannot be fetched at all,
+// shorter or equal data of another type is the wrong type.
 ReadResult RegistrySettings::ReadBool(std::string_view name) {
   if (!key_) return {ReadStatus::GetFailed, false};
   DWORD type = REG_NONE;
   BYTE data[sizeof(DWORD)] = {};
   DWORD size = sizeof data;
-  if (RegQueryValueExW(key_.get(), Widen(name).c_str(), nullptr, &type, data, &size) != ERROR_SUCCESS)
-    return {ReadStatus::GetFailed, false};
+  const LONG rc = RegQueryValueExW(key_.get(), Widen(name).c_str(), nullptr, &type, data, &size);
+  if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return {ReadStatus::GetFailed, false};
+  // NOTE: The wide call reports a string's size in UTF-16 bytes. Which of the
+  // two messages a stored string earns has always been decided on its byte
+  // size as a narrow string (up to three characters: wrong type; longer:
+  // cannot be fetched), so judge it by that size.
+  const bool isString = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+  const DWORD narrowSize = isString ? size / sizeof(wchar_t) : size;
+  if (narrowSize > sizeof(DWORD)) return {ReadStatus::GetFailed, false};
   if (type != REG_DWORD) return {ReadStatus::InvalidType, false};
   DWORD number = 0;
   std::memcpy(&number, data, sizeof number);
