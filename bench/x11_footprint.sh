@@ -52,27 +52,31 @@ measure() {  # name command...
   local win=""
   [ "$name" = wingabout ] && win=$(xdotool search --all --pid "$pid" --classname '^fly$' | head -1)
 
-  local c0 x0 t0 last_pos pos c_prev c_now walk_ticks=0 walk_samples=0 samples=0
+  local c0 x0 t0 last_pos pos c_prev c_now x_prev x_now walk_ticks=0 walk_xticks=0 walk_samples=0 samples=0
   c0=$(cpu_ticks "$pid")
   x0=$(cpu_ticks "$xvfb")
   t0=$(date +%s%N)
   c_prev=$c0
+  x_prev=$x0
   last_pos=""
   while [ $(($(date +%s%N) - t0)) -lt $((SECONDS_RUN * 1000000000)) ]; do
     sleep 0.25
     if [ -n "$win" ]; then
       pos=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{print x "," $4}')
       c_now=$(cpu_ticks "$pid")
+      x_now=$(cpu_ticks "$xvfb")
       if [ -n "$last_pos" ] && [ "$pos" != "$last_pos" ]; then
         walk_ticks=$((walk_ticks + c_now - c_prev))
+        walk_xticks=$((walk_xticks + x_now - x_prev))
         walk_samples=$((walk_samples + 1))
       fi
       samples=$((samples + 1))
       c_prev=$c_now
+      x_prev=$x_now
       last_pos=$pos
     fi
   done
-  local secs cpu xcpu walking="" walk_share=""
+  local secs cpu xcpu walking="" xwalking="" walk_share=""
   secs=$(awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN{printf "%.2f", (b - a) / 1e9}')
   cpu=$(pct $(($(cpu_ticks "$pid") - c0)) "$secs")
   xcpu=$(pct $(($(cpu_ticks "$xvfb") - x0)) "$secs")
@@ -80,13 +84,16 @@ measure() {  # name command...
   hwm=$(awk -v k="$(hwm_kb "$pid")" 'BEGIN{printf "%.1f", k / 1024}')
   if [ -n "$win" ] && [ "$walk_samples" -gt 0 ]; then
     walking=$(pct "$walk_ticks" "$(awk -v n="$walk_samples" 'BEGIN{print n * 0.25}')")
+    xwalking=$(pct "$walk_xticks" "$(awk -v n="$walk_samples" 'BEGIN{print n * 0.25}')")
     walk_share=$((100 * walk_samples / samples))
   fi
   kill "$pid" "$xvfb" 2>/dev/null || true
   wait "$pid" "$xvfb" 2>/dev/null || true
   local walk_cell="—"
   [ -n "$walking" ] && walk_cell="$walking % (walked ${walk_share} % of the time)"
-  rows+=("| $name | $cpu % | $walk_cell | $xcpu % | $hwm MB |")
+  local xcell="$xcpu %"
+  [ -n "$xwalking" ] && xcell="$xcpu % ($xwalking % while walking)"
+  rows+=("| $name | $cpu % | $walk_cell | $xcell | $hwm MB |")
   echo "${rows[-1]}"
 }
 

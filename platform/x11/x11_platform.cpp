@@ -523,16 +523,19 @@ void X11Platform::ApplyShape() {
     maskCache_.push_back({mask_, bitmap});
   }
   currentMask_ = bitmap;
-  XShapeCombineMask(display_, window_, ShapeInput, 0, 0, bitmap, ShapeSet);
   // NOTE: a reparenting WM (openbox) shapes its frame from our bounding shape
   // only; the input shape alone would leave the frame catching the clicks.
   // A bounding shape of every pixel with alpha > 0 hides nothing a compositor
   // would show, so it is set there too.
   const bool wantBounding = !compositing_ || !argb_ || reparented_;
+  // The bounding shape bounds input as well: one shape request per frame is
+  // enough, and the other kind goes back to the whole window once.
   if (wantBounding) {
     XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, bitmap, ShapeSet);
-  } else if (boundingShaped_) {
-    XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+    if (!boundingShaped_) XShapeCombineMask(display_, window_, ShapeInput, 0, 0, None, ShapeSet);
+  } else {
+    XShapeCombineMask(display_, window_, ShapeInput, 0, 0, bitmap, ShapeSet);
+    if (boundingShaped_) XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
   }
   boundingShaped_ = wantBounding;
 }
