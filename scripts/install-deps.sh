@@ -13,7 +13,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libspng-dev
             googletest libgtest-dev libbenchmark-dev
             g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev)
 test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
-           procps psmisc wine wine32:i386 oneko xpenguins valgrind)
+           procps psmisc python3 wine wine32:i386 oneko xpenguins valgrind)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = build ] || pkgs+=("${test_pkgs[@]}")
