@@ -278,7 +278,7 @@ void Win32Platform::SetWindowWidth(int width) { wanted_.right = wanted_.left + w
 // Sizes vertically, keeping the top edge.
 void Win32Platform::SetWindowHeight(int height) { wanted_.bottom = wanted_.top + height; }
 
-// Adds WS_EX_LAYERED once; later draws find it there and change nothing.
+// Adds WS_EX_LAYERED to the extended style, keeping every other bit.
 bool Win32Platform::MakeLayered(std::uint32_t& errorCode) {
   SetLastError(0);
   const LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
@@ -286,7 +286,8 @@ bool Win32Platform::MakeLayered(std::uint32_t& errorCode) {
     errorCode = GetLastError();
     return false;
   }
-  if (exStyle & WS_EX_LAYERED) return true;
+  // Written at every draw, layered or not, so a style someone else cleared
+  // comes back with the next frame.
   SetLastError(0);
   if (SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED) == 0 && GetLastError() != 0) {
     errorCode = GetLastError();

@@ -81,7 +81,7 @@ void RegistrySettings::CloseKey() { key_.Close(); }
 // Writes the quoted program path as the Run key's "Wingabout" string.
 bool RegistrySettings::WriteLogonEntry(std::string_view programPath) {
   RegKey run;
-  if (!run.Create(kRunPath, KEY_SET_VALUE)) return false;
+  if (!run.Create(kRunPath, KEY_ALL_ACCESS)) return false;
   const std::wstring command = Widen(QuotedPath(programPath));
   // REG_SZ sizes count bytes, the terminating zero included.
   const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
@@ -93,7 +93,7 @@ bool RegistrySettings::WriteLogonEntry(std::string_view programPath) {
 // Removes the Run key's "Wingabout" string; absence and failure are both fine.
 void RegistrySettings::DeleteLogonEntry() {
   RegKey run;
-  if (!run.Open(kRunPath, KEY_SET_VALUE)) return;
+  if (!run.Open(kRunPath, KEY_ALL_ACCESS)) return;
   RegDeleteValueW(run.get(), Widen(LogonEntryName).c_str());
 }
 
