@@ -4,17 +4,35 @@
 # (-m 10). Each runs alone on its own fresh Xvfb, one after the other, so
 # the X server's CPU time in the window belongs to that candidate.
 #
-#   bench/x11_footprint.sh [seconds]      (default 30; WINGABOUT_BIN as in the e2e tests)
+#   bench/x11_footprint.sh [seconds] [candidate...]
+#       seconds defaults to 30; candidates to all three (wingabout oneko
+#       xpenguins); WINGABOUT_BIN as in the e2e tests. Only a run of all
+#       three rewrites bench/x11-footprint.md.
 #
-# Per candidate: its CPU time (utime + stime from /proc/<pid>/stat) and the
-# X server's over the window, as % of one core; its peak RSS (VmHWM). For
-# the fly also the CPU while walking only (it rests between runs), from
-# quarter-second samples of its position. Writes bench/x11-footprint.md.
+# Every candidate runs twice:
+#   still   the pointer rests in the top-right corner: the defaults. oneko
+#           then falls asleep and only ticks.
+#   moving  the pointer jumps between the bottom corners every 1.5 s, so
+#           oneko (2 pixels a step) never catches it and moves on every
+#           tick. The same motion runs for every candidate, so the server's
+#           cost of it is in every row. The fly holds still for 2 s when the
+#           pointer lands on its body; at a corner pixel that is rare, and
+#           the "while moving" columns leave such pauses out anyway.
+#
+# Per run: the candidate's CPU time (utime + stime from /proc/<pid>/stat)
+# and the X server's over the window, as % of one core; its peak RSS
+# (VmHWM). Where the candidate has a window (the fly, the cat) also both CPU
+# figures over only the quarter-second samples in which that window moved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 SECONDS_RUN=${1:-30}
+shift || true
+CANDIDATES=("$@")
+[ ${#CANDIDATES[@]} -gt 0 ] || CANDIDATES=(wingabout oneko xpenguins)
 HZ=$(getconf CLK_TCK)
+SW=1280
+SH=720
 export PATH=$PATH:/usr/games  # where Debian puts oneko
 tmp=$(mktemp -d /tmp/wingabout-bench.XXXXXX)
 pids=()
@@ -34,89 +52,130 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hwm_kb() { awk '/^VmHWM/{print $2}' "/proc/$1/status"; }
 pct() { awk -v t="$1" -v hz="$HZ" -v s="$2" 'BEGIN{printf "%.2f", 100 * t / hz / s}'; }
 
+# The window whose moves count as the candidate's steps; empty for xpenguins,
+# which draws on the root.
+track_window() {  # name pid
+  case $1 in
+    wingabout) xdotool search --all --pid "$2" --classname '^fly$' 2>/dev/null | head -1 ;;
+    oneko) xdotool search --name 'oneko$' 2>/dev/null | head -1 ;;
+  esac
+}
+
+# One xdotool for the whole run: a new client every jump would cost the
+# server more than the jumps.
+pointer_motion() {  # seconds
+  local args=() i
+  for i in $(seq $(($1 / 3 + 1))); do
+    args+=(mousemove 0 $((SH - 1)) sleep 1.5 mousemove $((SW - 1)) $((SH - 1)) sleep 1.5)
+  done
+  xdotool "${args[@]}" >/dev/null 2>&1
+}
+
 rows=()
-measure() {  # name command...
-  local name=$1 n=90 xvfb pid
-  shift
-  while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+measure() {  # name still|moving command...
+  local name=$1 pointer=$2 n=90 xvfb pid mover=""
+  shift 2
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
   pids+=("$xvfb")
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdotool mousemove 1279 0  # the pointer away from the fly's start
+  xdotool mousemove $((SW - 1)) 0  # away from the fly's start and from the cat
   XDG_CONFIG_HOME=$tmp/config "$@" >"$tmp/$name.log" 2>&1 &
   pid=$!
   pids+=("$pid")
   sleep 2  # start-up is not the steady state
-  local win=""
-  [ "$name" = wingabout ] && win=$(xdotool search --all --pid "$pid" --classname '^fly$' | head -1)
+  local win
+  win=$(track_window "$name" "$pid")
+  if [ "$pointer" = moving ]; then
+    pointer_motion "$((SECONDS_RUN + 2))" &
+    mover=$!
+    pids+=("$mover")
+    sleep 0.5  # the first jump and the cat's waking are not the steady state
+  fi
 
-  local c0 x0 t0 last_pos pos c_prev c_now x_prev x_now walk_ticks=0 walk_xticks=0 walk_samples=0 samples=0
+  local c0 x0 t0 last_pos="" pos c_prev c_now x_prev x_now move_ticks=0 move_xticks=0 move_samples=0 samples=0
   c0=$(cpu_ticks "$pid")
   x0=$(cpu_ticks "$xvfb")
   t0=$(date +%s%N)
   c_prev=$c0
   x_prev=$x0
-  last_pos=""
   while [ $(($(date +%s%N) - t0)) -lt $((SECONDS_RUN * 1000000000)) ]; do
     sleep 0.25
-    if [ -n "$win" ]; then
-      pos=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{print x "," $4}')
-      c_now=$(cpu_ticks "$pid")
-      x_now=$(cpu_ticks "$xvfb")
-      if [ -n "$last_pos" ] && [ "$pos" != "$last_pos" ]; then
-        walk_ticks=$((walk_ticks + c_now - c_prev))
-        walk_xticks=$((walk_xticks + x_now - x_prev))
-        walk_samples=$((walk_samples + 1))
-      fi
-      samples=$((samples + 1))
-      c_prev=$c_now
-      x_prev=$x_now
-      last_pos=$pos
+    [ -n "$win" ] || continue
+    pos=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{print x "," $4}')
+    c_now=$(cpu_ticks "$pid")
+    x_now=$(cpu_ticks "$xvfb")
+    if [ -n "$last_pos" ] && [ "$pos" != "$last_pos" ]; then
+      move_ticks=$((move_ticks + c_now - c_prev))
+      move_xticks=$((move_xticks + x_now - x_prev))
+      move_samples=$((move_samples + 1))
     fi
+    samples=$((samples + 1))
+    c_prev=$c_now
+    x_prev=$x_now
+    last_pos=$pos
   done
-  local secs cpu xcpu walking="" xwalking="" walk_share=""
+  local secs cpu xcpu hwm moving="—" xmoving="—" share="—"
   secs=$(awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN{printf "%.2f", (b - a) / 1e9}')
   cpu=$(pct $(($(cpu_ticks "$pid") - c0)) "$secs")
   xcpu=$(pct $(($(cpu_ticks "$xvfb") - x0)) "$secs")
-  local hwm
   hwm=$(awk -v k="$(hwm_kb "$pid")" 'BEGIN{printf "%.1f", k / 1024}')
-  if [ -n "$win" ] && [ "$walk_samples" -gt 0 ]; then
-    walking=$(pct "$walk_ticks" "$(awk -v n="$walk_samples" 'BEGIN{print n * 0.25}')")
-    xwalking=$(pct "$walk_xticks" "$(awk -v n="$walk_samples" 'BEGIN{print n * 0.25}')")
-    walk_share=$((100 * walk_samples / samples))
+  if [ "$samples" -gt 0 ]; then
+    share="$((100 * move_samples / samples)) %"
+    if [ "$move_samples" -gt 0 ]; then
+      moving="$(pct "$move_ticks" "$(awk -v n="$move_samples" 'BEGIN{print n * 0.25}')") %"
+      xmoving="$(pct "$move_xticks" "$(awk -v n="$move_samples" 'BEGIN{print n * 0.25}')") %"
+    fi
   fi
+  [ -n "$mover" ] && kill "$mover" 2>/dev/null
   kill "$pid" "$xvfb" 2>/dev/null || true
   wait "$pid" "$xvfb" 2>/dev/null || true
-  local walk_cell="—"
-  [ -n "$walking" ] && walk_cell="$walking % (walked ${walk_share} % of the time)"
-  local xcell="$xcpu %"
-  [ -n "$xwalking" ] && xcell="$xcpu % ($xwalking % while walking)"
-  rows+=("| $name | $cpu % | $walk_cell | $xcell | $hwm MB |")
+  [ -n "$mover" ] && { wait "$mover" 2>/dev/null || true; }
+  rows+=("| $name | $pointer | $cpu % | $moving | $xcpu % | $xmoving | $share | $hwm MB |")
   echo "${rows[-1]}"
 }
 
-echo "| program | CPU, average | CPU, while walking | X server CPU | peak RSS |"
-measure wingabout "$BIN"
-measure oneko oneko -time 10000 -speed 2
-measure xpenguins xpenguins -m 10
+header="| program | pointer | CPU, average | CPU, while moving | X server CPU, average | X server CPU, while moving | moved in | peak RSS |"
+echo "$header"
+for c in "${CANDIDATES[@]}"; do
+  case $c in
+    wingabout) cmd=("$BIN") ;;
+    oneko) cmd=(oneko -time 10000 -speed 2) ;;
+    xpenguins) cmd=(xpenguins -m 10) ;;
+    *) echo "unknown candidate $c"; exit 1 ;;
+  esac
+  measure "$c" still "${cmd[@]}"
+  measure "$c" moving "${cmd[@]}"
+done
 
+[ ${#CANDIDATES[@]} = 3 ] || exit 0
+out=$root/bench/x11-footprint.md
+# The analysis below the table is written by hand; a new run keeps it.
+analysis=""
+[ -f "$out" ] && analysis=$(sed -n '/^## Analysis/,$p' "$out")
 {
   echo "# X11 footprint"
   echo
-  echo "One fly walking for ${SECONDS_RUN} s on Xvfb (1280x720x24, pointer kept away), beside oneko and"
-  echo "xpenguins at their defaults made to animate 100 times a second. Each ran alone on a fresh"
-  echo "Xvfb, so the X server's CPU time is the candidate's. CPU is % of one core."
+  echo "Each program for ${SECONDS_RUN} s on its own fresh Xvfb (${SW}x${SH}x24), so the X server's"
+  echo "CPU time is the candidate's: the fly, oneko (-time 10000 -speed 2) and xpenguins (-m 10),"
+  echo "each made to animate 100 times a second. Pointer \"still\": resting in the top-right corner"
+  echo "(the defaults; oneko sleeps). Pointer \"moving\": jumping between the bottom corners every"
+  echo "1.5 s, the same for every row (oneko chases it and steps on every tick). CPU is % of one core;"
+  echo "\"while moving\" counts only the quarter-second samples in which the window moved (\"moved in\""
+  echo "is their share; the fly rests up to 6 s between runs). xpenguins has no window to follow."
   echo
   echo "    bench/x11_footprint.sh ${SECONDS_RUN}"
   echo
-  echo "| program | CPU, average | CPU, while walking | X server CPU | peak RSS |"
-  echo "|---|---|---|---|---|"
+  echo "$header"
+  echo "|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
   echo
   echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores ($(uname -m)); binary $(basename "$BIN"), $(stat -c %s "$BIN") bytes."
-  echo "The fly rests between runs (up to 6 s), so its average includes rests; the walking column"
-  echo "counts only quarter-second samples in which its window moved."
-} >"$root/bench/x11-footprint.md"
+  if [ -n "$analysis" ]; then
+    echo
+    echo "$analysis"
+  fi
+} >"$out"
 echo "written: bench/x11-footprint.md"
