@@ -28,6 +28,18 @@ class KeyCloser {
   SettingsStore* store_;
 };
 
+// Counts a report as open for as long as it is on the screen, however it ends.
+class ModalScope {
+ public:
+  explicit ModalScope(int& depth) : depth_(depth) { ++depth_; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+  ~ModalScope() { --depth_; }
+
+ private:
+  int& depth_;
+};
+
 }  // namespace
 
 FlyState Fly;
@@ -122,15 +134,13 @@ void TfrmMain::Close() {
 }
 
 void TfrmMain::ShowMessage(std::string_view text) {
-  ++modalDepth_;
+  ModalScope open(modalDepth_);
   platform_.ShowMessage(title_, text);
-  --modalDepth_;
 }
 
 void TfrmMain::ShowErrorReport(std::string_view text) {
-  ++modalDepth_;
+  ModalScope open(modalDepth_);
   platform_.ShowErrorReport(title_, text);
-  --modalDepth_;
 }
 
 // ---------------------------------------------------------------------------
