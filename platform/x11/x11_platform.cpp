@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -22,7 +24,8 @@ namespace wingabout::x11 {
 namespace {
 
 constexpr Time kDoubleClickMs = 400;
-constexpr std::size_t kMaskCacheLimit = 64;
+// A walk shows 8 headings of 6 frames; all of them stay on the server.
+constexpr std::size_t kFrameCacheLimit = 48;
 
 // The self-pipe that carries a termination signal into the poll loop.
 int signalPipe[2] = {-1, -1};
@@ -153,11 +156,7 @@ X11Platform::X11Platform(int argc, char** argv) {
 X11Platform::~X11Platform() {
   if (display_) {
     delete text_;
-    for (const CachedMask& m : maskCache_) XFreePixmap(display_, m.Bitmap);
-    if (image_) {
-      image_->data = nullptr;  // the pixels belong to pixels_
-      XDestroyImage(image_);
-    }
+    FreeFrames();
     if (gc_) XFreeGC(display_, gc_);
     if (window_) XDestroyWindow(display_, window_);
     if (colormap_) XFreeColormap(display_, colormap_);
@@ -211,8 +210,12 @@ void X11Platform::CreateWindow() {
   attrs.background_pixel = 0;
   attrs.border_pixel = 0;
   attrs.colormap = colormap_ ? colormap_ : DefaultColormap(display_, screen_);
-  attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                     StructureNotifyMask | VisibilityChangeMask;
+  // No ExposureMask: once a frame is shown the window's background is that
+  // frame's pixmap, and the server repaints exposures from it.
+  // No StructureNotifyMask either: it would send a ConfigureNotify back for
+  // every step, and wake us a second time each tick. A WM's frame is noticed
+  // by the properties it sets on a window it manages (WM_STATE at least).
+  attrs.event_mask = EventMask();
   window_ = XCreateWindow(display_, root_, left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                           0, depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                           &attrs);
@@ -235,7 +238,11 @@ void X11Platform::CreateWindow() {
   XChangeProperty(display_, window_, atoms_->MotifWmHints, atoms_->MotifWmHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif), 5);
   WriteNetWmState();
-  gc_ = XCreateGC(display_, window_, 0, nullptr);
+  // No GraphicsExpose/NoExpose replies to our copies: nothing of ours is
+  // ever copied from a place that could be covered.
+  XGCValues gcValues{};
+  gcValues.graphics_exposures = False;
+  gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &gcValues);
   sentLeft_ = left_;
   sentTop_ = top_;
   sentWidth_ = width_;
@@ -267,6 +274,14 @@ int X11Platform::Run(TfrmMain& form) {
   if (window_) XUnmapWindow(display_, window_);
   XFlush(display_);
   form_ = nullptr;
+  // For the end-to-end tests: what a step of the walk cost on the wire.
+  if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
+    if (std::FILE* f = std::fopen(path, "w")) {
+      std::fprintf(f, "steps=%lu requests=%lu events=%lu\n", stepStats_.Steps, stepStats_.Requests,
+                   stepStats_.Events);
+      std::fclose(f);
+    }
+  }
   return 0;
 }
 
@@ -278,21 +293,26 @@ void X11Platform::Pump(ModalWindow* modal) {
     return;
   }
   FlushGeometry();
-  XFlush(display_);
+  // XPending sends what is buffered and reads what has come. After a poll
+  // that only the timer ended there is nothing to read: skip that syscall.
+  bool readable = true;
   if (XPending(display_) == 0) {
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     const int timeout = PollTimeoutMs(deadline_, MonotonicNs());
-    if (poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeout) > 0 && (fds[1].revents & POLLIN)) {
+    const int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
       char buf[16];
       while (read(signalPipe[0], buf, sizeof buf) > 0) {
       }
       closeRequested_ = true;
     }
+    readable = ready != 0 && fds[0].revents != 0;
   }
   // XPending reads whatever arrived; a dead connection ends in OnIoError.
-  while (XPending(display_) > 0) {
+  while (readable && XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
+    if (stepStats_.Steps > 0) ++stepStats_.Events;
     if (modal && modal->HandleEvent(event)) continue;
     HandleEvent(event, modal != nullptr);
   }
@@ -324,7 +344,11 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     if (event.type == PropertyNotify) {
       const Atom a = event.xproperty.atom;
       if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) workArea_.reset();
-      if (a == atoms_->NetSupportingWmCheck) wmRunning_.reset();
+      if (a == atoms_->NetSupportingWmCheck) {
+        wmRunning_.reset();
+        CheckFramed();  // a WM that comes or goes takes or gives back our window
+        if (window_ && !displayLost_) XSelectInput(display_, window_, EventMask());
+      }
     } else if (event.type == ConfigureNotify) {
       screenW_ = event.xconfigure.width;
       screenH_ = event.xconfigure.height;
@@ -334,9 +358,6 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
   }
   if (event.xany.window != window_ || !form_) return;
   switch (event.type) {
-    case Expose:
-      if (event.xexpose.count == 0) PutFrame();
-      break;
     case EnterNotify:
       // The pointer coming onto the fly, or the fly walking under it, counts
       // as a mouse move, as it does for a window on Windows.
@@ -379,14 +400,10 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
           static_cast<Atom>(event.xclient.data.l[0]) == atoms_->WmDeleteWindow)
         closeRequested_ = true;
       break;
-    case ReparentNotify: {
-      const bool framed = event.xreparent.parent != root_;
-      if (framed != reparented_) {
-        reparented_ = framed;
-        if (currentMask_) ApplyShape();
-      }
+    case PropertyNotify:
+      // A WM frames a window only once it is asked to map it.
+      if (mapped_) CheckFramed();
       break;
-    }
     case VisibilityNotify:
       // NOTE: with no window manager nobody keeps _NET_WM_STATE_ABOVE; we
       // restack ourselves whenever something covers the fly.
@@ -454,10 +471,14 @@ void X11Platform::FlushGeometry() {
   sentHeight_ = height_;
 }
 
-// Shows the composed frame. Unchanged pixels are not sent again, and the
-// shape is only rebuilt when the alpha plane changed.
+// Shows the composed frame. A frame seen before is already on the server:
+// the step is then at most four small requests: the move, the window's
+// background pointed at that frame's pixmap, its outline (when it differs)
+// and a copy of the pixmap into the window. The server repaints exposures
+// from the background itself, so no Expose ever comes back to us.
 bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
   if (!window_ || displayLost_) return false;
+  const unsigned long firstRequest = XNextRequest(display_);
   const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
   if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return false;
   left_ = update.X;
@@ -467,62 +488,90 @@ bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
   FlushGeometry();
   // NOTE: the blend's constant alpha is 255 for every draw the form makes
   // once it is shown; a whole-window opacity has no cheap equivalent here.
-  const bool sameSize = update.Width == imageW_ && update.Height == imageH_;
-  if (sameSize && std::memcmp(pixels_.data(), update.Pixels.data(), bytes) == 0) return true;
+  const std::uint64_t key = FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
+  if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key) return true;
 
-  if (!sameSize) {
-    if (image_) {
-      image_->data = nullptr;
-      XDestroyImage(image_);
-      image_ = nullptr;
-    }
-    pixels_.assign(bytes, 0);
-    imageW_ = update.Width;
-    imageH_ = update.Height;
-    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                          reinterpret_cast<char*>(pixels_.data()), static_cast<unsigned>(imageW_),
-                          static_cast<unsigned>(imageH_), 32, imageW_ * 4);
-    if (!image_) return false;
-    // Premultiplied BGRA in memory is ARGB32 read as little-endian words;
-    // Xlib swaps for a server of the other byte order.
-    image_->byte_order = LSBFirst;
+  int index = -1;
+  for (std::size_t i = 0; i < frames_.size(); ++i)
+    if (frames_[i].Key == key) index = static_cast<int>(i);
+  const bool uploaded = index < 0;
+  if (uploaded) index = UploadFrame(update, key);
+  if (index < 0) return false;
+  ServerFrame& frame = frames_[static_cast<std::size_t>(index)];
+  frame.LastUse = ++useClock_;
+  shownFrame_ = index;
+  // NOTE: the background first, then the outline: what the new outline
+  // uncovers is painted from the new picture, so the old one never shows
+  // outside the new outline; the copy then replaces the rest. A copy clips
+  // to the outline box by box, where a clear's tiled fill would test every
+  // box of the outline against every other.
+  XSetWindowBackgroundPixmap(display_, window_, frame.Picture);
+  // The shown entry is never evicted, so its own bitmap is the one to keep
+  // even when the outline is the same as before.
+  const bool newOutline = frame.MaskKey != currentMaskKey_ || !currentMask_;
+  currentMask_ = frame.Mask;
+  currentMaskKey_ = frame.MaskKey;
+  if (newOutline) ApplyShape();
+  XCopyArea(display_, frame.Picture, window_, gc_, 0, 0, static_cast<unsigned>(update.Width),
+            static_cast<unsigned>(update.Height), 0, 0);
+  if (!uploaded) {
+    ++stepStats_.Steps;
+    stepStats_.Requests += XNextRequest(display_) - firstRequest;
   }
-  std::memcpy(pixels_.data(), update.Pixels.data(), bytes);
-  // The shape first: the picture must never show outside the new outline.
-  BuildShapeMask(pixels_, imageW_, imageH_, maskScratch_);
-  if (maskScratch_ != mask_ || !currentMask_) {
-    mask_.swap(maskScratch_);
-    ApplyShape();
-  }
-  PutFrame();
   return true;
 }
 
-// Uploads the whole frame.
-void X11Platform::PutFrame() {
-  if (!image_ || displayLost_) return;
-  XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(imageW_),
-            static_cast<unsigned>(imageH_));
+// Puts a new frame and its outline on the server, making room when the cache
+// is full. The index of its entry; -1 when Xlib could not describe the image.
+int X11Platform::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
+  const auto w = static_cast<unsigned>(update.Width), h = static_cast<unsigned>(update.Height);
+  // Premultiplied BGRA in memory is ARGB32 read as little-endian words; Xlib
+  // swaps for a server of the other byte order and never writes the data.
+  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<std::uint8_t*>(update.Pixels.data())), w, h, 32,
+                               update.Width * 4);
+  if (!image) return -1;
+  image->byte_order = LSBFirst;
+  ServerFrame frame;
+  frame.Key = key;
+  frame.Picture = XCreatePixmap(display_, window_, w, h, static_cast<unsigned>(depth_));
+  XPutImage(display_, frame.Picture, gc_, image, 0, 0, 0, 0, w, h);
+  image->data = nullptr;  // the pixels belong to the core
+  XDestroyImage(image);
+  BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
+  frame.MaskKey = FrameKey(maskScratch_, update.Width, update.Height);
+  frame.Mask = XCreateBitmapFromData(display_, window_, reinterpret_cast<const char*>(maskScratch_.data()), w, h);
+
+  if (frames_.size() < kFrameCacheLimit) {
+    frames_.push_back(frame);
+    return static_cast<int>(frames_.size() - 1);
+  }
+  std::vector<std::uint64_t> lastUse;
+  for (const ServerFrame& f : frames_) lastUse.push_back(f.LastUse);
+  const int victim = EntryToEvict(lastUse, shownFrame_);
+  ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
+  // The server copies a shape and holds a background pixmap while in use,
+  // so neither is freed under the window's feet.
+  XFreePixmap(display_, old.Picture);
+  XFreePixmap(display_, old.Mask);
+  old = frame;
+  return victim;
+}
+
+void X11Platform::FreeFrames() {
+  for (const ServerFrame& f : frames_) {
+    XFreePixmap(display_, f.Picture);
+    XFreePixmap(display_, f.Mask);
+  }
+  frames_.clear();
+  shownFrame_ = -1;
 }
 
 // Input shape always (clicks on clear pixels fall through); bounding shape
 // only where no compositor blends the alpha for us.
 void X11Platform::ApplyShape() {
-  if (!shapeOk_ || mask_.empty()) return;
-  // A walk cycles through a few dozen masks: keep their bitmaps on the server.
-  Pixmap bitmap = 0;
-  for (const CachedMask& m : maskCache_)
-    if (m.Bits == mask_) bitmap = m.Bitmap;
-  if (!bitmap) {
-    if (maskCache_.size() >= kMaskCacheLimit) {
-      for (const CachedMask& m : maskCache_) XFreePixmap(display_, m.Bitmap);
-      maskCache_.clear();
-    }
-    bitmap = XCreateBitmapFromData(display_, window_, reinterpret_cast<const char*>(mask_.data()),
-                                   static_cast<unsigned>(imageW_), static_cast<unsigned>(imageH_));
-    maskCache_.push_back({mask_, bitmap});
-  }
-  currentMask_ = bitmap;
+  if (!shapeOk_ || !currentMask_) return;
+  const Pixmap bitmap = currentMask_;
   // NOTE: a reparenting WM (openbox) shapes its frame from our bounding shape
   // only; the input shape alone would leave the frame catching the clicks.
   // A bounding shape of every pixel with alpha > 0 hides nothing a compositor
@@ -538,6 +587,28 @@ void X11Platform::ApplyShape() {
     if (boundingShaped_) XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
   }
   boundingShaped_ = wantBounding;
+}
+
+// NOTE: VisibilityNotify only matters without a WM (we then keep ourselves
+// on top); under openbox with a compositor every step brings two of them.
+long X11Platform::EventMask() {
+  const long always = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | PropertyChangeMask;
+  return WindowManagerRunning() ? always : always | VisibilityChangeMask;
+}
+
+// Whether a WM's frame holds the window now; reshapes when that changed. A
+// round trip, but only when a property of ours or the WM changes.
+void X11Platform::CheckFramed() {
+  if (!window_ || displayLost_) return;
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, window_, &rootReturn, &parent, &children, &count)) return;
+  if (children) XFree(children);
+  const bool framed = parent != root_;
+  if (framed == reparented_) return;
+  reparented_ = framed;
+  if (currentMask_) ApplyShape();
 }
 
 // A compositor started or stopped: switch the bounding shape on or off.

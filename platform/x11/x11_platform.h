@@ -99,9 +99,12 @@ class X11Platform final : public Platform {
   struct Atoms;
   void CreateWindow();
   void FlushGeometry();
-  void PutFrame();
+  int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
+  void FreeFrames();
   void ApplyShape();
   void UpdateCompositing();
+  void CheckFramed();
+  long EventMask();
   void MapFly();
   void WriteNetWmState();
   void HandleEvent(XEvent& event, bool modal);
@@ -125,16 +128,26 @@ class X11Platform final : public Platform {
   Colormap colormap_ = 0;
   bool argb_ = false;
   GC gc_ = nullptr;
-  XImage* image_ = nullptr;
-  std::vector<std::uint8_t> pixels_;  // what the window shows, premultiplied BGRA
-  int imageW_ = 0, imageH_ = 0;
-  std::vector<std::uint8_t> mask_, maskScratch_;
-  struct CachedMask {
-    std::vector<std::uint8_t> Bits;
-    Pixmap Bitmap;
+  // Every frame shown goes up once, as a pixmap of the window's depth with
+  // its 1-bit outline beside it; a step then only points the window at it.
+  struct ServerFrame {
+    std::uint64_t Key = 0;      // FrameKey of the pixels and size
+    std::uint64_t MaskKey = 0;  // FrameKey of the outline
+    Pixmap Picture = 0;
+    Pixmap Mask = 0;
+    std::uint64_t LastUse = 0;
   };
-  std::vector<CachedMask> maskCache_;
-  Pixmap currentMask_ = 0;
+  std::vector<ServerFrame> frames_;
+  int shownFrame_ = -1;  // index into frames_, -1 before the first draw
+  std::uint64_t useClock_ = 0;
+  std::vector<std::uint8_t> maskScratch_;
+  Pixmap currentMask_ = 0;  // the outline the window is shaped to
+  std::uint64_t currentMaskKey_ = 0;
+  // Steps that showed a frame already on the server, the requests they sent,
+  // and the events that came in once the first step was shown.
+  struct {
+    unsigned long Steps = 0, Requests = 0, Events = 0;
+  } stepStats_;
   bool compositing_ = false;
   bool boundingShaped_ = false;
   bool reparented_ = false;  // a WM's frame holds the window

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_pure.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace wingabout::x11 {
 namespace {
@@ -32,6 +33,44 @@ std::optional<std::string_view> LineName(std::string_view line) {
 }
 
 }  // namespace
+
+// NOTE: each word goes through (h ^ w) * odd, then h ^= h >> 32: both steps
+// are bijections of h, so two inputs that differ in one word stay different
+// to the end. The finish mixes the high bits back into the low ones.
+std::uint64_t FrameKey(std::span<const std::uint8_t> bytes, int width, int height) {
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) << 32 |
+                     static_cast<std::uint32_t>(height)) ^
+                    (bytes.size() * 0xC2B2AE3D27D4EB4Full);
+  const auto step = [&h](std::uint64_t w) {
+    h = (h ^ w) * kOdd;
+    h ^= h >> 32;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    step(w);
+  }
+  if (i < bytes.size()) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, bytes.data() + i, bytes.size() - i);
+    step(w);  // the length is in the seed, so zero padding cannot pass for data
+  }
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 31;
+  return h;
+}
+
+int EntryToEvict(std::span<const std::uint64_t> lastUse, int keep) {
+  int pick = -1;
+  for (int i = 0; i < static_cast<int>(lastUse.size()); ++i) {
+    if (i == keep) continue;
+    if (pick < 0 || lastUse[static_cast<std::size_t>(i)] < lastUse[static_cast<std::size_t>(pick)]) pick = i;
+  }
+  return pick;
+}
 
 // Sets a mask bit for every pixel that shows at all.
 void BuildShapeMask(std::span<const std::uint8_t> bgra, int width, int height,

@@ -23,6 +23,18 @@ inline int MaskStride(int width) { return (width + 7) / 8; }
 void BuildShapeMask(std::span<const std::uint8_t> bgra, int width, int height,
                     std::vector<std::uint8_t>& mask);
 
+// --- frames kept on the server ------------------------------------------------
+
+// A 64-bit key for a frame's pixels and size, to find its copy on the server
+// without keeping the pixels here. Frames that differ in one 8-byte word
+// (two pixels) never share a key; other differences collide with a chance
+// near 2^-64.
+std::uint64_t FrameKey(std::span<const std::uint8_t> bytes, int width, int height);
+
+// Which entry of a full cache to drop: the least recently used one (the
+// smallest `lastUse`) other than `keep`, the one on screen. -1 when no other.
+int EntryToEvict(std::span<const std::uint64_t> lastUse, int keep);
+
 // --- autostart entry ----------------------------------------------------------
 
 // The value of the Exec key that runs the program at `path`: the path in

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace wingabout::x11 {
@@ -47,6 +49,73 @@ TEST(ShapeMask, FullFrameSizeAndCount) {
   for (std::uint8_t b : mask) bits += __builtin_popcount(b);
   EXPECT_EQ(bits, 60);
   EXPECT_EQ(mask[59 * 8 + 7], 1u << 3);  // pixel 59 of row 59: byte 7, bit 3
+}
+
+// A 60 x 60 frame with some structure, as the walk's frames have.
+std::vector<std::uint8_t> SampleFrame() {
+  std::vector<std::uint8_t> px(60 * 60 * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 7));
+  return px;
+}
+
+TEST(FrameKey, EveryChangeOfPixelsOrSizeGivesANewKey) {
+  const std::vector<std::uint8_t> base = SampleFrame();
+  const std::uint64_t key = FrameKey(base, 60, 60);
+  EXPECT_EQ(FrameKey(SampleFrame(), 60, 60), key) << "the same pixels must find the same copy";
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> bytes;  // each flipped by `bits`
+    std::uint8_t bits;
+  };
+  const Case cases[] = {
+      {"first byte, low bit", {0}, 0x01},
+      {"first pixel's alpha", {3}, 0x80},
+      {"a byte in the middle", {7203}, 0x10},
+      {"the last byte", {60 * 60 * 4 - 1}, 0x01},
+      {"the same bit of both pixels in a word", {16, 20}, 0x01},
+      {"a pixel's colour and its neighbour's alpha", {8, 15}, 0x40},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> px = base;
+    for (std::size_t b : c.bytes) px[b] ^= c.bits;
+    EXPECT_NE(FrameKey(px, 60, 60), key) << c.what;
+  }
+  EXPECT_NE(FrameKey(base, 30, 120), key) << "the same bytes in another shape";
+  EXPECT_NE(FrameKey(std::span(base).first(base.size() - 4), 60, 60), key) << "a pixel short";
+  std::vector<std::uint8_t> odd = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::vector<std::uint8_t> padded = odd;
+  padded.push_back(0);
+  EXPECT_NE(FrameKey(odd, 3, 3), FrameKey(padded, 3, 3)) << "a zero byte more";
+}
+
+TEST(FrameKey, AWalksFramesAllDiffer) {
+  // Frames that differ by one pixel in every place: no two of them may meet.
+  const std::vector<std::uint8_t> base = SampleFrame();
+  std::vector<std::uint64_t> keys;
+  for (std::size_t p = 0; p < 60 * 60; p += 7) {
+    std::vector<std::uint8_t> px = base;
+    px[p * 4 + 3] ^= 0xff;
+    keys.push_back(FrameKey(px, 60, 60));
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+}
+
+TEST(FrameCache, EvictsTheLeastRecentlyUsedButNeverTheShownOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> lastUse;
+    int keep;
+    int evict;
+  };
+  const Case cases[] = {
+      {"oldest first", {5, 2, 9}, -1, 1},
+      {"the shown one is the oldest", {5, 2, 9}, 1, 0},
+      {"ties take the first", {4, 4, 4}, -1, 0},
+      {"only the shown one", {3}, 0, -1},
+      {"empty", {}, -1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EntryToEvict(c.lastUse, c.keep), c.evict) << c.what;
 }
 
 TEST(DesktopExec, QuotesThenEscapesAsStringValue) {

@@ -269,6 +269,34 @@ test_appears_and_walks() {
   kill_flies
 }
 
+# A step of the walk shows a frame already on the server: at most a move,
+# a background, an outline and a copy go out, and nothing comes back (an
+# event per step would wake the fly, and the server, twice a tick).
+test_step_cost() {
+  local cfg win stats="$work/stats-$desk" moving=0 last p steps requests events
+  cfg=$(fresh_config)
+  xdotool mousemove 0 0
+  WINGABOUT_X11_STATS=$stats start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "a step costs four requests and no event" "no fly window"; kill_flies; return; }
+  last=$(position "$win")
+  for _ in $(seq 120); do  # until it has walked in 12 quarter seconds, 30 s at most
+    sleep 0.25
+    p=$(position "$win")
+    [ "$p" != "$last" ] && moving=$((moving + 1))
+    last=$p
+    [ "$moving" -ge 12 ] && break
+  done
+  kill -TERM "$FLY"
+  wait_exit "$FLY" 5
+  eval "$(tr ' ' '\n' <"$stats" 2>/dev/null | grep -E '^(steps|requests|events)=[0-9]+$')"
+  if [ "${steps:-0}" -ge 30 ] && [ "$requests" -le $((4 * steps + 4)) ] && [ $((10 * events)) -le "$steps" ]; then
+    pass "a step costs four requests and no event ($steps steps, $requests requests, $events events)"
+  else
+    fail "a step costs four requests and no event" "$(cat "$stats" 2>&1)"
+  fi
+  kill_flies
+}
+
 test_mouse() {
   local cfg win still=1 p0 bgpx mode ids shot="$work/shot-$desk.png"
   cfg=$(fresh_config)
@@ -446,6 +474,7 @@ run_suite() {
   desk=$1
   start_desktop "$1"
   test_appears_and_walks
+  test_step_cost
   test_mouse
   test_menu_exit
   test_startup_off
