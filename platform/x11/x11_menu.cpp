@@ -29,14 +29,15 @@ constexpr int kMinWidth = 140;
 
 class PopupMenu final : public ModalWindow {
  public:
-  PopupMenu(X11Platform& platform, const TPopupMenu& menu) : p_(platform), d_(platform.display()) {
+  PopupMenu(X11Platform& platform, X11Text& text, const TPopupMenu& menu)
+      : p_(platform), d_(platform.display()), text_(&text) {
     for (const TMenuItem& item : menu.Items)
       if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? kSeparatorHeight : kItemHeight});
   }
 
   // Opens at (x, y), kept on the screen, and waits for a choice.
   const TMenuItem* Run(int x, int y) {
-    X11Text& text = p_.Text();
+    X11Text& text = *text_;
     int width = kMinWidth;
     int top = kBorder + kPad;
     for (Entry& e : entries_) {
@@ -62,7 +63,7 @@ class PopupMenu final : public ModalWindow {
                             CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attrs);
     p_.SetCommonProperties(window_, "wingabout menu", "menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
-    draw_ = XftDrawCreate(d_, window_, DefaultVisual(d_, p_.screen()), DefaultColormap(d_, p_.screen()));
+    draw_ = text.CreateDraw(window_);
     XMapRaised(d_, window_);
     Grab();
 
@@ -70,7 +71,7 @@ class PopupMenu final : public ModalWindow {
 
     XUngrabPointer(d_, CurrentTime);
     XUngrabKeyboard(d_, CurrentTime);
-    XftDrawDestroy(draw_);
+    text.DestroyDraw(draw_);
     XDestroyWindow(d_, window_);
     XFlush(d_);
     return chosen_;
@@ -177,7 +178,7 @@ class PopupMenu final : public ModalWindow {
   }
 
   void Draw() {
-    X11Text& t = p_.Text();
+    X11Text& t = *text_;
     GC gc = DefaultGC(d_, p_.screen());
     XSetForeground(d_, gc, t.Face.pixel);
     XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
@@ -216,6 +217,7 @@ class PopupMenu final : public ModalWindow {
 
   X11Platform& p_;
   Display* d_;
+  X11Text* text_;
   std::vector<Entry> entries_;
   Window window_ = 0;
   XftDraw* draw_ = nullptr;
@@ -232,7 +234,9 @@ class PopupMenu final : public ModalWindow {
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
 const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
   if (!display_ || ShouldLeaveModal()) return nullptr;
-  PopupMenu popup(*this, menu);
+  X11Text* text = Text();
+  if (!text) return nullptr;  // as if dismissed; the reason went to stderr
+  PopupMenu popup(*this, *text, menu);
   return popup.Run(x, y);
 }
 

@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ constexpr int kMinWidth = 220;
 
 class MessageBox final : public ModalWindow {
  public:
-  MessageBox(X11Platform& platform, std::string_view title, std::string_view text, bool error)
-      : p_(platform), d_(platform.display()), title_(title), error_(error) {
+  MessageBox(X11Platform& platform, X11Text& fonts, std::string_view title, std::string_view text, bool error)
+      : p_(platform), d_(platform.display()), text_(&fonts), title_(title), error_(error) {
     lines_ = SplitLines(text);
     if (lines_.empty()) lines_.emplace_back();
     for (std::string& line : lines_)
@@ -38,7 +39,7 @@ class MessageBox final : public ModalWindow {
   }
 
   void Run() {
-    X11Text& t = p_.Text();
+    X11Text& t = *text_;
     const int lineH = t.LineHeight() + 2;
     int textW = 0;
     for (const std::string& line : lines_) textW = std::max(textW, t.Width(t.Regular(), line));
@@ -70,12 +71,12 @@ class MessageBox final : public ModalWindow {
     hints.flags = InputHint;
     hints.input = True;
     XSetWMHints(d_, window_, &hints);
-    draw_ = XftDrawCreate(d_, window_, DefaultVisual(d_, p_.screen()), DefaultColormap(d_, p_.screen()));
+    draw_ = t.CreateDraw(window_);
     XMapRaised(d_, window_);
 
     while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
 
-    XftDrawDestroy(draw_);
+    t.DestroyDraw(draw_);
     XDestroyWindow(d_, window_);
     XFlush(d_);
   }
@@ -119,7 +120,7 @@ class MessageBox final : public ModalWindow {
   }
 
   void Draw() {
-    X11Text& t = p_.Text();
+    X11Text& t = *text_;
     GC gc = DefaultGC(d_, p_.screen());
     XSetForeground(d_, gc, t.Face.pixel);
     XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
@@ -148,6 +149,7 @@ class MessageBox final : public ModalWindow {
 
   X11Platform& p_;
   Display* d_;
+  X11Text* text_;
   std::string title_;
   bool error_;
   std::vector<std::string> lines_;
@@ -160,14 +162,26 @@ class MessageBox final : public ModalWindow {
 
 }  // namespace
 
+namespace {
+
+// Without fonts the words still reach someone: the terminal or the session log.
+void SayOnStderr(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
+               text.data());
+}
+
+}  // namespace
+
 void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
   if (!display_ || ShouldLeaveModal()) return;
-  MessageBox(*this, title, text, false).Run();
+  if (X11Text* fonts = Text()) MessageBox(*this, *fonts, title, text, false).Run();
+  else SayOnStderr(title, text);
 }
 
 void X11Platform::ShowErrorReport(std::string_view title, std::string_view text) {
   if (!display_ || ShouldLeaveModal()) return;
-  MessageBox(*this, title, text, true).Run();
+  if (X11Text* fonts = Text()) MessageBox(*this, *fonts, title, text, true).Run();
+  else SayOnStderr(title, text);
 }
 
 }  // namespace wingabout::x11

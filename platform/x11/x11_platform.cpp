@@ -506,12 +506,7 @@ bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
   // to the outline box by box, where a clear's tiled fill would test every
   // box of the outline against every other.
   XSetWindowBackgroundPixmap(display_, window_, frame.Picture);
-  // The shown entry is never evicted, so its own bitmap is the one to keep
-  // even when the outline is the same as before.
-  const bool newOutline = frame.MaskKey != currentMaskKey_ || !currentMask_;
-  currentMask_ = frame.Mask;
-  currentMaskKey_ = frame.MaskKey;
-  if (newOutline) ApplyShape();
+  if (shapedKey_ != frame.MaskKey) ApplyShape();
   XCopyArea(display_, frame.Picture, window_, gc_, 0, 0, static_cast<unsigned>(update.Width),
             static_cast<unsigned>(update.Height), 0, 0);
   if (!uploaded) {
@@ -540,29 +535,30 @@ int X11Platform::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   XDestroyImage(image);
   BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
   frame.MaskKey = FrameKey(maskScratch_, update.Width, update.Height);
-  frame.Mask = XCreateBitmapFromData(display_, window_, reinterpret_cast<const char*>(maskScratch_.data()), w, h);
+  // NOTE: no 1-bit pixmaps: Xlib loads libXcursor (and libXrender) at the
+  // first one, to watch for cursors, and the server would turn the bitmap
+  // into a region at every change of outline.
+  OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
+  frame.Outline.reserve(outlineScratch_.size());
+  for (const OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
 
   if (frames_.size() < kFrameCacheLimit) {
-    frames_.push_back(frame);
+    frames_.push_back(std::move(frame));
     return static_cast<int>(frames_.size() - 1);
   }
   std::vector<std::uint64_t> lastUse;
   for (const ServerFrame& f : frames_) lastUse.push_back(f.LastUse);
   const int victim = EntryToEvict(lastUse, shownFrame_);
   ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
-  // The server copies a shape and holds a background pixmap while in use,
-  // so neither is freed under the window's feet.
+  // The server holds a background pixmap while it is in use, so this one is
+  // not freed under the window's feet.
   XFreePixmap(display_, old.Picture);
-  XFreePixmap(display_, old.Mask);
-  old = frame;
+  old = std::move(frame);
   return victim;
 }
 
 void X11Platform::FreeFrames() {
-  for (const ServerFrame& f : frames_) {
-    XFreePixmap(display_, f.Picture);
-    XFreePixmap(display_, f.Mask);
-  }
+  for (const ServerFrame& f : frames_) XFreePixmap(display_, f.Picture);
   frames_.clear();
   shownFrame_ = -1;
 }
@@ -570,8 +566,11 @@ void X11Platform::FreeFrames() {
 // Input shape always (clicks on clear pixels fall through); bounding shape
 // only where no compositor blends the alpha for us.
 void X11Platform::ApplyShape() {
-  if (!shapeOk_ || !currentMask_) return;
-  const Pixmap bitmap = currentMask_;
+  if (!shapeOk_ || shownFrame_ < 0) return;
+  // The shown entry is never evicted: its outline is the one to set.
+  ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
+  std::vector<XRectangle>& rects = frame.Outline;
+  const int count = static_cast<int>(rects.size());
   // NOTE: a reparenting WM (openbox) shapes its frame from our bounding shape
   // only; the input shape alone would leave the frame catching the clicks.
   // A bounding shape of every pixel with alpha > 0 hides nothing a compositor
@@ -580,13 +579,14 @@ void X11Platform::ApplyShape() {
   // The bounding shape bounds input as well: one shape request per frame is
   // enough, and the other kind goes back to the whole window once.
   if (wantBounding) {
-    XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, bitmap, ShapeSet);
+    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
     if (!boundingShaped_) XShapeCombineMask(display_, window_, ShapeInput, 0, 0, None, ShapeSet);
   } else {
-    XShapeCombineMask(display_, window_, ShapeInput, 0, 0, bitmap, ShapeSet);
+    XShapeCombineRectangles(display_, window_, ShapeInput, 0, 0, rects.data(), count, ShapeSet, YXBanded);
     if (boundingShaped_) XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
   }
   boundingShaped_ = wantBounding;
+  shapedKey_ = frame.MaskKey;
 }
 
 // NOTE: VisibilityNotify only matters without a WM (we then keep ourselves
@@ -608,7 +608,7 @@ void X11Platform::CheckFramed() {
   const bool framed = parent != root_;
   if (framed == reparented_) return;
   reparented_ = framed;
-  if (currentMask_) ApplyShape();
+  ApplyShape();
 }
 
 // A compositor started or stopped: switch the bounding shape on or off.
@@ -616,7 +616,7 @@ void X11Platform::UpdateCompositing() {
   const bool now = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
   if (now == compositing_) return;
   compositing_ = now;
-  if (currentMask_) ApplyShape();
+  ApplyShape();
 }
 
 // Maps the window; with OnTop and no WM it also goes to the top.
@@ -727,9 +727,16 @@ std::uint64_t X11Platform::ClockTicks() {
 
 std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
-X11Text& X11Platform::Text() {
-  if (!text_) text_ = new X11Text(display_, screen_);
-  return *text_;
+X11Text* X11Platform::Text() {
+  if (!text_ && !textFailed_) {
+    std::string error;
+    text_ = X11Text::Open(display_, screen_, error);
+    if (!text_) {
+      textFailed_ = true;
+      std::fprintf(stderr, "wingabout: no menu or message boxes: %s\n", error.c_str());
+    }
+  }
+  return text_;
 }
 
 }  // namespace wingabout::x11

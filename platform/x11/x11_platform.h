@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
+#include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_settings.h"
 #include "resources/embedded_frames.h"
 #include "settings/menu.h"
@@ -84,8 +85,9 @@ class X11Platform final : public Platform {
   Display* display() const { return display_; }
   int screen() const { return screen_; }
   Window root() const { return root_; }
-  // The fonts and colours, loaded at the first use.
-  X11Text& Text();
+  // The fonts and colours, loaded at the first use; nullptr (said once on
+  // stderr) when the font libraries cannot be loaded.
+  X11Text* Text();
   // Waits for the next event, signal or tick and handles it.
   void Pump(ModalWindow* modal);
   // Whether a nested loop should give up: a close was requested or the
@@ -128,21 +130,22 @@ class X11Platform final : public Platform {
   Colormap colormap_ = 0;
   bool argb_ = false;
   GC gc_ = nullptr;
-  // Every frame shown goes up once, as a pixmap of the window's depth with
-  // its 1-bit outline beside it; a step then only points the window at it.
+  // Every frame shown goes up once, as a pixmap of the window's depth; its
+  // outline stays here as the rectangles a shape request takes. A step then
+  // only points the window at the pixmap.
   struct ServerFrame {
     std::uint64_t Key = 0;      // FrameKey of the pixels and size
     std::uint64_t MaskKey = 0;  // FrameKey of the outline
     Pixmap Picture = 0;
-    Pixmap Mask = 0;
+    std::vector<XRectangle> Outline;
     std::uint64_t LastUse = 0;
   };
   std::vector<ServerFrame> frames_;
   int shownFrame_ = -1;  // index into frames_, -1 before the first draw
   std::uint64_t useClock_ = 0;
   std::vector<std::uint8_t> maskScratch_;
-  Pixmap currentMask_ = 0;  // the outline the window is shaped to
-  std::uint64_t currentMaskKey_ = 0;
+  std::vector<OutlineRect> outlineScratch_;
+  std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
   // Steps that showed a frame already on the server, the requests they sent,
   // and the events that came in once the first step was shown.
   struct {
@@ -174,6 +177,7 @@ class X11Platform final : public Platform {
   bool haveLeftPress_ = false;
 
   X11Text* text_ = nullptr;
+  bool textFailed_ = false;
   FileSettings settings_;
   std::string firstArgument_;
   std::string programPath_;

@@ -34,6 +34,40 @@ std::optional<std::string_view> LineName(std::string_view line) {
 
 }  // namespace
 
+void OutlineRectangles(std::span<const std::uint8_t> mask, int width, int height, std::vector<OutlineRect>& rects) {
+  rects.clear();
+  const int stride = MaskStride(width);
+  std::size_t bandStart = 0;  // first rectangle of the band above
+  int bandRows = 0;           // 0: no band yet
+  std::vector<OutlineRect> row;
+  for (int y = 0; y < height; ++y) {
+    row.clear();
+    const std::uint8_t* bits = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    const auto set = [bits](int x) { return (bits[x >> 3] >> (x & 7)) & 1; };
+    for (int x = 0; x < width;) {
+      if (!set(x)) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < width && set(x)) ++x;
+      row.push_back({static_cast<std::int16_t>(start), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(x - start), 1});
+    }
+    // The same runs as the band above: that band grows by a row.
+    const std::size_t bandSize = rects.size() - bandStart;
+    bool same = bandRows > 0 && bandSize == row.size();
+    for (std::size_t i = 0; same && i < row.size(); ++i)
+      same = rects[bandStart + i].X == row[i].X && rects[bandStart + i].Width == row[i].Width;
+    if (same && !row.empty()) {
+      for (std::size_t i = bandStart; i < rects.size(); ++i) ++rects[i].Height;
+      continue;
+    }
+    bandStart = rects.size();
+    bandRows = row.empty() ? 0 : 1;
+    rects.insert(rects.end(), row.begin(), row.end());
+  }
+}
+
 // NOTE: each word goes through (h ^ w) * odd, then h ^= h >> 32: both steps
 // are bijections of h, so two inputs that differ in one word stay different
 // to the end. The finish mixes the high bits back into the low ones.

@@ -23,6 +23,19 @@ inline int MaskStride(int width) { return (width + 7) / 8; }
 void BuildShapeMask(std::span<const std::uint8_t> bgra, int width, int height,
                     std::vector<std::uint8_t>& mask);
 
+// A rectangle of a window's outline, laid out as XRectangle.
+struct OutlineRect {
+  std::int16_t X, Y;
+  std::uint16_t Width, Height;
+  friend bool operator==(const OutlineRect&, const OutlineRect&) = default;
+};
+
+// The set bits of a mask (as BuildShapeMask lays it out) as rectangles in
+// YX-banded order: each row's runs left to right, rows top to bottom, and
+// consecutive rows with the same runs merged into one band. The server takes
+// such a list as it is, without turning a bitmap into a region per change.
+void OutlineRectangles(std::span<const std::uint8_t> mask, int width, int height, std::vector<OutlineRect>& rects);
+
 // --- frames kept on the server ------------------------------------------------
 
 // A 64-bit key for a frame's pixels and size, to find its copy on the server

@@ -1,16 +1,79 @@
 #include "platform/x11/x11_text.h"
 
 #include <X11/Xft/Xft.h>
+#include <dlfcn.h>
 
+#include <cstring>
 #include <string>
 
 namespace wingabout::x11 {
 
+// The few libXft entry points the menu and the message boxes use.
+struct X11Text::Api {
+  decltype(&XftFontOpenName) FontOpenName = nullptr;
+  decltype(&XftFontClose) FontClose = nullptr;
+  decltype(&XftColorAllocValue) ColorAllocValue = nullptr;
+  decltype(&XftColorFree) ColorFree = nullptr;
+  decltype(&XftTextExtentsUtf8) TextExtentsUtf8 = nullptr;
+  decltype(&XftDrawStringUtf8) DrawStringUtf8 = nullptr;
+  decltype(&XftDrawCreate) DrawCreate = nullptr;
+  decltype(&XftDrawDestroy) DrawDestroy = nullptr;
+};
+
+// Loads libXft once; it stays loaded for the life of the process (fontconfig
+// keeps state that an unload would pull from under it).
+const X11Text::Api* X11Text::LoadXft(std::string& error) {
+  static X11Text::Api api;
+  static bool tried = false;
+  static std::string failure;
+  if (tried) {
+    error = failure;
+    return failure.empty() ? &api : nullptr;
+  }
+  tried = true;
+  void* lib = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    failure = why ? why : "libXft.so.2 could not be loaded";
+    error = failure;
+    return nullptr;
+  }
+  const auto get = [&](auto& fn, const char* name) {
+    void* sym = dlsym(lib, name);
+    if (!sym && failure.empty()) failure = std::string("libXft.so.2 has no ") + name;
+    // NOTE: POSIX lets the pointer dlsym returns stand for a function.
+    static_assert(sizeof fn == sizeof sym);
+    std::memcpy(&fn, &sym, sizeof fn);
+  };
+  get(api.FontOpenName, "XftFontOpenName");
+  get(api.FontClose, "XftFontClose");
+  get(api.ColorAllocValue, "XftColorAllocValue");
+  get(api.ColorFree, "XftColorFree");
+  get(api.TextExtentsUtf8, "XftTextExtentsUtf8");
+  get(api.DrawStringUtf8, "XftDrawStringUtf8");
+  get(api.DrawCreate, "XftDrawCreate");
+  get(api.DrawDestroy, "XftDrawDestroy");
+  error = failure;
+  return failure.empty() ? &api : nullptr;
+}
+
+X11Text* X11Text::Open(Display* display, int screen, std::string& error) {
+  const Api* api = LoadXft(error);
+  if (!api) return nullptr;
+  X11Text* text = new X11Text(display, screen, *api);
+  if (!text->regular_) {
+    delete text;
+    error = "no font could be opened";
+    return nullptr;
+  }
+  return text;
+}
+
 // Opens the two faces of the menu's font; falls back to whatever fontconfig has.
-X11Text::X11Text(Display* display, int screen) : display_(display), screen_(screen) {
-  regular_ = XftFontOpenName(display_, screen_, "sans-serif:size=10");
-  bold_ = XftFontOpenName(display_, screen_, "sans-serif:size=10:weight=bold");
-  if (!regular_) regular_ = XftFontOpenName(display_, screen_, "fixed");
+X11Text::X11Text(Display* display, int screen, const Api& api) : display_(display), screen_(screen), xft_(api) {
+  regular_ = xft_.FontOpenName(display_, screen_, "sans-serif:size=10");
+  bold_ = xft_.FontOpenName(display_, screen_, "sans-serif:size=10:weight=bold");
+  if (!regular_) regular_ = xft_.FontOpenName(display_, screen_, "fixed");
   if (!bold_) bold_ = regular_;
   Face = Alloc(0xf0, 0xf0, 0xf0);
   Shadow = Alloc(0x80, 0x80, 0x80);
@@ -25,9 +88,9 @@ X11Text::~X11Text() {
   Visual* visual = DefaultVisual(display_, screen_);
   Colormap colormap = DefaultColormap(display_, screen_);
   for (XftColor* c : {&Face, &Shadow, &Highlight, &HighlightText, &Ink, &GreyInk, &Error})
-    XftColorFree(display_, visual, colormap, c);
-  if (bold_ && bold_ != regular_) XftFontClose(display_, bold_);
-  if (regular_) XftFontClose(display_, regular_);
+    xft_.ColorFree(display_, visual, colormap, c);
+  if (bold_ && bold_ != regular_) xft_.FontClose(display_, bold_);
+  if (regular_) xft_.FontClose(display_, regular_);
 }
 
 // One colour from 8-bit components.
@@ -35,20 +98,28 @@ XftColor X11Text::Alloc(unsigned short r, unsigned short g, unsigned short b) {
   XRenderColor rc{static_cast<unsigned short>(r * 257), static_cast<unsigned short>(g * 257),
                   static_cast<unsigned short>(b * 257), 0xffff};
   XftColor c{};
-  XftColorAllocValue(display_, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_), &rc, &c);
+  xft_.ColorAllocValue(display_, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_), &rc, &c);
   return c;
 }
 
 int X11Text::Width(XftFont* font, std::string_view text) const {
   XGlyphInfo info{};
-  XftTextExtentsUtf8(display_, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
-                     &info);
+  xft_.TextExtentsUtf8(display_, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
+                       &info);
   return info.xOff;
 }
 
+XftDraw* X11Text::CreateDraw(Window window) const {
+  return xft_.DrawCreate(display_, window, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_));
+}
+
+void X11Text::DestroyDraw(XftDraw* draw) const {
+  if (draw) xft_.DrawDestroy(draw);
+}
+
 void X11Text::Draw(XftDraw* draw, const XftColor& colour, XftFont* font, int x, int y, std::string_view text) const {
-  XftDrawStringUtf8(draw, &colour, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
-                    static_cast<int>(text.size()));
+  xft_.DrawStringUtf8(draw, &colour, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
+                      static_cast<int>(text.size()));
 }
 
 }  // namespace wingabout::x11

@@ -1,17 +1,22 @@
 // Fonts and colours for the menu and the message boxes. Loaded only when one
-// of them first opens: a fly that nobody right-clicks never loads a font.
+// of them first opens: a fly that nobody right-clicks never loads a font, nor
+// even the font libraries (libXft and through it fontconfig and freetype,
+// some 0.6 MB of resident size), which come in with dlopen at that moment.
 #pragma once
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 
+#include <string>
 #include <string_view>
 
 namespace wingabout::x11 {
 
 class X11Text {
  public:
-  X11Text(Display* display, int screen);
+  // The fonts and colours; nullptr with the reason in `error` when libXft
+  // cannot be loaded.
+  static X11Text* Open(Display* display, int screen, std::string& error);
   ~X11Text();
   X11Text(const X11Text&) = delete;
   X11Text& operator=(const X11Text&) = delete;
@@ -22,6 +27,9 @@ class X11Text {
   int Width(XftFont* font, std::string_view text) const;
   // Height of one line of the regular font.
   int LineHeight() const { return regular_->ascent + regular_->descent; }
+  // Something to draw text on a window of the screen's default visual.
+  XftDraw* CreateDraw(Window window) const;
+  void DestroyDraw(XftDraw* draw) const;
   // Draws UTF-8 text with its baseline at y.
   void Draw(XftDraw* draw, const XftColor& colour, XftFont* font, int x, int y, std::string_view text) const;
 
@@ -29,9 +37,13 @@ class X11Text {
   XftColor Face, Shadow, Highlight, HighlightText, Ink, GreyInk, Error;
 
  private:
+  struct Api;
+  static const Api* LoadXft(std::string& error);
+  X11Text(Display* display, int screen, const Api& api);
   XftColor Alloc(unsigned short r, unsigned short g, unsigned short b);
   Display* display_;
   int screen_;
+  const Api& xft_;
   XftFont* regular_ = nullptr;
   XftFont* bold_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace wingabout::x11 {
@@ -49,6 +50,65 @@ TEST(ShapeMask, FullFrameSizeAndCount) {
   for (std::uint8_t b : mask) bits += __builtin_popcount(b);
   EXPECT_EQ(bits, 60);
   EXPECT_EQ(mask[59 * 8 + 7], 1u << 3);  // pixel 59 of row 59: byte 7, bit 3
+}
+
+TEST(Outline, RunsBecomeRectanglesAndEqualRowsOneBand) {
+  // Each picture is rows of '#' (shows) and '.' (clear).
+  struct Case {
+    const char* what;
+    std::vector<const char*> picture;
+    std::vector<OutlineRect> rects;
+  };
+  const Case cases[] = {
+      {"nothing shows", {"...", "..."}, {}},
+      {"one pixel", {"...", ".#."}, {{1, 1, 1, 1}}},
+      {"two runs in a row", {"##.#"}, {{0, 0, 2, 1}, {3, 0, 1, 1}}},
+      {"equal rows merge", {".##.", ".##.", ".##."}, {{1, 0, 2, 3}}},
+      {"a clear row splits bands", {"#.", "..", "#."}, {{0, 0, 1, 1}, {0, 2, 1, 1}}},
+      {"a changed run starts a band", {"##", "##", "#.", "#."}, {{0, 0, 2, 2}, {0, 2, 1, 2}}},
+      {"two-run bands merge whole", {"#.#", "#.#", ".#."}, {{0, 0, 1, 2}, {2, 0, 1, 2}, {1, 2, 1, 1}}},
+      {"runs across byte edges", {".#########"}, {{1, 0, 9, 1}}},
+      {"a run to the right edge", {"...#####"}, {{3, 0, 5, 1}}},
+  };
+  for (const Case& c : cases) {
+    const int height = static_cast<int>(c.picture.size());
+    const int width = static_cast<int>(std::string_view(c.picture[0]).size());
+    std::vector<std::uint8_t> px;
+    for (const char* line : c.picture)
+      for (const char* p = line; *p; ++p) px.insert(px.end(), {9, 9, 9, static_cast<std::uint8_t>(*p == '#' ? 200 : 0)});
+    std::vector<std::uint8_t> mask;
+    BuildShapeMask(px, width, height, mask);
+    std::vector<OutlineRect> rects{{7, 7, 7, 7}};  // stale contents must go
+    OutlineRectangles(mask, width, height, rects);
+    EXPECT_EQ(rects, c.rects) << c.what;
+  }
+}
+
+TEST(Outline, CoversExactlyTheShowingPixels) {
+  // A busy 60 x 60 outline: every pixel lies in exactly as many rectangles as it shows.
+  std::vector<std::uint8_t> px(60 * 60 * 4, 0);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if ((x * x + 3 * y) % 7 < 3 || (y / 10) % 2 == 0) px[static_cast<std::size_t>((y * 60 + x) * 4 + 3)] = 1;
+  std::vector<std::uint8_t> mask;
+  BuildShapeMask(px, 60, 60, mask);
+  std::vector<OutlineRect> rects;
+  OutlineRectangles(mask, 60, 60, rects);
+  std::vector<int> cover(60 * 60, 0);
+  for (const OutlineRect& r : rects)
+    for (int y = r.Y; y < r.Y + r.Height; ++y)
+      for (int x = r.X; x < r.X + r.Width; ++x) ++cover[static_cast<std::size_t>(y * 60 + x)];
+  for (int i = 0; i < 60 * 60; ++i) ASSERT_EQ(cover[static_cast<std::size_t>(i)], px[static_cast<std::size_t>(i * 4 + 3)] ? 1 : 0) << i;
+  // YX-banded: sorted by top, then left; rectangles of one band share top and height.
+  for (std::size_t i = 1; i < rects.size(); ++i) {
+    const OutlineRect &a = rects[i - 1], &b = rects[i];
+    if (a.Y == b.Y) {
+      EXPECT_EQ(a.Height, b.Height);
+      EXPECT_LT(a.X + a.Width, b.X);
+    } else {
+      EXPECT_GE(b.Y, a.Y + a.Height);
+    }
+  }
 }
 
 // A 60 x 60 frame with some structure, as the walk's frames have.
