@@ -366,13 +366,26 @@ test_mouse() {
   kill_flies
 }
 
+# The shared objects a process has mapped, by file name.
+mapped_libs() { awk '$6 ~ /\.so/ {n = $6; sub(/.*\//, "", n); print n}' "/proc/$1/maps" 2>/dev/null | sort -u | tr '\n' ' '; }
+
 test_menu_exit() {
-  local cfg win rc
+  local cfg win rc before after
   cfg=$(fresh_config)
   start_fly "$cfg"
   win=$(find_window "$FLY" fly) || { fail "menu" "no fly window"; kill_flies; return; }
   sleep 0.3
+  # The font libraries (and libXcursor, which a 1-bit pixmap would bring)
+  # are resident size a walking fly does not need.
+  before=$(mapped_libs "$FLY")
   if ! open_menu "$win" "$FLY"; then fail "menu opens with six items" "no menu window"; kill_flies; return; fi
+  after=$(mapped_libs "$FLY")
+  if [[ " $before " != *" libXft"* && " $before " != *" libfontconfig"* && " $before " != *" libXcursor"* &&
+        " $after " == *" libXft"* ]]; then
+    pass "font libraries load only with the menu"
+  else
+    fail "font libraries load only with the menu" "before: $before; with the menu: $after"
+  fi
   import -window root -crop "${MW}x${MH}+$MX+$MY" "$work/menu-$desk.png"
   local colours
   colours=$(convert "$work/menu-$desk.png" -format '%k' info:)
