@@ -267,20 +267,31 @@ check_freeze() {
     a=$b
   done
   [ "$a" != "$b" ] || { problem "the fly did not walk in 20 s"; return; }
-  hover "$fly"
-  local held_from=$SECONDS
-  sleep 0.1
+  # A walking fly can slip away between reading its place and the pointer
+  # arriving, leaving the pointer on a clear pixel that the fly does not get.
+  # Put the pointer on it again until it stands; a fly that stands under a
+  # moved pointer stays put for the whole pause, which is what is checked.
+  local i hovered_at
+  for i in $(seq 10); do
+    hover "$fly"
+    hovered_at=$(date +%s%3N)
+    a=$(geometry "$fly")
+    sleep 0.12
+    [ "$(geometry "$fly")" = "$a" ] && break
+  done
+  # The pause is 200 ticks, about two seconds: sample well inside it.
   local samples distinct
-  samples=$(track "$fly" 2)
+  samples=$(for i in $(seq 12); do geometry "$fly"; sleep 0.1; done)
   distinct=$(sort -u <<<"$samples" | wc -l)
   [ "$distinct" = 1 ] || problem "moved while under a moved pointer: $(sort -u <<<"$samples" | tr '\n' ' ')"
   park_pointer
   local still
   still=$(geometry "$fly")
   deadline=$((SECONDS + 12))
-  while [ $SECONDS -lt $deadline ] && [ "$(geometry "$fly")" = "$still" ]; do sleep 0.1; done
+  while [ $SECONDS -lt $deadline ] && [ "$(geometry "$fly")" = "$still" ]; do sleep 0.05; done
+  local held=$(($(date +%s%3N) - hovered_at))
   [ "$(geometry "$fly")" != "$still" ] || problem "did not walk on within 12 s of the pointer leaving"
-  [ $((SECONDS - held_from)) -ge 2 ] || problem "held still for less than about two seconds"
+  [ "$held" -ge 1800 ] || problem "held still for only $held ms"
 }
 
 check_menu_on_top() {
