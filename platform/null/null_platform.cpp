@@ -142,9 +142,8 @@ std::string NullPlatform::SystemErrorText(std::uint32_t errorCode) {
 
 bool NullPlatform::UpdateLayered(const LayeredUpdate& update) {
   Record("UpdateLayered(" + std::to_string(update.X) + "," + std::to_string(update.Y) + ")");
-  Update copy{update, std::vector<std::uint8_t>(update.Pixels.begin(), update.Pixels.end())};
-  copy.Args.Pixels = copy.PixelsCopy;
-  Updates.push_back(std::move(copy));
+  // Keep the pixels as they were at this update; the form reuses its buffer.
+  Updates.push_back({update, std::vector<std::uint8_t>(update.Pixels.begin(), update.Pixels.end())});
   Updates.back().Args.Pixels = Updates.back().PixelsCopy;
   if (FailUpdate) return false;
   Left = update.X;
