@@ -16,16 +16,13 @@ constexpr int kAddsPerBatch = 5;
 // Closes the settings key on every way out of a load or a save.
 class KeyCloser {
  public:
-  explicit KeyCloser(SettingsStore& store) : store_(&store) {}
+  explicit KeyCloser(SettingsStore& store) : store_(store) {}
   KeyCloser(const KeyCloser&) = delete;
   KeyCloser& operator=(const KeyCloser&) = delete;
-  ~KeyCloser() { Close(); }
-  void Close() {
-    if (store_) std::exchange(store_, nullptr)->CloseKey();
-  }
+  ~KeyCloser() { store_.CloseKey(); }
 
  private:
-  SettingsStore* store_;
+  SettingsStore& store_;
 };
 
 // Counts a report as open for as long as it is on the screen, however it ends.

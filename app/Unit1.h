@@ -65,8 +65,6 @@ class TfrmMain {
   // The application's title: captions every message box.
   const std::string& Title() const { return title_; }
   bool Closed() const { return closed_; }
-  // True while a message box or error report of ours is open.
-  bool ReportOpen() const { return modalDepth_ > 0; }
 
   // --- components --------------------------------------------------------
   TPopupMenu PopupMenu;

@@ -102,8 +102,6 @@ class Platform {
   // --- the fly's window -------------------------------------------------
   virtual int WindowLeft() = 0;
   virtual int WindowTop() = 0;
-  virtual int WindowWidth() = 0;
-  virtual int WindowHeight() = 0;
   // Moves the window, keeping its size.
   virtual void SetWindowLeft(int left) = 0;
   virtual void SetWindowTop(int top) = 0;

@@ -102,8 +102,6 @@ int NullPlatform::Run(TfrmMain& form) {
 
 int NullPlatform::WindowLeft() { return Left; }
 int NullPlatform::WindowTop() { return Top; }
-int NullPlatform::WindowWidth() { return Width; }
-int NullPlatform::WindowHeight() { return Height; }
 
 void NullPlatform::SetWindowLeft(int left) {
   Record(Call("SetWindowLeft", left));
@@ -209,7 +207,6 @@ void NullPlatform::ShowErrorReport(std::string_view title, std::string_view text
 
 const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
   Record("TrackPopupMenu(" + std::to_string(x) + "," + std::to_string(y) + ")");
-  LastMenu = &menu;
   return MenuChoice.empty() ? nullptr : menu.Find(MenuChoice);
 }
 

@@ -99,7 +99,6 @@ class NullPlatform final : public Platform {
   std::function<void()> WhileModal;
   // The item the user picks when the menu opens (by name); empty dismisses.
   std::string MenuChoice;
-  const TPopupMenu* LastMenu = nullptr;
   // Frames: the program's own unless a test swaps in other bytes.
   std::map<std::string, std::vector<std::uint8_t>> FrameOverrides;
 
@@ -111,8 +110,6 @@ class NullPlatform final : public Platform {
   int Run(TfrmMain& form) override;
   int WindowLeft() override;
   int WindowTop() override;
-  int WindowWidth() override;
-  int WindowHeight() override;
   void SetWindowLeft(int left) override;
   void SetWindowTop(int top) override;
   void SetWindowWidth(int width) override;

@@ -47,6 +47,28 @@ int HighSigned(LPARAM lParam) { return static_cast<short>((static_cast<unsigned>
 // A string resource id as the W calls take it (what MAKEINTRESOURCEW spells).
 const wchar_t* ResourceId(WORD id) { return reinterpret_cast<const wchar_t*>(static_cast<ULONG_PTR>(id)); }
 
+// The mouse-button messages that only reach the form's press and release
+// handlers (the left double-click also closes, so it is handled apart).
+struct ButtonMessage {
+  UINT Message;
+  TMouseButton Button;
+  bool Down;
+  bool Double;
+};
+
+constexpr ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, TMouseButton::mbLeft, true, false},   {WM_RBUTTONDOWN, TMouseButton::mbRight, true, false},
+    {WM_MBUTTONDOWN, TMouseButton::mbMiddle, true, false}, {WM_RBUTTONDBLCLK, TMouseButton::mbRight, true, true},
+    {WM_MBUTTONDBLCLK, TMouseButton::mbMiddle, true, true}, {WM_LBUTTONUP, TMouseButton::mbLeft, false, false},
+    {WM_RBUTTONUP, TMouseButton::mbRight, false, false},   {WM_MBUTTONUP, TMouseButton::mbMiddle, false, false},
+};
+
+const ButtonMessage* ButtonMessageOf(UINT message) {
+  for (const ButtonMessage& b : kButtonMessages)
+    if (b.Message == message) return &b;
+  return nullptr;
+}
+
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -141,6 +163,15 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
   TfrmMain& form = *form_;
   const int x = LowSigned(lParam);
   const int y = HighSigned(lParam);
+  if (const ButtonMessage* button = ButtonMessageOf(message)) {
+    const TShiftState shift = ShiftOf(wParam) | (button->Double ? ssDouble : 0u);
+    if (button->Down)
+      form.MousePressed(button->Button, shift, x, y);
+    else
+      form.MouseReleased(button->Button, shift, x, y);
+    // A right release goes on to DefWindowProc, which turns it into WM_CONTEXTMENU.
+    return message == WM_RBUTTONUP ? DefWindowProcW(hwnd_, message, wParam, lParam) : 0;
+  }
   switch (message) {
     case WM_TIMER:
       if (wParam != kTimerId) break;
@@ -150,36 +181,12 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
       return 0;
-    case WM_LBUTTONDOWN:
-      form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam), x, y);
-      return 0;
-    case WM_RBUTTONDOWN:
-      form.MousePressed(TMouseButton::mbRight, ShiftOf(wParam), x, y);
-      return 0;
-    case WM_MBUTTONDOWN:
-      form.MousePressed(TMouseButton::mbMiddle, ShiftOf(wParam), x, y);
-      return 0;
     case WM_LBUTTONDBLCLK:
       // The second press of a double-click: the click event, then the press.
       form.DoubleClicked();
       if (!form.Closed()) form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam) | ssDouble, x, y);
       ApplyGeometry();
       return 0;
-    case WM_RBUTTONDBLCLK:
-      form.MousePressed(TMouseButton::mbRight, ShiftOf(wParam) | ssDouble, x, y);
-      return 0;
-    case WM_MBUTTONDBLCLK:
-      form.MousePressed(TMouseButton::mbMiddle, ShiftOf(wParam) | ssDouble, x, y);
-      return 0;
-    case WM_LBUTTONUP:
-      form.MouseReleased(TMouseButton::mbLeft, ShiftOf(wParam), x, y);
-      return 0;
-    case WM_MBUTTONUP:
-      form.MouseReleased(TMouseButton::mbMiddle, ShiftOf(wParam), x, y);
-      return 0;
-    case WM_RBUTTONUP:
-      form.MouseReleased(TMouseButton::mbRight, ShiftOf(wParam), x, y);
-      break;  // DefWindowProc turns it into WM_CONTEXTMENU
     case WM_CONTEXTMENU: {
       // (-1, -1) comes from the keyboard; open the menu at the fly then.
       const bool fromKeyboard = x == -1 && y == -1;
@@ -263,8 +270,6 @@ void Win32Platform::ApplyGeometry() {
 
 int Win32Platform::WindowLeft() { return wanted_.left; }
 int Win32Platform::WindowTop() { return wanted_.top; }
-int Win32Platform::WindowWidth() { return Width(wanted_); }
-int Win32Platform::WindowHeight() { return Height(wanted_); }
 
 // Moves horizontally; reaches the window at the next draw or message end.
 void Win32Platform::SetWindowLeft(int left) { OffsetRect(&wanted_, left - wanted_.left, 0); }

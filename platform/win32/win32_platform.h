@@ -20,8 +20,6 @@ class Win32Platform final : public Platform {
   int Run(TfrmMain& form) override;
   int WindowLeft() override;
   int WindowTop() override;
-  int WindowWidth() override;
-  int WindowHeight() override;
   void SetWindowLeft(int left) override;
   void SetWindowTop(int top) override;
   void SetWindowWidth(int width) override;

@@ -48,8 +48,6 @@ class X11Platform final : public Platform {
   int Run(TfrmMain& form) override;
   int WindowLeft() override { return left_; }
   int WindowTop() override { return top_; }
-  int WindowWidth() override { return width_; }
-  int WindowHeight() override { return height_; }
   void SetWindowLeft(int left) override { left_ = left; }
   void SetWindowTop(int top) override { top_ = top; }
   void SetWindowWidth(int width) override { width_ = width; }
