@@ -11,9 +11,22 @@ SUDO=
 build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libspng-dev
             libx11-dev libxext-dev libxfixes-dev libxft-dev libfontconfig-dev fonts-dejavu-core
             googletest libgtest-dev libbenchmark-dev
-            g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev)
+            g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev libxrandr-dev)
 test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
-           procps psmisc python3 wine wine32:i386 oneko xpenguins valgrind)
+           procps psmisc python3 wine wine32:i386 oneko xpenguins valgrind
+           # Wine sees monitors, mode changes and Xinerama only through its
+           # 32-bit X libraries.
+           libxrandr2:i386 libxinerama1:i386 libxrender1:i386 libxcomposite1:i386
+           libxcursor1:i386 libxfixes3:i386 libxi6:i386 libxxf86vm1:i386
+           # several monitors, DPI, tiling, full-screen windows
+           xserver-xorg-core xserver-xorg-video-dummy i3-wm wmctrl
+           # Wayland sessions through Xwayland
+           sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
+           libwayland-dev wayland-protocols
+           # packages and installers
+           dpkg-dev fakeroot lintian desktop-file-utils nsis zip
+           # fuzzing
+           clang libfuzzer-14-dev libclang-rt-14-dev)
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = build ] || pkgs+=("${test_pkgs[@]}")
@@ -29,5 +42,6 @@ if [ "$what" != build ] && ! dpkg --print-foreign-architectures | grep -qx i386;
   $SUDO dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get update -qq -o DPkg::Lock::Timeout=900
+# Several installs may run at once (parallel suites): wait for dpkg's lock.
+$SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
