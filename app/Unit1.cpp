@@ -130,6 +130,33 @@ void TfrmMain::Close() {
   closing_ = false;
 }
 
+void TfrmMain::FullScreenChanged(bool inFront) {
+  fullScreenInFront_ = inFront;
+  UpdateFullScreenHiding();
+}
+
+// Hides the fly and stops its clock while a full-screen window has the focus
+// on its monitor, and brings it back where it was, in the middle of its run,
+// once that ends. A hidden fly neither draws nor wakes up.
+void TfrmMain::UpdateFullScreenHiding() {
+  // A closed fly stays as the close left it.
+  if (!shown_ || closed_) return;
+  const bool hide = fullScreenInFront_ && HideInFullScreen;
+  if (hide == hiddenForFullScreen_) return;
+  hiddenForFullScreen_ = hide;
+  if (hide) {
+    resumeTimer_ = Timer1.Enabled();
+    Timer1.SetEnabled(false);
+    platform_.HideWindow();
+    return;
+  }
+  // The same frame at the same place, in case the system dropped the
+  // picture of the hidden window; the run goes on from where it stopped.
+  Dispatch([this] { DrawFrame(); });
+  platform_.ShowPlain();
+  if (resumeTimer_) Timer1.SetEnabled(true);
+}
+
 void TfrmMain::ShowMessage(std::string_view text) {
   ModalScope open(modalDepth_);
   platform_.ShowMessage(title_, text);
@@ -172,7 +199,11 @@ void TfrmMain::FormShow(void*) {
   PlanRun(true);
   state_.Opacity = 255;
   DrawFrame();
-  platform_.AnimateShow(ShowAnimationMs);
+  // Watched only when it matters: with the setting off nothing changes.
+  if (HideInFullScreen) fullScreenInFront_ = platform_.WatchFullScreen();
+  UpdateFullScreenHiding();
+  // A fly that starts behind a full-screen window first appears when it goes.
+  if (!hiddenForFullScreen_) platform_.AnimateShow(ShowAnimationMs);
 }
 
 void TfrmMain::FormCloseQuery(void*, bool& CanClose) {
@@ -301,16 +332,17 @@ void TfrmMain::LoadSettings() {
   {
     store.OpenKey();
     KeyCloser closer(store);
-    const std::pair<std::string_view, TMenuItem*> values[] = {{StartUpReadName, &pmiStartUp},
-                                                              {OnTopValue, &pmiOnTop}};
-    for (const auto& [name, item] : values) {
+    const std::pair<std::string_view, bool*> values[] = {{StartUpReadName, &pmiStartUp.Checked},
+                                                         {OnTopValue, &pmiOnTop.Checked},
+                                                         {HideInFullScreenValue, &HideInFullScreen}};
+    for (const auto& [name, mark] : values) {
       if (!store.ValueExists(name)) continue;
       const ReadResult read = store.ReadBool(name);
       // A value we cannot read counts as absent: its item keeps the default
       // mark, and the start-up goes on so the fly still appears.
       switch (read.Status) {
         case ReadStatus::Ok:
-          item->Checked = read.Value;
+          *mark = read.Value;
           break;
         case ReadStatus::InvalidType:
           problems.push_back(FormatMessage(InvalidDataTypeMessage, name));
@@ -334,6 +366,8 @@ void TfrmMain::SaveSettings() {
       throw Error(FormatMessage(FailedToSetDataMessage, OnTopValue));
     if (!store.WriteBool(StartUpWriteName, pmiStartUp.Checked))
       throw Error(FormatMessage(FailedToSetDataMessage, StartUpWriteName));
+    if (!store.WriteBool(HideInFullScreenValue, HideInFullScreen))
+      throw Error(FormatMessage(FailedToSetDataMessage, HideInFullScreenValue));
   }
   if (pmiStartUp.Checked) {
     if (!store.WriteLogonEntry(platform_.ProgramPath()))

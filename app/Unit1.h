@@ -61,16 +61,23 @@ class TfrmMain {
   void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
   void Close();                    // any close request: double-click, Exit, system
+  // Whether a full-screen window has the focus on the fly's monitor, each
+  // time that changes. The fly hides and stands still while one has.
+  void FullScreenChanged(bool inFront);
 
   // The application's title: captions every message box.
   const std::string& Title() const { return title_; }
   bool Closed() const { return closed_; }
+  // Whether the fly is hidden behind a full-screen window.
+  bool HiddenForFullScreen() const { return hiddenForFullScreen_; }
 
   // --- components --------------------------------------------------------
   TPopupMenu PopupMenu;
   TTimer Timer1;
   TMenuItem& pmiOnTop;
   TMenuItem& pmiStartUp;
+  // The HideInFullScreen setting: on unless the store says 0. No menu item.
+  bool HideInFullScreen = true;
 
   // --- published handlers --------------------------------------------------
   void FormShow(void* Sender);
@@ -101,6 +108,7 @@ class TfrmMain {
   void ShowMessage(std::string_view text);
   void ShowErrorReport(std::string_view text);
   void ReportDrawFailure(int kind, std::string_view text);
+  void UpdateFullScreenHiding();
 
   Platform& platform_;
   FlyState& state_;
@@ -111,6 +119,9 @@ class TfrmMain {
   bool closed_ = false;
   bool closing_ = false;
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
+  bool fullScreenInFront_ = false;     // as the shell last reported it
+  bool hiddenForFullScreen_ = false;
+  bool resumeTimer_ = false;           // Timer1 was running when the fly hid
 };
 
 // The process's fly and its main form. The state is created before the form

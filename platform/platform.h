@@ -171,6 +171,15 @@ class Platform {
 
   // --- settings -------------------------------------------------------------
   virtual SettingsStore& Settings() = 0;
+
+  // --- full-screen apps -------------------------------------------------------
+  // Starts watching whether a full-screen window has the focus on the fly's
+  // monitor, and answers whether one has it now. Every later change reaches
+  // the form through TfrmMain::FullScreenChanged, without polling.
+  virtual bool WatchFullScreen() = 0;
+  // Takes the window off the screen, keeping its place, size and picture;
+  // ShowPlain brings it back.
+  virtual void HideWindow() = 0;
 };
 
 }  // namespace wingabout

@@ -16,6 +16,9 @@ inline constexpr std::string_view OnTopValue = "OnTop";
 inline constexpr std::string_view StartUpReadName = "StartUp";
 inline constexpr std::string_view StartUpWriteName = "Startup";
 inline constexpr std::string_view LogonEntryName = "Wingabout";
+// Hide while a full-screen window has the focus on the fly's monitor. No menu
+// item shows it: it lives in the store only.
+inline constexpr std::string_view HideInFullScreenValue = "HideInFullScreen";
 
 // The one argument the program knows, compared byte for byte.
 inline constexpr std::string_view AddArgument = "add";

@@ -94,6 +94,12 @@ void NullPlatform::FireTimer(TfrmMain& form) {
   if (TimerRunning) form.TimerFired();
 }
 
+void NullPlatform::SetFullScreen(TfrmMain& form, bool inFront) {
+  if (FullScreen == inFront) return;
+  FullScreen = inFront;
+  if (WatchingFullScreen) form.FullScreenChanged(inFront);
+}
+
 int NullPlatform::Run(TfrmMain& form) {
   Record("Run");
   form.Show();
@@ -240,5 +246,15 @@ bool NullPlatform::OpenAddress(std::string_view address) {
 std::uint64_t NullPlatform::ClockTicks() { return Clock; }
 std::uint32_t NullPlatform::ProcessId() { return Pid; }
 SettingsStore& NullPlatform::Settings() { return Store; }
+
+bool NullPlatform::WatchFullScreen() {
+  WatchingFullScreen = true;
+  return FullScreen;
+}
+
+void NullPlatform::HideWindow() {
+  Record("HideWindow");
+  Visible = false;
+}
 
 }  // namespace wingabout

@@ -102,7 +102,16 @@ class NullPlatform final : public Platform {
   // Frames: the program's own unless a test swaps in other bytes.
   std::map<std::string, std::vector<std::uint8_t>> FrameOverrides;
 
+  // A full-screen window with the focus on the fly's monitor, and whether
+  // the form watches for one. The watch's start is not among the Calls: it
+  // asks, it does not act.
+  bool FullScreen = false;
+  bool WatchingFullScreen = false;
+
   void ClearCalls() { Calls.clear(); }
+  // Puts a full-screen window in front of the fly or takes it away; a form
+  // that watches hears of it, as from a real shell.
+  void SetFullScreen(TfrmMain& form, bool inFront);
   // Fires one timer tick, if the timer is running, through the form.
   void FireTimer(TfrmMain& form);
 
@@ -140,6 +149,8 @@ class NullPlatform final : public Platform {
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
   SettingsStore& Settings() override;
+  bool WatchFullScreen() override;
+  void HideWindow() override;
 
   int DecodeCount = 0;
 

@@ -177,6 +177,9 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (wParam != kTimerId) break;
       form.TimerFired();
       ApplyGeometry();
+      // A step may carry the fly onto a monitor where a full-screen window
+      // has the foreground; that is known without asking anyone.
+      if (fullScreen_) ReportFullScreen();
       return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
@@ -206,6 +209,12 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_ENDSESSION:
       return 0;
+    case WM_DISPLAYCHANGE:
+      if (fullScreen_) {
+        fullScreen_->Refresh();
+        ReportFullScreen();
+      }
+      break;
     case WM_WINDOWPOSCHANGED:
       GetWindowRect(hwnd_, &placed_);
       break;
@@ -252,6 +261,7 @@ int Win32Platform::Run(TfrmMain& form) {
     DispatchMessageW(&msg);
   }
   KillTimer(hwnd_, kTimerId);
+  fullScreen_.reset();
   DestroyWindow(hwnd_);
   hwnd_ = nullptr;
   form_ = nullptr;
@@ -361,6 +371,36 @@ void Win32Platform::AnimateShow(int milliseconds) {
 void Win32Platform::ShowPlain() {
   ApplyGeometry();
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+}
+
+// Hides the window; the layered picture stays with it for ShowPlain.
+void Win32Platform::HideWindow() { ShowWindow(hwnd_, SW_HIDE); }
+
+// Starts following the foreground window; whether it is full screen over the fly now.
+bool Win32Platform::WatchFullScreen() {
+  if (!fullScreen_)
+    fullScreen_ = std::make_unique<FullScreenWatch>(
+        [](void* self) { static_cast<Win32Platform*>(self)->ReportFullScreen(); }, this);
+  fullScreen_->Start();
+  fullScreenReported_ = FullScreenOverFly();
+  return fullScreenReported_;
+}
+
+// Whether the monitor a full-screen window covers holds the middle of the fly.
+bool Win32Platform::FullScreenOverFly() const {
+  const std::optional<RECT> area = fullScreen_ ? fullScreen_->FullScreenArea() : std::nullopt;
+  if (!area) return false;
+  const POINT middle{(wanted_.left + wanted_.right) / 2, (wanted_.top + wanted_.bottom) / 2};
+  return PtInRect(&*area, middle) != FALSE;
+}
+
+// Tells the form when a full-screen window comes over the fly or goes.
+void Win32Platform::ReportFullScreen() {
+  const bool now = FullScreenOverFly();
+  if (now == fullScreenReported_ || !form_) return;
+  fullScreenReported_ = now;
+  form_->FullScreenChanged(now);
+  ApplyGeometry();
 }
 
 // Ends the message loop; Run then returns 0.

@@ -4,7 +4,10 @@
 
 #include "platform/win32/win32_windows.h"
 
+#include <memory>
+
 #include "platform/platform.h"
+#include "platform/win32/win32_fullscreen.h"
 #include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_settings.h"
 
@@ -50,6 +53,8 @@ class Win32Platform final : public Platform {
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
   SettingsStore& Settings() override;
+  bool WatchFullScreen() override;
+  void HideWindow() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -58,6 +63,8 @@ class Win32Platform final : public Platform {
   void ApplyGeometry();
   void Report(std::string_view title, std::string_view text, UINT icon);
   std::wstring ModulePath();
+  bool FullScreenOverFly() const;
+  void ReportFullScreen();
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
@@ -70,6 +77,9 @@ class Win32Platform final : public Platform {
   // the end of the message) and reach the window server once.
   RECT wanted_{532, 318, 532 + 117, 318 + 96};
   RECT placed_ = wanted_;
+  // Full-screen windows, followed once the form asks.
+  std::unique_ptr<FullScreenWatch> fullScreen_;
+  bool fullScreenReported_ = false;  // as the form last heard it
 };
 
 }  // namespace wingabout

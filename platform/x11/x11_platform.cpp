@@ -1,4 +1,5 @@
 #include "platform/x11/x11_platform.h"
+#include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_text.h"
 
@@ -154,6 +155,7 @@ X11Platform::X11Platform(int argc, char** argv) {
 }
 
 X11Platform::~X11Platform() {
+  fullScreen_.reset();
   if (display_) {
     delete text_;
     FreeFrames();
@@ -327,6 +329,9 @@ void X11Platform::FireTimerIfDue() {
   if (now < *deadline_) return;
   deadline_ = NextDeadline(*deadline_, interval_, now);
   form_->TimerFired();
+  // A step may carry the fly onto a monitor where a full-screen window has
+  // the focus; that is known without asking the server.
+  if (fullScreen_) ReportFullScreen();
 }
 
 void X11Platform::StartTimer(int intervalMs) {
@@ -338,6 +343,10 @@ void X11Platform::StartTimer(int intervalMs) {
 void X11Platform::HandleEvent(XEvent& event, bool modal) {
   if (xfixesEvent_ >= 0 && event.type == xfixesEvent_ + XFixesSelectionNotify) {
     UpdateCompositing();
+    return;
+  }
+  if (fullScreen_ && fullScreen_->HandleEvent(event)) {
+    ReportFullScreen();
     return;
   }
   if (event.xany.window == root_) {
@@ -622,6 +631,13 @@ void X11Platform::UpdateCompositing() {
 // Maps the window; with OnTop and no WM it also goes to the top.
 void X11Platform::MapFly() {
   if (!window_ || mapped_) return;
+  if (withdrawn_) {
+    // NOTE: a WM that let the window go (openbox) leaves it on the root
+    // where it likes and drops its _NET_WM_STATE; both are given again.
+    withdrawn_ = false;
+    sentLeft_ = left_ + 1;
+    WriteNetWmState();
+  }
   FlushGeometry();
   if (topmost_)
     XMapRaised(display_, window_);
@@ -636,6 +652,42 @@ void X11Platform::MapFly() {
 void X11Platform::AnimateShow(int) { MapFly(); }
 
 void X11Platform::ShowPlain() { MapFly(); }
+
+// Takes the window off the screen, withdrawn as ICCCM says, so that no WM
+// keeps a frame or a taskbar entry for it. The server keeps its picture.
+void X11Platform::HideWindow() {
+  if (!window_ || displayLost_ || !mapped_) return;
+  XWithdrawWindow(display_, window_, screen_);
+  mapped_ = false;
+  withdrawn_ = true;
+  XFlush(display_);
+}
+
+// Starts following the focused window; whether it is full screen over the fly now.
+bool X11Platform::WatchFullScreen() {
+  if (!display_ || displayLost_) return false;
+  if (!fullScreen_) fullScreen_ = std::make_unique<FullScreenWatch>(display_, root_);
+  fullScreen_->Start();
+  fullScreenReported_ = FullScreenOverFly();
+  return fullScreenReported_;
+}
+
+// Whether the full-screen window, if any, covers the middle of the fly: a
+// full-screen window covers its whole monitor, so that is the fly's monitor.
+bool X11Platform::FullScreenOverFly() const {
+  const std::optional<Rect> area = fullScreen_ ? fullScreen_->FullScreenArea() : std::nullopt;
+  if (!area) return false;
+  const int x = left_ + width_ / 2, y = top_ + height_ / 2;
+  return x >= area->Left && x < area->Right && y >= area->Top && y < area->Bottom;
+}
+
+// Tells the form when a full-screen window comes over the fly or goes.
+void X11Platform::ReportFullScreen() {
+  const bool now = FullScreenOverFly();
+  if (now == fullScreenReported_ || !form_) return;
+  fullScreenReported_ = now;
+  form_->FullScreenChanged(now);
+}
 
 // Under a WM the state is asked for (a client message once mapped, the
 // property before); without one we restack ourselves.

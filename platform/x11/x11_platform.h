@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 namespace wingabout::x11 {
 
 class X11Text;
+class FullScreenWatch;
 
 // A window that runs its own nested loop (the menu, a message box). It sees
 // every event first; what it leaves goes on to the fly.
@@ -78,6 +80,8 @@ class X11Platform final : public Platform {
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
   SettingsStore& Settings() override { return settings_; }
+  bool WatchFullScreen() override;
+  void HideWindow() override;
 
   // --- for the menu and the message boxes ------------------------------------
   Display* display() const { return display_; }
@@ -109,6 +113,8 @@ class X11Platform final : public Platform {
   void WriteNetWmState();
   void HandleEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
+  bool FullScreenOverFly() const;
+  void ReportFullScreen();
   static int OnIoError(Display* display);
   static int OnError(Display* display, XErrorEvent* event);
   static void OnSignal(int signal);
@@ -154,6 +160,7 @@ class X11Platform final : public Platform {
   bool reparented_ = false;  // a WM's frame holds the window
   bool mapped_ = false;
   bool topmost_ = false;
+  bool withdrawn_ = false;  // hidden behind a full-screen window; the WM let it go
 
   // Where the core wants the window, and where X has been told it is.
   int left_ = 532, top_ = 318, width_ = 117, height_ = 96;
@@ -173,6 +180,10 @@ class X11Platform final : public Platform {
   bool displayLost_ = false;
   Time lastLeftPress_ = 0;
   bool haveLeftPress_ = false;
+
+  // --- full-screen windows, followed once the form asks ---
+  std::unique_ptr<FullScreenWatch> fullScreen_;
+  bool fullScreenReported_ = false;  // as the form last heard it
 
   X11Text* text_ = nullptr;
   bool textFailed_ = false;

@@ -1,0 +1,202 @@
+// The fly behind a full-screen window: it hides at once, stops its clock, and
+// comes back where it was, in the middle of its run, once the window goes.
+// The HideInFullScreen setting turns that off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "behaviour/movement.h"
+#include "settings/settings.h"
+#include "test_support.h"
+
+namespace wingabout {
+namespace {
+
+using test::FormFixture;
+
+// What the walk is in the middle of, to see that hiding loses none of it.
+struct RunState {
+  double FlyX, FlyY;
+  std::int32_t Heading, BaseHeading, StepsLeft, FrameNo, HoverTicks;
+  std::string FrameName;
+  int Left, Top, Interval;
+  friend bool operator==(const RunState&, const RunState&) = default;
+};
+
+RunState Snapshot(const FlyState& s, const NullPlatform& p, const TfrmMain& f) {
+  return {s.FlyX,       s.FlyY,    s.Heading, s.BaseHeading,        s.StepsLeft, s.FrameNo,
+          s.HoverTicks, s.FrameName, p.Left,  p.Top, f.Timer1.Interval()};
+}
+
+// A form that has walked four steps into a run of ten.
+struct WalkingFly : FormFixture {
+  void SetUp() override {
+    StartUp();
+    for (int i = 0; i < 4; ++i) platform.FireTimer(*form);
+    ASSERT_EQ(state.StepsLeft, 6);
+    ASSERT_TRUE(platform.Visible);
+  }
+};
+
+TEST_F(WalkingFly, HidesAtOnceAndNeitherDrawsNorTicksWhileHidden) {
+  const RunState before = Snapshot(state, platform, *form);
+  platform.ClearCalls();
+  platform.SetFullScreen(*form, true);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
+  EXPECT_FALSE(platform.Visible);
+  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_TRUE(form->HiddenForFullScreen());
+
+  // A tick already on its way when the timer stopped changes nothing.
+  platform.ClearCalls();
+  const std::size_t updates = platform.Updates.size();
+  form->TimerFired();
+  platform.FireTimer(*form);
+  form->MouseMoved(0, 30, 30);
+  EXPECT_TRUE(platform.Calls.empty());
+  EXPECT_EQ(platform.Updates.size(), updates);
+  // The mouse cannot reach a hidden window; a move reported anyway holds
+  // the fly once it is back, as it would have before.
+  state.HoverTicks = before.HoverTicks;
+  EXPECT_EQ(Snapshot(state, platform, *form), before);
+}
+
+TEST_F(WalkingFly, ComesBackWhereItWasAndWalksOnInTheSameRun) {
+  const RunState before = Snapshot(state, platform, *form);
+  platform.SetFullScreen(*form, true);
+  platform.ClearCalls();
+  platform.SetFullScreen(*form, false);
+  const std::string place = "UpdateLayered(" + std::to_string(before.Left) + "," + std::to_string(before.Top) + ")";
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"MakeLayered", "SetWindowWidth(60)", "SetWindowHeight(60)",
+                                                      place, "ShowPlain", "StartTimer(10)"}));
+  EXPECT_TRUE(platform.Visible);
+  EXPECT_FALSE(form->HiddenForFullScreen());
+  EXPECT_EQ(platform.Updates.back().Args.Blend.SourceConstantAlpha, 255);
+  EXPECT_EQ(Snapshot(state, platform, *form), before);
+
+  platform.FireTimer(*form);
+  EXPECT_EQ(state.StepsLeft, 5);
+  EXPECT_EQ(state.Heading, before.Heading);
+  EXPECT_EQ(state.FrameName, FrameNameOf(before.Heading, before.FrameNo));
+}
+
+TEST_F(WalkingFly, RepeatedReportsOfTheSameStateDoNothing) {
+  form->FullScreenChanged(false);
+  form->FullScreenChanged(false);
+  platform.ClearCalls();
+  form->FullScreenChanged(true);
+  form->FullScreenChanged(true);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
+  platform.ClearCalls();
+  form->FullScreenChanged(false);
+  form->FullScreenChanged(false);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowPlain"), 1);
+}
+
+TEST_F(WalkingFly, AFlyClosedWhileHiddenSavesAndEndsWithoutShowing) {
+  platform.SetFullScreen(*form, true);
+  platform.ClearCalls();
+  form->Close();
+  EXPECT_TRUE(platform.Terminated);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowPlain"), 0);
+  platform.SetFullScreen(*form, false);  // the window going after the close
+  EXPECT_FALSE(platform.Visible);
+  EXPECT_FALSE(platform.TimerRunning);
+  ASSERT_NE(platform.Store.Find("HideInFullScreen"), nullptr);
+  EXPECT_EQ(platform.Store.Find("HideInFullScreen")->Number, 1u);
+}
+
+TEST_F(FormFixture, AFlyStartedBehindAFullScreenWindowFirstAppearsWhenItGoes) {
+  platform.FullScreen = true;
+  StartUp();
+  EXPECT_FALSE(platform.Visible);
+  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "AnimateShow(500)"), 0);
+  platform.ClearCalls();
+  platform.SetFullScreen(*form, false);
+  EXPECT_TRUE(platform.Visible);
+  // The first run's rest starts afresh, at the centre where it was planned.
+  EXPECT_EQ(platform.Calls.back(), "StartTimer(100)");
+  EXPECT_EQ(platform.Left, 960);
+  EXPECT_EQ(platform.Top, 540);
+}
+
+struct SettingCase {
+  const char* what;
+  std::optional<NullSettings::Value> stored;
+  bool hides;
+  std::vector<std::string> reports;
+  std::uint32_t savedAs;
+};
+
+class HideInFullScreenSetting : public FormFixture, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(HideInFullScreenSetting, DecidesWhetherTheFlyHidesAndIsWrittenBackAtTheClose) {
+  const SettingCase& c = GetParam();
+  if (c.stored) platform.Store.Values["HideInFullScreen"] = *c.stored;
+  StartUp();
+  EXPECT_EQ(form->HideInFullScreen, c.hides);
+  // With the setting off nothing is watched, so nothing can wake the fly.
+  EXPECT_EQ(platform.WatchingFullScreen, c.hides);
+  std::vector<std::string> reports;
+  for (const auto& r : platform.ErrorReports) reports.push_back(r.Text);
+  EXPECT_EQ(reports, c.reports);
+
+  form->FullScreenChanged(true);
+  EXPECT_EQ(platform.Visible, !c.hides);
+  EXPECT_EQ(platform.TimerRunning, !c.hides);
+  EXPECT_EQ(form->pmiOnTop.Checked, true);  // the other settings are untouched
+  form->FullScreenChanged(false);
+  EXPECT_TRUE(platform.Visible);
+
+  form->Close();
+  const NullSettings::Value* saved = platform.Store.Find("HideInFullScreen");
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(saved->IsNumber);
+  EXPECT_EQ(saved->Number, c.savedAs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HideInFullScreenSetting,
+    ::testing::Values(
+        SettingCase{"absent: on", std::nullopt, true, {}, 1},
+        SettingCase{"0: off", NullSettings::Value{true, 0, {}}, false, {}, 0},
+        SettingCase{"any non-zero: on", NullSettings::Value{true, 7, {}}, true, {}, 1},
+        SettingCase{"short text: reported, stays on", NullSettings::Value{false, 0, "x"}, true,
+                    {"Invalid data type for 'HideInFullScreen'"}, 1},
+        SettingCase{"long text: reported, stays on", NullSettings::Value{false, 0, "never"}, true,
+                    {"Failed to get data for 'HideInFullScreen'"}, 1}),
+    test::CaseIndexName<SettingCase>);
+
+TEST_F(FormFixture, TheSettingIsReadWhateverTheCaseOfItsName) {
+  platform.Store.Values["hideinfullscreen"] = {true, 0, {}};
+  StartUp();
+  EXPECT_FALSE(form->HideInFullScreen);
+}
+
+TEST_F(FormFixture, ARefusedWriteOfTheSettingIsReportedByName) {
+  StartUp();
+  platform.Store.FailWrites = {"HideInFullScreen"};
+  try {
+    form->SaveSettings();
+    ADD_FAILURE() << "no error raised";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'HideInFullScreen'");
+  }
+  // The two settings before it were written.
+  EXPECT_NE(platform.Store.Find("OnTop"), nullptr);
+  EXPECT_NE(platform.Store.Find("Startup"), nullptr);
+}
+
+TEST(PopupMenuWithFullScreenSetting, KeepsItsSixItems) {
+  const TPopupMenu menu = BuildPopupMenu();
+  int items = 0;
+  for (const TMenuItem& item : menu.Items)
+    if (item.Visible && !item.IsSeparator()) ++items;
+  EXPECT_EQ(items, 6);
+  EXPECT_EQ(menu.Find("pmiHideInFullScreen"), nullptr);
+}
+
+}  // namespace
+}  // namespace wingabout
