@@ -1,0 +1,290 @@
+#!/usr/bin/env bash
+# The Linux program beside full-screen windows, end to end: on Xvfb under
+# openbox, a plain X window (xev's) is made full screen and focused with
+# wmctrl, as a video player or a game would be. The fly must be unmapped
+# within a second, take no CPU while hidden, and come back within a second
+# of the window leaving full screen or losing the focus, where it was, and
+# walk on. With HideInFullScreen=0 in its settings file it stays.
+#
+#   tests/e2e/x11/fullscreen.sh     WINGABOUT_BIN defaults to build/linux/wingabout
+#
+# Prints one line per check and ends with "N passed, M failed". With CI=true
+# missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+SW=1280
+SH=720
+HIDDEN_SECONDS=10
+
+passed=0
+failed=0
+work=$(mktemp -d /tmp/wingabout-fullscreen.XXXXXX)
+tag="fullscreen$$"
+bg_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+missing=()
+for tool in Xvfb xdpyinfo openbox wmctrl xdotool xwininfo xprop xev pgrep; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+  if [ "${CI:-}" = true ]; then failed=1; finish; fi
+  echo "skipping the full-screen tests outside CI"
+  finish
+fi
+[ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
+BIN=$(readlink -f "$BIN")
+
+# --- processes: only what this script started is ever stopped -------------------
+our_flies() {
+  local p
+  for p in $(pgrep -x wingabout); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINGABOUT_E2E_TAG=$tag" && echo "$p"
+  done
+}
+
+kill_flies() {
+  local p
+  for p in $(our_flies); do kill -TERM "$p" 2>/dev/null; done
+  for _ in $(seq 30); do [ -z "$(our_flies)" ] && return; sleep 0.1; done
+  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
+}
+
+cleanup() {
+  kill_flies
+  local p
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the desktop: Xvfb on a free display, openbox ---------------------------------
+n=90
+for _ in $(seq 20); do
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+  n=$((n + 1))  # lost a race for that number
+done
+bg_pids+=("$xpid")
+export DISPLAY=":$n"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+bg_pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xdotool mousemove 0 0
+
+# --- the fly and the windows in front of it ------------------------------------------
+fresh_config() { mktemp -d "$work/config.XXXXXX"; }
+
+start_fly() {  # config-dir
+  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
+  FLY=$!
+}
+
+find_window() {  # pid instance
+  local w
+  for _ in $(seq 50); do
+    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# An ordinary application window, named so wmctrl can find it.
+start_app() {  # name
+  xev -name "$1" -geometry 400x300+100+100 >/dev/null 2>&1 &
+  bg_pids+=($!)
+  for _ in $(seq 50); do wmctrl -l | grep -q " $1\$" && return 0; sleep 0.1; done
+  return 1
+}
+
+stop_app() {  # name
+  local w
+  w=$(wmctrl -l | awk -v n="$1" '$NF == n {print $1}')
+  [ -n "$w" ] && wmctrl -i -c "$w"
+  sleep 0.3
+}
+
+full_screen() { wmctrl -r "$1" -b add,fullscreen && wmctrl -a "$1"; }
+
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+position() {  # window -> "x,y"
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
+}
+
+# Waits for the window to be mapped (want=1) or not (want=0); prints the
+# milliseconds it took, or fails after the limit.
+wait_map() {  # window want limit-ms
+  local start now
+  start=$(date +%s%3N)
+  while :; do
+    if mapped "$1"; then [ "$2" = 1 ] && break; else [ "$2" = 0 ] && break; fi
+    now=$(date +%s%3N)
+    [ $((now - start)) -gt "$3" ] && return 1
+    sleep 0.02
+  done
+  echo $(($(date +%s%3N) - start))
+}
+
+# Holds the fly still with the pointer (a two-second pause), then parks the
+# pointer; prints where it stands.
+hold_still() {  # window
+  local before
+  for _ in $(seq 10); do
+    before=$(position "$1")
+    xdotool mousemove $((${before%,*} + 30)) $((${before#*,} + 30))
+    sleep 0.15
+    if [ "$(position "$1")" = "$before" ]; then
+      xdotool mousemove 0 0
+      echo "$before"
+      return 0
+    fi
+  done
+  return 1
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+wakeups() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
+
+moves_within() {  # window from seconds
+  for _ in $(seq $(($3 * 10))); do
+    [ "$(position "$1")" != "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
+
+# --- the checks --------------------------------------------------------------------------
+test_hides_and_comes_back() {
+  local cfg win place ms t0 t1 w0 w1 name
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "fly appears" "no window"; return; }
+  wait_map "$win" 1 3000 >/dev/null || { fail "fly appears" "not mapped"; return; }
+  start_app video || { fail "full-screen app" "xev's window did not appear"; return; }
+
+  name="hidden within a second of a focused window going full screen"
+  place=$(hold_still "$win") || { fail "$name" "could not hold the fly still"; return; }
+  full_screen video
+  if ms=$(wait_map "$win" 0 1000); then pass "$name ($ms ms)"; else fail "$name" "still mapped after 1 s"; return; fi
+
+  name="no CPU and no wake-ups while hidden for $HIDDEN_SECONDS s"
+  sleep 0.5  # let the hide itself settle
+  t0=$(cpu_ticks "$FLY") w0=$(wakeups "$FLY")
+  sleep "$HIDDEN_SECONDS"
+  t1=$(cpu_ticks "$FLY") w1=$(wakeups "$FLY")
+  # A wake-up is a context switch: a fly still ticking would show ~100 a second.
+  if [ $((t1 - t0)) -le 1 ] && [ $((w1 - w0)) -le 2 ] && ! mapped "$win"; then
+    pass "$name ($((t1 - t0)) ticks, $((w1 - w0)) wake-ups)"
+  else
+    fail "$name" "$((t1 - t0)) ticks, $((w1 - w0)) wake-ups, mapped: $(mapped "$win" && echo yes || echo no)"
+  fi
+
+  name="back within a second of leaving full screen, where it was"
+  wmctrl -r video -b remove,fullscreen
+  if ms=$(wait_map "$win" 1 1000); then
+    if [ "$(position "$win")" = "$place" ]; then pass "$name ($ms ms)"; else fail "$name" "at $(position "$win"), was $place"; fi
+  else
+    fail "$name" "not mapped after 1 s"
+    return
+  fi
+  name="walks on after coming back"
+  if moves_within "$win" "$place" 10; then pass "$name"; else fail "$name" "still at $place after 10 s"; fi
+
+  name="back within a second of another window taking the focus"
+  start_app mail || { fail "$name" "second window did not appear"; return; }
+  place=$(hold_still "$win") || { fail "$name" "could not hold the fly still"; return; }
+  full_screen video
+  wait_map "$win" 0 1000 >/dev/null || { fail "$name" "did not hide again"; return; }
+  wmctrl -a mail
+  if ms=$(wait_map "$win" 1 1000); then
+    if [ "$(position "$win")" = "$place" ]; then pass "$name ($ms ms)"; else fail "$name" "at $(position "$win"), was $place"; fi
+  else
+    fail "$name" "not mapped after 1 s"
+  fi
+
+  name="back within a second of the full-screen window closing"
+  wmctrl -a video
+  wait_map "$win" 0 1000 >/dev/null || { fail "$name" "did not hide behind the refocused window"; return; }
+  stop_app video
+  if ms=$(wait_map "$win" 1 1000); then pass "$name ($ms ms)"; else fail "$name" "not mapped after 1 s"; fi
+  stop_app mail
+
+  name="a close writes HideInFullScreen=1 beside the other settings"
+  kill -TERM "$FLY"
+  wait "$FLY" 2>/dev/null
+  if [ "$(setting "$cfg" HideInFullScreen)" = 1 ] && [ "$(setting "$cfg" OnTop)" = 1 ]; then
+    pass "$name"
+  else
+    fail "$name" "settings file: $(tr '\n' ' ' <"$cfg/wingabout/wingabout.conf" 2>&1)"
+  fi
+}
+
+test_starts_behind_a_full_screen_window() {
+  local cfg win name="started behind a full-screen window: shows only once it goes"
+  start_app game || { fail "$name" "xev's window did not appear"; return; }
+  full_screen game
+  sleep 0.5
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "$name" "no window"; return; }
+  sleep 1
+  if mapped "$win"; then fail "$name" "mapped in front of the full-screen window"; stop_app game; kill_flies; return; fi
+  wmctrl -r game -b remove,fullscreen
+  if ms=$(wait_map "$win" 1 1000); then pass "$name ($ms ms)"; else fail "$name" "not mapped after 1 s"; fi
+  stop_app game
+  kill_flies
+}
+
+test_setting_off_keeps_it() {
+  local cfg win place name="HideInFullScreen=0: stays mapped and walks in front"
+  cfg=$(fresh_config)
+  mkdir -p "$cfg/wingabout"
+  printf 'HideInFullScreen=0\n' >"$cfg/wingabout/wingabout.conf"
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "$name" "no window"; return; }
+  wait_map "$win" 1 3000 >/dev/null || { fail "$name" "not mapped"; return; }
+  start_app slides || { fail "$name" "xev's window did not appear"; return; }
+  full_screen slides
+  place=$(position "$win")
+  if wait_map "$win" 0 1500 >/dev/null; then
+    fail "$name" "unmapped"
+  elif ! moves_within "$win" "$place" 10; then
+    fail "$name" "did not walk"
+  else
+    pass "$name"
+  fi
+  stop_app slides
+  kill -TERM "$FLY"
+  wait "$FLY" 2>/dev/null
+  name="the close keeps HideInFullScreen=0 in the file"
+  if [ "$(setting "$cfg" HideInFullScreen)" = 0 ]; then
+    pass "$name"
+  else
+    fail "$name" "settings file: $(tr '\n' ' ' <"$cfg/wingabout/wingabout.conf" 2>&1)"
+  fi
+}
+
+test_hides_and_comes_back
+kill_flies
+test_starts_behind_a_full_screen_window
+test_setting_off_keeps_it
+finish
