@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The Windows program beside a full-screen window, under Wine on an X display
+# of its own with openbox: a small program of ours (wingabout_fullscreen_app)
+# opens a borderless window that covers its monitor and takes the
+# foreground for a few seconds. The fly must hide within a second, take no
+# CPU while hidden, and show again where it was within a second of that
+# window going. With HideInFullScreen = 0 in the registry it stays.
+#
+#   tests/e2e/wine/fullscreen.sh     (after cmake --build --preset win32)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$here/common.sh"
+
+exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
+app_exe=${WINGABOUT_FULLSCREEN_APP:-$root/build/win32/tests/wingabout_fullscreen_app.exe}
+wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
+for f in "$exe" "$app_exe"; do
+  if [ ! -f "$f" ]; then
+    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
+    exit 1
+  fi
+done
+
+readonly SCREEN_W=1280 SCREEN_H=720 APP_SECONDS=8
+work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-fullscreen-wine.XXXXXX")
+xvfb_pid=
+wm_pid=
+
+cleanup() {
+  # Only the wineserver of this run's own prefix.
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 161 230); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
+wine_prefix "$work"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+folder="WingaboutFullScreen$$"
+mkdir -p "$WINEPREFIX/drive_c/$folder"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$app_exe" "$WINEPREFIX/drive_c/$folder/fullscreen.exe"
+winexe="C:\\$folder\\wingabout.exe"
+appexe="C:\\$folder\\fullscreen.exe"
+settings_key='HKCU\Software\Wingabout'
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS  $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
+
+# The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
+fly_window() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
+  while [ $SECONDS -lt $deadline ]; do
+    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
+      if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Whether the process shows a fly window now.
+fly_visible() { fly_window "$1" 0 >/dev/null; }
+
+place() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}'
+}
+
+# Waits until the fly's window is visible (want=1) or not (want=0); prints the
+# milliseconds it took, or fails after the limit.
+wait_visible() {  # pid want limit-ms
+  local start
+  start=$(date +%s%3N)
+  while :; do
+    if fly_visible "$1"; then [ "$2" = 1 ] && break; else [ "$2" = 0 ] && break; fi
+    [ $(($(date +%s%3N) - start)) -gt "$3" ] && return 1
+    sleep 0.02
+  done
+  echo $(($(date +%s%3N) - start))
+}
+
+reg_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# Starts the full-screen window; waits until X shows it.
+start_app() {
+  wine "$appexe" "$APP_SECONDS" >/dev/null 2>&1 &
+  app_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Full screen$' >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_app_gone() {
+  for _ in $(seq $((APP_SECONDS * 20 + 100))); do
+    xdotool search --onlyvisible --name '^Full screen$' >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Closes the fly with a double-click on its body, which saves its settings;
+# the pointer holds it still first.
+close_fly() {  # pid window
+  xdotool mousemove --window "$2" 28 28 sleep 0.05 mousemove --window "$2" 30 30 sleep 0.3 \
+    click --repeat 2 --delay 80 1
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$1" 2>/dev/null && kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+check_hides_and_shows() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  xdotool mousemove $((SCREEN_W - 1)) 0
+  wine "$winexe" >/dev/null 2>&1 &
+  local fly_pid=$! w before after ms t0 t1
+  w=$(fly_window "$fly_pid" 10) || { fail "fly appears" "no window in 10 s"; return; }
+  sleep 1
+  start_app || { fail "full-screen window" "did not appear"; return; }
+  local name="hidden within a second of a full-screen window taking the foreground"
+  if ms=$(wait_visible "$fly_pid" 0 1000); then pass "$name ($ms ms)"; else fail "$name" "still visible after 1 s"; fi
+  before=$(place "$w")
+  t0=$(cpu_ticks "$fly_pid")
+  sleep 4
+  t1=$(cpu_ticks "$fly_pid")
+  name="no CPU while hidden (4 s)"
+  if [ $((t1 - t0)) -le 1 ]; then pass "$name ($((t1 - t0)) ticks)"; else fail "$name" "$((t1 - t0)) ticks"; fi
+  wait_app_gone || { fail "full-screen window" "did not go"; return; }
+  name="shown again within a second of the window going, where it was"
+  if ms=$(wait_visible "$fly_pid" 1 1000); then
+    w=$(fly_window "$fly_pid" 1)
+    after=$(place "$w")
+    if [ "$after" = "$before" ]; then pass "$name ($ms ms)"; else fail "$name" "at $after, was $before"; fi
+  else
+    fail "$name" "not visible after 1 s"
+  fi
+  wait "$app_pid" 2>/dev/null
+  close_fly "$fly_pid" "$w"
+  name="the close writes HideInFullScreen = 1 beside OnTop"
+  if [ "$(reg_value "$settings_key" HideInFullScreen)" = "REG_DWORD 0x1" ]; then
+    pass "$name"
+  else
+    fail "$name" "HideInFullScreen is '$(reg_value "$settings_key" HideInFullScreen)'"
+  fi
+}
+
+check_setting_off() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine reg add "$settings_key" /v HideInFullScreen /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine "$winexe" >/dev/null 2>&1 &
+  local fly_pid=$! w name="HideInFullScreen = 0: stays in front of a full-screen window"
+  w=$(fly_window "$fly_pid" 10) || { fail "$name" "no window in 10 s"; return; }
+  start_app || { fail "$name" "full-screen window did not appear"; return; }
+  if wait_visible "$fly_pid" 0 1500 >/dev/null; then fail "$name" "hidden"; else pass "$name"; fi
+  wait_app_gone
+  wait "$app_pid" 2>/dev/null
+  close_fly "$fly_pid" "$w"
+  name="the close keeps HideInFullScreen = 0 in the registry"
+  if [ "$(reg_value "$settings_key" HideInFullScreen)" = "REG_DWORD 0x0" ]; then
+    pass "$name"
+  else
+    fail "$name" "HideInFullScreen is '$(reg_value "$settings_key" HideInFullScreen)'"
+  fi
+}
+
+check_hides_and_shows
+check_setting_off
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
