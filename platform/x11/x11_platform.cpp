@@ -632,10 +632,9 @@ void X11Platform::UpdateCompositing() {
 void X11Platform::MapFly() {
   if (!window_ || mapped_) return;
   if (withdrawn_) {
-    // NOTE: a WM that let the window go (openbox) leaves it on the root
-    // where it likes and drops its _NET_WM_STATE; both are given again.
+    // NOTE: openbox drops the _NET_WM_STATE of a window it lets go, as EWMH
+    // asks; the states go back on before the window is managed again.
     withdrawn_ = false;
-    sentLeft_ = left_ + 1;
     WriteNetWmState();
   }
   FlushGeometry();

@@ -206,6 +206,13 @@ test_hides_and_comes_back() {
     fail "$name" "not mapped after 1 s"
     return
   fi
+  name="back above ordinary windows and off the taskbar, as before"
+  if xprop -id "$win" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' &&
+    xprop -id "$win" _NET_WM_STATE | grep -q '_NET_WM_STATE_SKIP_TASKBAR'; then
+    pass "$name"
+  else
+    fail "$name" "$(xprop -id "$win" _NET_WM_STATE)"
+  fi
   name="walks on after coming back"
   if moves_within "$win" "$place" 10; then pass "$name"; else fail "$name" "still at $place after 10 s"; fi
 
