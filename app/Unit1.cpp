@@ -135,6 +135,15 @@ void TfrmMain::FullScreenChanged(bool inFront) {
   UpdateFullScreenHiding();
 }
 
+void TfrmMain::FollowFullScreen() {
+  // Watched only once it matters: with the setting off nothing changes.
+  if (HideInFullScreen && !watchingFullScreen_) {
+    watchingFullScreen_ = true;
+    fullScreenInFront_ = platform_.WatchFullScreen();
+  }
+  UpdateFullScreenHiding();
+}
+
 // Hides the fly and stops its clock while a full-screen window has the focus
 // on its monitor, and brings it back where it was, in the middle of its run,
 // once that ends. A hidden fly neither draws nor wakes up.
@@ -199,9 +208,7 @@ void TfrmMain::FormShow(void*) {
   PlanRun(true);
   state_.Opacity = 255;
   DrawFrame();
-  // Watched only when it matters: with the setting off nothing changes.
-  if (HideInFullScreen) fullScreenInFront_ = platform_.WatchFullScreen();
-  UpdateFullScreenHiding();
+  FollowFullScreen();
   // A fly that starts behind a full-screen window first appears when it goes.
   if (!hiddenForFullScreen_) platform_.AnimateShow(ShowAnimationMs);
 }

@@ -64,6 +64,10 @@ class TfrmMain {
   // Whether a full-screen window has the focus on the fly's monitor, each
   // time that changes. The fly hides and stands still while one has.
   void FullScreenChanged(bool inFront);
+  // Puts the HideInFullScreen setting into effect: starts watching for
+  // full-screen windows when it is on, shows a hidden fly when it is off.
+  // Run at start-up, and again whenever the setting is read afresh.
+  void FollowFullScreen();
 
   // The application's title: captions every message box.
   const std::string& Title() const { return title_; }
@@ -120,6 +124,7 @@ class TfrmMain {
   bool closing_ = false;
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
   bool fullScreenInFront_ = false;     // as the shell last reported it
+  bool watchingFullScreen_ = false;
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "behaviour/fullscreen.h"
 #include "behaviour/movement.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -187,6 +188,55 @@ TEST_F(FormFixture, ARefusedWriteOfTheSettingIsReportedByName) {
   // The two settings before it were written.
   EXPECT_NE(platform.Store.Find("OnTop"), nullptr);
   EXPECT_NE(platform.Store.Find("Startup"), nullptr);
+}
+
+TEST_F(WalkingFly, TheSettingReadAfreshTakesEffectAtOnce) {
+  platform.SetFullScreen(*form, true);
+  ASSERT_TRUE(form->HiddenForFullScreen());
+  form->HideInFullScreen = false;
+  form->FollowFullScreen();
+  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(platform.TimerRunning);
+  form->HideInFullScreen = true;
+  form->FollowFullScreen();
+  EXPECT_FALSE(platform.Visible);
+  EXPECT_FALSE(platform.TimerRunning);
+}
+
+TEST_F(FormFixture, ASettingTurnedOnLaterStartsTheWatch) {
+  platform.Store.SetNumber("HideInFullScreen", 0);
+  platform.FullScreen = true;
+  StartUp();
+  EXPECT_TRUE(platform.Visible);
+  EXPECT_FALSE(platform.WatchingFullScreen);
+  form->HideInFullScreen = true;
+  form->FollowFullScreen();
+  EXPECT_TRUE(platform.WatchingFullScreen);
+  EXPECT_FALSE(platform.Visible);
+}
+
+TEST(FullScreenCoversFly, TheMonitorThatHoldsTheFlysMiddleDecides) {
+  struct Case {
+    const char* what;
+    Rect area, fly;
+    bool covers;
+  };
+  const Rect left{0, 0, 1920, 1080}, right{1920, 0, 3200, 1024};
+  const Case cases[] = {
+      {"in the middle of it", left, {930, 510, 990, 570}, true},
+      {"on the other monitor", right, {930, 510, 990, 570}, false},
+      {"across the seam, middle on the left", right, {1880, 500, 1940, 560}, false},
+      {"across the seam, middle on the right", right, {1900, 500, 1960, 560}, true},
+      {"middle on the left edge: inside", left, {-30, 100, 30, 160}, true},
+      {"middle on the right edge: outside", left, {1890, 100, 1950, 160}, false},
+      {"middle on the bottom edge: outside", left, {100, 1050, 160, 1110}, false},
+      {"under the other monitor, in no monitor", right, {2000, 1040, 2060, 1100}, false},
+      {"monitor left of the origin", {-1280, 0, 0, 1024}, {-700, 300, -640, 360}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FullScreenCoversFly(c.area, c.fly), c.covers);
+  }
 }
 
 TEST(PopupMenuWithFullScreenSetting, KeepsItsSixItems) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "behaviour/fullscreen.h"
 #include "platform/png_decode.h"
 #include "platform/win32/win32_text.h"
 
@@ -386,12 +387,11 @@ bool Win32Platform::WatchFullScreen() {
   return fullScreenReported_;
 }
 
-// Whether the monitor a full-screen window covers holds the middle of the fly.
+// Whether the full-screen window, if any, is on the fly's monitor.
 bool Win32Platform::FullScreenOverFly() const {
   const std::optional<RECT> area = fullScreen_ ? fullScreen_->FullScreenArea() : std::nullopt;
-  if (!area) return false;
-  const POINT middle{(wanted_.left + wanted_.right) / 2, (wanted_.top + wanted_.bottom) / 2};
-  return PtInRect(&*area, middle) != FALSE;
+  return area && FullScreenCoversFly(Rect{area->left, area->top, area->right, area->bottom},
+                                     Rect{wanted_.left, wanted_.top, wanted_.right, wanted_.bottom});
 }
 
 // Tells the form when a full-screen window comes over the fly or goes.

@@ -1,4 +1,5 @@
 #include "platform/x11/x11_platform.h"
+#include "behaviour/fullscreen.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_text.h"
@@ -671,13 +672,10 @@ bool X11Platform::WatchFullScreen() {
   return fullScreenReported_;
 }
 
-// Whether the full-screen window, if any, covers the middle of the fly: a
-// full-screen window covers its whole monitor, so that is the fly's monitor.
+// Whether the full-screen window, if any, is on the fly's monitor.
 bool X11Platform::FullScreenOverFly() const {
   const std::optional<Rect> area = fullScreen_ ? fullScreen_->FullScreenArea() : std::nullopt;
-  if (!area) return false;
-  const int x = left_ + width_ / 2, y = top_ + height_ / 2;
-  return x >= area->Left && x < area->Right && y >= area->Top && y < area->Bottom;
+  return area && FullScreenCoversFly(*area, Rect{left_, top_, left_ + width_, top_ + height_});
 }
 
 // Tells the form when a full-screen window comes over the fly or goes.
