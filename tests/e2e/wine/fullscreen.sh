@@ -65,16 +65,16 @@ fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
 # The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
 fly_window() {
   local pid=$1 deadline=$((SECONDS + ${2:-10})) w
-  while [ $SECONDS -lt $deadline ]; do
+  while :; do
     for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
       if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
         echo "$w"
         return 0
       fi
     done
+    [ $SECONDS -ge "$deadline" ] && return 1
     sleep 0.05
   done
-  return 1
 }
 
 # Whether the process shows a fly window now.
@@ -142,8 +142,17 @@ check_hides_and_shows() {
   sleep 1
   start_app || { fail "full-screen window" "did not appear"; return; }
   local name="hidden within a second of a full-screen window taking the foreground"
-  if ms=$(wait_visible "$fly_pid" 0 1000); then pass "$name ($ms ms)"; else fail "$name" "still visible after 1 s"; fi
+  # Where it stood last, sampled until it goes: a step or two may fall
+  # between the last sample and the hide.
+  local start
+  start=$(date +%s%3N)
   before=$(place "$w")
+  while fly_visible "$fly_pid" && [ $(($(date +%s%3N) - start)) -le 1000 ]; do
+    before=$(place "$w")
+    sleep 0.02
+  done
+  ms=$(($(date +%s%3N) - start))
+  if fly_visible "$fly_pid"; then fail "$name" "still visible after 1 s"; else pass "$name ($ms ms)"; fi
   t0=$(cpu_ticks "$fly_pid")
   sleep 4
   t1=$(cpu_ticks "$fly_pid")
@@ -154,7 +163,8 @@ check_hides_and_shows() {
   if ms=$(wait_visible "$fly_pid" 1 1000); then
     w=$(fly_window "$fly_pid" 1)
     after=$(place "$w")
-    if [ "$after" = "$before" ]; then pass "$name ($ms ms)"; else fail "$name" "at $after, was $before"; fi
+    local dx=$((${after%,*} - ${before%,*})) dy=$((${after#*,} - ${before#*,}))
+    if [ ${dx#-} -le 9 ] && [ ${dy#-} -le 9 ]; then pass "$name ($ms ms)"; else fail "$name" "at $after, was $before"; fi
   else
     fail "$name" "not visible after 1 s"
   fi
