@@ -16,8 +16,8 @@ root=$(cd "$here/.." && pwd)
 . "$root/tests/e2e/wine/common.sh"
 
 seconds=${1:-30}
-fly_exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
-floor_exe=${WINGABOUT_FLOOR:-$root/build/win32/wingabout_floor.exe}
+fly_exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+floor_exe=${WINGABOUT_FLOOR:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout_floor.exe}
 wine_require wine wineboot wineserver Xvfb xdpyinfo
 for f in "$fly_exe" "$floor_exe"; do
   [ -f "$f" ] || { echo "missing $f; build with: cmake --preset win32 && cmake --build --preset win32" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # Idempotent: packages already present are left alone. Needs root (or sudo).
 set -euo pipefail
 
-what=${1:-all}   # build | test | all
+what=${1:-all}   # build | test | all | win64check
 
 SUDO=
 [ "$(id -u)" = 0 ] || SUDO=sudo
@@ -30,6 +30,8 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
 
 pkgs=("${build_pkgs[@]}")
 [ "$what" = build ] || pkgs+=("${test_pkgs[@]}")
+# The 64-bit stand-in for the Wine suites, where 32-bit code cannot run.
+[ "$what" = win64check ] && pkgs+=(wine64 g++-mingw-w64-x86-64)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,5 +1,9 @@
 # Shared by the Wine runners: tool checks and a Wine prefix of the run's own.
 # Sourced, not run.
+#
+# On a machine that cannot run 32-bit code, the suites run the 64-bit build
+# instead (cmake --preset win64-check; scripts/install-deps.sh win64check):
+#   WINGABOUT_WIN_BUILD=build/win64 WINGABOUT_WINEARCH=win64 tests/e2e/wine/run.sh
 
 # Fails (under CI) or skips (elsewhere) when a tool is missing.
 wine_require() {
@@ -16,7 +20,17 @@ wine_require() {
 
 # Makes a fresh 32-bit prefix under $1 and exports what every wine call needs.
 wine_prefix() {
-  export WINEPREFIX="$1/prefix" WINEARCH=win32 WINEDEBUG=-all
+  export WINEPREFIX="$1/prefix" WINEARCH=${WINGABOUT_WINEARCH:-win32} WINEDEBUG=-all
+  if [ "$WINEARCH" = win64 ]; then
+    # NOTE: Debian's wine launcher picks the 32-bit loader whenever it is
+    # installed, even where the kernel cannot run it; go to the 64-bit one.
+    mkdir -p "$1/bin"
+    for name in wine wine-stable; do
+      printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$1/bin/$name"
+      chmod +x "$1/bin/$name"
+    done
+    export PATH="$1/bin:$PATH" WINELOADER=/usr/lib/wine/wine64
+  fi
   # No Mono or Gecko installer prompts: the fly needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   # Non-ASCII file names pass through Wine as UTF-8.

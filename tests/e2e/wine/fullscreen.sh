@@ -12,8 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
-app_exe=${WINGABOUT_FULLSCREEN_APP:-$root/build/win32/tests/wingabout_fullscreen_app.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+app_exe=${WINGABOUT_FULLSCREEN_APP:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_fullscreen_app.exe}
 wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
 for f in "$exe" "$app_exe"; do
   if [ ! -f "$f" ]; then

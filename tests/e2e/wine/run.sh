@@ -14,9 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
-probe_exe=${WINGABOUT_PROBE:-$root/build/win32/tests/wingabout_probe.exe}
-shots=${WINGABOUT_E2E_SHOTS:-$root/build/win32/e2e}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
+shots=${WINGABOUT_E2E_SHOTS:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/e2e}
 wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xsetroot import convert openbox pgrep iconv
 for f in "$exe" "$probe_exe"; do
   if [ ! -f "$f" ]; then

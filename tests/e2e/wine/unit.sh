@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${1:-$root/build/win32/tests/wingabout_tests.exe}
+exe=${1:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_tests.exe}
 wine_require wine wineboot wineserver
 if [ ! -f "$exe" ]; then
   echo "FAIL: $exe is missing; build it with: cmake --preset win32 && cmake --build --preset win32" >&2
