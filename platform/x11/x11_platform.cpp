@@ -1,10 +1,12 @@
 #include "platform/x11/x11_platform.h"
 #include "behaviour/fullscreen.h"
+#include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_text.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
@@ -40,21 +42,30 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// Reads a CARDINAL/WINDOW array property; empty when absent.
-std::vector<long> ReadLongs(Display* d, Window w, Atom property, Atom type) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<long> out;
-  if (XGetWindowProperty(d, w, property, 0, 1024, False, type, &actualType, &format, &count, &after, &data) ==
-          Success &&
-      data && format == 32) {
-    const long* values = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
-    out.assign(values, values + count);
-  }
-  if (data) XFree(data);
-  return out;
+// X errors of the requests being watched: those that make the fly's window
+// and its frames' pixmaps. Xlib reports errors to one global handler.
+struct ErrorWatch {
+  bool Active = false;
+  unsigned long First = 0;  // the serial of the first watched request
+  unsigned char Code = 0;   // the first error's code; 0: none yet
+};
+ErrorWatch errorWatch;
+
+// Error codes given to the form carry this tag, so SystemErrorText can tell
+// an X error from an errno value.
+constexpr std::uint32_t kXErrorTag = 0x58000000;
+
+// Starts watching the requests sent from now on.
+void WatchErrors(Display* d) {
+  errorWatch = {true, NextRequest(d), 0};
+}
+
+// Waits until the server has handled every watched request; the code of the
+// first error among them, 0 when all went through.
+unsigned char EndWatch(Display* d) {
+  XSync(d, False);
+  errorWatch.Active = false;
+  return errorWatch.Code;
 }
 
 // Modifier and button state as the form's shift state.
@@ -197,6 +208,8 @@ void X11Platform::SetCommonProperties(Window w, const char* name, const char* in
 // The fly's window: ARGB where the server has such a visual, managed but
 // undecorated, never focused, off the taskbar and the pager. Hidden at first.
 void X11Platform::CreateWindow() {
+  const long eventMask = EventMask();  // may ask the server about the WM: before the watch
+  WatchErrors(display_);
   XVisualInfo info{};
   argb_ = XMatchVisualInfo(display_, screen_, 32, TrueColor, &info) != 0;
   if (argb_) {
@@ -218,7 +231,7 @@ void X11Platform::CreateWindow() {
   // No StructureNotifyMask either: it would send a ConfigureNotify back for
   // every step, and wake us a second time each tick. A WM's frame is noticed
   // by the properties it sets on a window it manages (WM_STATE at least).
-  attrs.event_mask = EventMask();
+  attrs.event_mask = eventMask;
   window_ = XCreateWindow(display_, root_, left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                           0, depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                           &attrs);
@@ -246,6 +259,9 @@ void X11Platform::CreateWindow() {
   XGCValues gcValues{};
   gcValues.graphics_exposures = False;
   gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &gcValues);
+  // One round trip at start: a window the server refused (no memory, a bad
+  // visual) would otherwise give an invisible fly and no word about it.
+  if (const unsigned char code = EndWatch(display_)) windowError_ = kXErrorTag | code;
   sentLeft_ = left_;
   sentTop_ = top_;
   sentWidth_ = width_;
@@ -366,6 +382,14 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     }
     return;
   }
+  if (event.type == DestroyNotify && wmCheckWindow_ && event.xdestroywindow.window == wmCheckWindow_) {
+    // The WM is gone; its value on the root may stay behind.
+    wmCheckWindow_ = 0;
+    wmRunning_.reset();
+    CheckFramed();
+    if (window_ && !displayLost_) XSelectInput(display_, window_, EventMask());
+    return;
+  }
   if (event.xany.window != window_ || !form_) return;
   switch (event.type) {
     case EnterNotify:
@@ -447,19 +471,35 @@ int X11Platform::OnIoError(Display*) {
 }
 
 // Errors about windows that went away between our request and its arrival
-// (a destroyed menu, a focus on an unmapped box) are harmless.
-int X11Platform::OnError(Display*, XErrorEvent*) { return 0; }
+// (a destroyed menu, a focus on an unmapped box, a dead WM's check window)
+// are harmless. Those of the watched requests are kept for the draw to report.
+int X11Platform::OnError(Display*, XErrorEvent* event) {
+  // A property read of someone else's window (gone by now) is never ours to report.
+  if (errorWatch.Active && errorWatch.Code == 0 && event->serial >= errorWatch.First &&
+      event->request_code != X_GetProperty)
+    errorWatch.Code = event->error_code;
+  return 0;
+}
 
 // ---------------------------------------------------------------------------
 // The fly's window
 
 bool X11Platform::MakeLayered(std::uint32_t& errorCode) {
+  if (windowError_) {
+    errorCode = windowError_;
+    return false;
+  }
   if (window_) return true;
   errorCode = ENXIO;
   return false;
 }
 
 std::string X11Platform::SystemErrorText(std::uint32_t errorCode) {
+  if ((errorCode & 0xFF000000u) == kXErrorTag && display_) {
+    char text[256] = {};
+    XGetErrorText(display_, static_cast<int>(errorCode & 0xFFu), text, sizeof text);
+    return text;
+  }
   return std::strerror(static_cast<int>(errorCode));
 }
 
@@ -539,10 +579,17 @@ int X11Platform::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   image->byte_order = LSBFirst;
   ServerFrame frame;
   frame.Key = key;
+  // A round trip per new frame (a few dozen in all): a pixmap the server
+  // could not make must fail this draw, not leave the fly invisible.
+  WatchErrors(display_);
   frame.Picture = XCreatePixmap(display_, window_, w, h, static_cast<unsigned>(depth_));
   XPutImage(display_, frame.Picture, gc_, image, 0, 0, 0, 0, w, h);
   image->data = nullptr;  // the pixels belong to the core
   XDestroyImage(image);
+  if (EndWatch(display_) != 0) {
+    XFreePixmap(display_, frame.Picture);
+    return -1;
+  }
   BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
   frame.MaskKey = FrameKey(maskScratch_, update.Width, update.Height);
   // NOTE: no 1-bit pixmaps: Xlib loads libXcursor (and libXrender) at the
@@ -711,9 +758,23 @@ void X11Platform::SetTopmost(bool topmost) {
   }
 }
 
-// Whether a EWMH window manager announces itself on the root.
+// Whether a EWMH window manager announces itself: the root names a check
+// window that names itself. A live WM's check window is watched, so that
+// its end (the WM crashed and left the root's value behind) is noticed.
 bool X11Platform::WindowManagerRunning() {
-  if (!wmRunning_) wmRunning_ = !ReadLongs(display_, root_, atoms_->NetSupportingWmCheck, XA_WINDOW).empty();
+  if (wmRunning_) return *wmRunning_;
+  const FetchedProperty onRoot(display_, root_, atoms_->NetSupportingWmCheck, XA_WINDOW, 1);
+  const std::optional<std::uint32_t> check = ReadWindow(onRoot.Reply(), XA_WINDOW);
+  std::optional<std::uint32_t> named;
+  if (check) {
+    const FetchedProperty onCheck(display_, *check, atoms_->NetSupportingWmCheck, XA_WINDOW, 1);
+    named = ReadWindow(onCheck.Reply(), XA_WINDOW);
+  }
+  wmRunning_ = WindowManagerCheckHolds(check, named);
+  if (*wmRunning_ && wmCheckWindow_ != *check) {
+    wmCheckWindow_ = *check;
+    XSelectInput(display_, wmCheckWindow_, StructureNotifyMask);
+  }
   return *wmRunning_;
 }
 
@@ -723,14 +784,11 @@ Rect X11Platform::WorkArea() {
   if (workArea_) return *workArea_;
   Rect area{0, 0, screenW_, screenH_};
   if (display_ && !displayLost_) {
-    const std::vector<long> desktop = ReadLongs(display_, root_, atoms_->NetCurrentDesktop, XA_CARDINAL);
-    const std::vector<long> areas = ReadLongs(display_, root_, atoms_->NetWorkarea, XA_CARDINAL);
-    const std::size_t index = desktop.empty() ? 0 : static_cast<std::size_t>(desktop[0]);
-    if (areas.size() >= (index + 1) * 4 && areas[index * 4 + 2] > 0 && areas[index * 4 + 3] > 0) {
-      const long* a = &areas[index * 4];
-      area = {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[0] + a[2]),
-              static_cast<int>(a[1] + a[3])};
-    }
+    const FetchedProperty desktop(display_, root_, atoms_->NetCurrentDesktop, XA_CARDINAL, 1);
+    const FetchedProperty areas(display_, root_, atoms_->NetWorkarea, XA_CARDINAL);
+    // Without a (sound) current desktop, the first desktop's area.
+    const std::uint32_t index = ReadCardinal(desktop.Reply(), XA_CARDINAL).value_or(0);
+    if (const std::optional<Rect> a = ReadWorkArea(areas.Reply(), index, XA_CARDINAL, screenW_, screenH_)) area = *a;
   }
   workArea_ = area;
   return area;

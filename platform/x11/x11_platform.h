@@ -170,6 +170,8 @@ class X11Platform final : public Platform {
   int screenW_ = 0, screenH_ = 0;
   std::optional<Rect> workArea_;
   std::optional<bool> wmRunning_;
+  Window wmCheckWindow_ = 0;        // the WM's check window we watch for its end
+  std::uint32_t windowError_ = 0;   // an X error that made the window unusable
 
   // --- the loop ---
   TfrmMain* form_ = nullptr;

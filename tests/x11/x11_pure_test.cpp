@@ -235,7 +235,11 @@ TEST(SettingsLines, ParseBool) {
   const Case cases[] = {{"1", true},       {"0", false},         {"000", false},       {"42", true},
                         {"-1", true},      {"+0", false},        {" 1 ", true},        {"", std::nullopt},
                         {"yes", std::nullopt}, {"1x", std::nullopt}, {"-", std::nullopt}, {"0x1", std::nullopt},
-                        {"1.0", std::nullopt}};
+                        {"1.0", std::nullopt},
+                        // 32 bits, as a DWORD: beyond them the value is of the wrong type
+                        {"4294967295", true}, {"4294967296", std::nullopt}, {"-2147483648", true},
+                        {"-2147483649", std::nullopt}, {"00000000000000000001", true},
+                        {"18446744073709551616", std::nullopt}, {"99999999999999999999999", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseSettingBool(c.text), c.value) << '"' << c.text << '"';
 }
 
