@@ -204,17 +204,22 @@ void SetSetting(std::vector<std::string>& lines, std::string_view name, std::str
   if (!placed) lines.push_back(std::move(line));
 }
 
-// Reads "1", "0", "-3", "+12"; anything else is not a number.
+// Reads "1", "0", "-3", "+12"; anything else is not a number. The value has
+// to fit 32 bits as a DWORD does (-2147483648 to 4294967295): a longer
+// number is not read as "on" by its low bits or by its sign.
 std::optional<bool> ParseSettingBool(std::string_view value) {
   value = Trim(value);
+  const bool negative = !value.empty() && value.front() == '-';
   if (!value.empty() && (value.front() == '+' || value.front() == '-')) value.remove_prefix(1);
   if (value.empty()) return std::nullopt;
-  bool nonZero = false;
+  const std::uint64_t limit = negative ? 0x80000000ull : 0xFFFFFFFFull;
+  std::uint64_t number = 0;
   for (char c : value) {
     if (c < '0' || c > '9') return std::nullopt;
-    nonZero = nonZero || c != '0';
+    number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    if (number > limit) return std::nullopt;
   }
-  return nonZero;
+  return number != 0;
 }
 
 // Keeps the rhythm unless it can no longer be kept.

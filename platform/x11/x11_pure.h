@@ -75,7 +75,8 @@ std::optional<std::string> FindSetting(const std::vector<std::string>& lines, st
 void SetSetting(std::vector<std::string>& lines, std::string_view name, std::string_view value);
 
 // A stored value as a Boolean: any number other than zero is on. nullopt
-// when the text is not a whole decimal number (an optional sign, digits).
+// when the text is not a whole decimal number (an optional sign, digits) or
+// does not fit 32 bits (-2147483648 to 4294967295).
 std::optional<bool> ParseSettingBool(std::string_view value);
 
 // --- timer --------------------------------------------------------------------
