@@ -13,6 +13,9 @@ struct ContextDeleter {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
+constexpr std::uint32_t kMaxSide = 4096;
+constexpr std::size_t kMaxChunkBytes = 16u << 20;
+
 [[noreturn]] void Fail(int err) { throw Error(std::string("Invalid PNG image: ") + spng_strerror(err)); }
 
 }  // namespace
@@ -23,6 +26,10 @@ DecodedPng DecodePngBytes(std::span<const std::uint8_t> png) {
   // Every chunk's checksum counts, ancillary ones included: a damaged frame
   // is an error, not something to guess around.
   spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+  // No frame or icon comes near these sizes; a header that claims more would
+  // have the decode ask for gigabytes before the data runs out.
+  if (int err = spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide)) Fail(err);
+  if (int err = spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkBytes)) Fail(err);
   if (int err = spng_set_png_buffer(ctx.get(), png.data(), png.size())) Fail(err);
 
   spng_ihdr ihdr{};

@@ -1,0 +1,53 @@
+// Fuzz target: the settings file's parser. Whatever the file holds, reading
+// and rewriting it keeps its other lines and leaves exactly the value written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/x11/x11_pure.h"
+
+using namespace wingabout::x11;
+
+namespace {
+
+// What a DWORD-sized decimal reading should give, worked out another way.
+std::optional<bool> ReferenceBool(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\r')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+  bool negative = false;
+  if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
+    negative = v.front() == '-';
+    v.remove_prefix(1);
+  }
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+  if (v.size() > 10) return std::nullopt;
+  const unsigned long long n = std::strtoull(std::string(v).c_str(), nullptr, 10);
+  if (n > (negative ? 0x80000000ull : 0xFFFFFFFFull)) return std::nullopt;
+  return n != 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> lines = SplitLines(text);
+  if (SplitLines(JoinLines(lines)) != lines) std::abort();
+
+  for (std::string_view name : {"OnTop", "StartUp", ""}) {
+    const auto value = FindSetting(lines, name);
+    if (value && ParseSettingBool(*value) != ReferenceBool(*value)) std::abort();
+  }
+  const std::size_t before = lines.size();
+  SetSetting(lines, "Startup", "0");
+  SetSetting(lines, "OnTop", "1");
+  if (FindSetting(lines, "ONTOP") != std::optional<std::string>("1")) std::abort();
+  if (FindSetting(lines, "startup") != std::optional<std::string>("0")) std::abort();
+  if (lines.size() > before + 2) std::abort();
+  // What was written reads back the same from the file's text.
+  const std::vector<std::string> again = SplitLines(JoinLines(lines));
+  if (FindSetting(again, "OnTop") != std::optional<std::string>("1")) std::abort();
+  return 0;
+}
