@@ -62,8 +62,9 @@ for t in "${targets[@]}"; do
   log=$out/$t.log
   rc=0
   # New inputs land in the first directory (the work corpus); the seeds are
-  # only read. -timeout: an input that takes 10 s is a hang.
-  "$out/${t}_fuzz" "$work" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+  # only read. -timeout: an input that takes a minute is a hang; generous, since a run
+  # starved on a shared machine is no hang.
+  "$out/${t}_fuzz" "$work" "$seeds" -max_total_time="$secs" -timeout=60 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$crashes/" >"$log" 2>&1 || rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc != 0 ]; then

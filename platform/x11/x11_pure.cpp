@@ -222,6 +222,30 @@ std::optional<bool> ParseSettingBool(std::string_view value) {
   return number != 0;
 }
 
+// Hidden, so that nobody listing the folder takes it for a file of theirs.
+std::string TempFilePrefix(std::string_view base, long pid) {
+  return "." + std::string(base) + "." + std::to_string(pid) + ".";
+}
+
+// Reads the pid back out of a name TempFilePrefix began.
+std::optional<long> TempFileOwner(std::string_view fileName, std::string_view base) {
+  constexpr std::size_t kRandom = 6;
+  if (fileName.size() < base.size() + 2 || fileName[0] != '.' || fileName.substr(1, base.size()) != base)
+    return std::nullopt;
+  std::string_view rest = fileName.substr(1 + base.size());
+  if (rest.size() < 1 + 1 + 1 + kRandom || rest[0] != '.') return std::nullopt;
+  rest.remove_prefix(1);
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 9 || rest.size() - dot - 1 != kRandom) return std::nullopt;
+  long pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid <= 0) return std::nullopt;
+  return pid;
+}
+
 // Keeps the rhythm unless it can no longer be kept.
 std::int64_t NextDeadline(std::int64_t previous, std::int64_t interval, std::int64_t now) {
   const std::int64_t next = previous + interval;

@@ -79,6 +79,18 @@ void SetSetting(std::vector<std::string>& lines, std::string_view name, std::str
 // does not fit 32 bits (-2147483648 to 4294967295).
 std::optional<bool> ParseSettingBool(std::string_view value);
 
+// --- temporary files of a save -------------------------------------------------
+
+// The start of the name of a temporary file that process `pid` writes on its
+// way to replacing the file named `base`: ".<base>.<pid>." (six random
+// characters follow).
+std::string TempFilePrefix(std::string_view base, long pid);
+
+// The process that wrote `fileName`, when it is one of our temporary files
+// for `base` (as TempFilePrefix names them, with its six characters);
+// nullopt for any other name.
+std::optional<long> TempFileOwner(std::string_view fileName, std::string_view base);
+
 // --- timer --------------------------------------------------------------------
 
 // The tick after one due at `previous` (all in nanoseconds of CLOCK_MONOTONIC):

@@ -1,12 +1,15 @@
 #include "platform/x11/x11_settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/x11/x11_pure.h"
@@ -50,6 +53,60 @@ int ReadFile(const std::string& path, std::string& out) {
   return 1;
 }
 
+// Follows `path` through symbolic links (relative ones from the link's
+// folder) to the file a write has to replace. A dangling link leads to the
+// file it names, which the write then creates. Empty on a loop.
+std::string ResolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : DirOf(path) + "/" + target;
+  }
+  return {};
+}
+
+// The mode a new file gets from open(2): 0666 less the umask. Read by
+// setting it back at once; the program is single-threaded.
+mode_t NewFileMode() {
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Removes the temporary files for `base` in `dir` whose writer no longer runs:
+// a save killed between its temporary and its rename leaves one behind.
+// Our own process writes one at a time, so any of ours found now is stale.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  const long self = static_cast<long>(getpid());
+  while (const dirent* e = readdir(d)) {
+    const std::optional<long> owner = TempFileOwner(e->d_name, base);
+    if (!owner) continue;
+    const bool gone = *owner == self || (kill(static_cast<pid_t>(*owner), 0) != 0 && errno == ESRCH);
+    if (gone) unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
+// Writes all of `text` to `fd`.
+bool WriteAll(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 // Falls back to the password database when HOME is unset.
@@ -64,34 +121,29 @@ std::string ConfigHome() {
   return std::string(home ? home : "") + "/.config";
 }
 
-// Temporary, fsync, rename, fsync of the directory.
+// Through links to the real file; a temporary beside it named for our pid,
+// with the old file's mode; fsync, rename, fsync of the folder.
 bool WriteFileAtomically(const std::string& path, std::string_view text) {
-  const std::string dir = DirOf(path);
+  const std::string target = ResolveLinks(path);
+  if (target.empty()) return false;
+  const std::string dir = DirOf(target);
   if (!MakeDirs(dir)) return false;
-  std::string tmp = path + ".XXXXXX";
+  const std::string base = target.substr(dir.size() + 1);
+  RemoveStaleTemporaries(dir, base);
+
+  struct stat old {};
+  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+  std::string tmp = dir + "/" + TempFilePrefix(base, static_cast<long>(getpid())) + "XXXXXX";
   const int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+  ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(tmp.c_str());
     return false;
   }
-  // The rename itself survives a crash only once the directory is on disk.
+  // The rename itself survives a crash only once the folder is on disk.
   const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
@@ -118,8 +170,12 @@ bool FileSettings::OpenKey() {
   return true;
 }
 
+// A file that is there but cannot be read may hold any value: each counts
+// as present, so that its read reports the failure instead of passing the
+// defaults off silently.
 bool FileSettings::ValueExists(std::string_view name) {
-  return open_ && FindSetting(lines_, name).has_value();
+  if (!open_) return false;
+  return !readable_ || FindSetting(lines_, name).has_value();
 }
 
 ReadResult FileSettings::ReadBool(std::string_view name) {

@@ -1,9 +1,13 @@
 // The settings file and the autostart entry, on a real temporary directory.
 #include "platform/x11/x11_settings.h"
+#include "platform/x11/x11_pure.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -136,6 +140,128 @@ TEST_F(FileSettingsTest, FailedAtomicWriteLeavesNoTemporary) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(home_)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(FileSettingsTest, DirectoryInPlaceOfTheFileIsNotReadable) {
+  FileSettings store(home_);
+  fs::create_directories(store.SettingsPath());
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_TRUE(store.ValueExists("OnTop"));
+  EXPECT_EQ(store.ReadBool("OnTop").Status, ReadStatus::GetFailed);
+  store.CloseKey();
+}
+
+TEST_F(FileSettingsTest, SymlinkStaysALinkAndItsTargetIsReplaced) {
+  // As dotfile managers lay it out: the real file elsewhere, a relative link
+  // to it, and a link to that link.
+  const std::string real = home_ + "/dotfiles/wingabout.conf";
+  Write(real, "OnTop=0\n");
+  chmod(real.c_str(), 0600);
+  fs::create_directories(home_ + "/cfg/wingabout");
+  fs::create_symlink("../../dotfiles/wingabout.conf", home_ + "/cfg/wingabout/hop");
+  FileSettings store(home_ + "/cfg");
+  fs::create_symlink("hop", store.SettingsPath());
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_TRUE(store.WriteBool("OnTop", true));
+  store.CloseKey();
+  EXPECT_TRUE(fs::is_symlink(store.SettingsPath()));
+  EXPECT_TRUE(fs::is_symlink(home_ + "/cfg/wingabout/hop"));
+  EXPECT_EQ(Read(real), "OnTop=1\n");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Leftovers(home_ + "/dotfiles"), 0);
+  EXPECT_EQ(Leftovers(home_ + "/cfg/wingabout"), 1);  // the hop link
+}
+
+TEST_F(FileSettingsTest, DanglingLinkCreatesItsTargetAndLoopFails) {
+  const std::string path = home_ + "/f.conf";
+  fs::create_symlink(home_ + "/elsewhere.conf", path);
+  ASSERT_TRUE(WriteFileAtomically(path, "x\n"));
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(Read(home_ + "/elsewhere.conf"), "x\n");
+  fs::create_symlink("b", home_ + "/a");
+  fs::create_symlink("a", home_ + "/b");
+  EXPECT_FALSE(WriteFileAtomically(home_ + "/a", "x\n"));
+}
+
+TEST_F(FileSettingsTest, ModeIsKeptAndNewFilesFollowTheUmask) {
+  const std::string path = home_ + "/f.conf";
+  for (const mode_t mode : {0600, 0444, 0640}) {
+    Write(path, "old\n");
+    chmod(path.c_str(), mode);
+    ASSERT_TRUE(WriteFileAtomically(path, "new\n")) << std::oct << mode;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(Read(path), "new\n");
+    fs::remove(path);
+  }
+  const mode_t saved = umask(027);
+  ASSERT_TRUE(WriteFileAtomically(path, "fresh\n"));
+  umask(saved);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FileSettingsTest, TemporariesOfDeadWritersGoAtTheNextSave) {
+  const std::string dir = home_ + "/wingabout";
+  Write(dir + "/wingabout.conf", "OnTop=1\n");
+  // A child that ends at once gives a pid that runs no more.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string dead = dir + "/" + TempFilePrefix("wingabout.conf", child) + "a1b2c3";
+  const std::string mine = dir + "/" + TempFilePrefix("wingabout.conf", getpid()) + "zzzzzz";
+  const std::string parent = dir + "/" + TempFilePrefix("wingabout.conf", getppid()) + "q1q1q1";  // alive
+  const std::string other = dir + "/.other.conf." + std::to_string(child) + ".a1b2c3";             // not ours
+  for (const std::string& f : {dead, mine, parent, other}) Write(f, "partial");
+  FileSettings store(home_);
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_TRUE(store.WriteBool("OnTop", false));
+  store.CloseKey();
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_TRUE(fs::exists(parent));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(FileSettingsTest, FailedWriteLeavesNoTemporary) {
+  // A file size limit makes the write itself fail, whoever runs the test.
+  const std::string path = home_ + "/wingabout.conf";
+  Write(path, "old\n");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 4;
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool wrote = WriteFileAtomically(path, "longer than four bytes\n");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(Read(path), "old\n");
+  EXPECT_EQ(Leftovers(home_), 0);
+}
+
+TEST(TempFileNames, OwnerIsReadBackOnlyFromOurNames) {
+  EXPECT_EQ(TempFilePrefix("wingabout.conf", 4242), ".wingabout.conf.4242.");
+  struct Case {
+    const char* name;
+    std::optional<long> owner;
+  };
+  const Case cases[] = {{".wingabout.conf.4242.Ab12Cd", 4242},
+                        {".wingabout.conf.1.xxxxxx", 1},
+                        {"wingabout.conf", std::nullopt},
+                        {".wingabout.conf.4242.Ab12C", std::nullopt},     // five characters
+                        {".wingabout.conf.4242.Ab12Cde", std::nullopt},   // seven
+                        {".wingabout.conf..Ab12Cd", std::nullopt},        // no pid
+                        {".wingabout.conf.0.Ab12Cd", std::nullopt},
+                        {".wingabout.conf.42a.Ab12Cd", std::nullopt},
+                        {".wingabout.conf.1234567890.Ab12Cd", std::nullopt},  // no such pid
+                        {".wingabout.desktop.4242.Ab12Cd", std::nullopt},     // another file's
+                        {".wingabout.conf4242.Ab12Cd", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(TempFileOwner(c.name, "wingabout.conf"), c.owner) << c.name;
 }
 
 TEST(ConfigHome, FollowsXdgThenHome) {
