@@ -3,10 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/win32_registry_value.h"
 #include "platform/win32/win32_text.h"
 #include "settings/settings.h"
 
 namespace wingabout {
+static_assert(RegSz == REG_SZ && RegExpandSz == REG_EXPAND_SZ && RegDword == REG_DWORD && RegMultiSz == REG_MULTI_SZ);
+
 namespace {
 
 constexpr const wchar_t* kSettingsPath = L"Software\\Wingabout";
@@ -33,39 +36,38 @@ void RegKey::Close() {
   key_ = nullptr;
 }
 
-// Opens HKCU\Software\Wingabout for reading and writing, creating it if needed.
+// Opens HKCU\Software\Wingabout for reading and writing, creating it if
+// needed. A key we may only read is opened for reading (writes then fail);
+// one we may not even read is marked, so that each value reports it.
 bool RegistrySettings::OpenKey() {
+  unreadable_ = false;
   if (key_.Create(kSettingsPath, KEY_ALL_ACCESS)) return true;
+  if (key_.Open(kSettingsPath, KEY_READ)) return true;
+  HKEY probe = nullptr;
+  unreadable_ = RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsPath, 0, KEY_READ, &probe) == ERROR_ACCESS_DENIED;
+  if (probe) RegCloseKey(probe);
   key_.Close();
   return false;
 }
 
 // Asks for the value without fetching its data: any type counts.
 bool RegistrySettings::ValueExists(std::string_view name) {
+  if (unreadable_) return true;  // it may hold anything: the read reports it
   if (!key_) return false;
   return RegQueryValueExW(key_.get(), Widen(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-// Reads into a DWORD-sized buffer: longer data cannot be fetched at all,
-// shorter or equal data of another type is the wrong type.
+// Reads into a DWORD-sized buffer and judges what came back.
 ReadResult RegistrySettings::ReadBool(std::string_view name) {
-  if (!key_) return {ReadStatus::GetFailed, false};
+  if (unreadable_ || !key_) return {ReadStatus::GetFailed, false};
+  RegistryReply reply;
   DWORD type = REG_NONE;
-  BYTE data[sizeof(DWORD)] = {};
-  DWORD size = sizeof data;
-  const LONG rc = RegQueryValueExW(key_.get(), Widen(name).c_str(), nullptr, &type, data, &size);
-  if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return {ReadStatus::GetFailed, false};
-  // NOTE: The wide call reports a string's size in UTF-16 bytes. Which of the
-  // two messages a stored string earns has always been decided on its byte
-  // size as a narrow string (up to three characters: wrong type; longer:
-  // cannot be fetched), so judge it by that size.
-  const bool isString = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-  const DWORD narrowSize = isString ? size / sizeof(wchar_t) : size;
-  if (narrowSize > sizeof(DWORD)) return {ReadStatus::GetFailed, false};
-  if (type != REG_DWORD) return {ReadStatus::InvalidType, false};
-  DWORD number = 0;
-  std::memcpy(&number, data, sizeof number);
-  return {ReadStatus::Ok, number != 0};
+  DWORD size = sizeof reply.Data;
+  const LONG rc = RegQueryValueExW(key_.get(), Widen(name).c_str(), nullptr, &type, reply.Data, &size);
+  reply.Fetched = rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA;
+  reply.Type = type;
+  reply.Size = size;
+  return JudgeRegistryReply(reply);
 }
 
 // Stores 1 or 0 as a REG_DWORD, replacing a value of any type.
@@ -76,7 +78,10 @@ bool RegistrySettings::WriteBool(std::string_view name, bool value) {
                         sizeof number) == ERROR_SUCCESS;
 }
 
-void RegistrySettings::CloseKey() { key_.Close(); }
+void RegistrySettings::CloseKey() {
+  key_.Close();
+  unreadable_ = false;
+}
 
 // Writes the quoted program path as the Run key's "Wingabout" string.
 bool RegistrySettings::WriteLogonEntry(std::string_view programPath) {

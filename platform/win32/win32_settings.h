@@ -40,6 +40,7 @@ class RegistrySettings final : public SettingsStore {
 
  private:
   RegKey key_;
+  bool unreadable_ = false;  // the key exists but we may not read it
 };
 
 }  // namespace wingabout
