@@ -3,7 +3,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
-# Wine). Installs whatever Debian packages are missing first.
+# Wine, and a desktop whose files and root properties are hostile), and
+# each fuzz target for 60 s. Installs whatever Debian packages are missing first.
 #
 #   scripts/test.sh            everything
 #   scripts/test.sh unit       native unit tests only (fast)
@@ -45,8 +46,11 @@ cmake --build --preset win32
 [ -x tests/e2e/wine/unit.sh ] && run "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 [ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
 [ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
+[ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+
+[ -x scripts/fuzz.sh ] && run "fuzzing (60 s a target)" scripts/fuzz.sh 60
 
 step "done"
 if [ ${#failed[@]} != 0 ]; then

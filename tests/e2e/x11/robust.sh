@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program against what a desktop and its other
+# programs may throw at it: a settings file that is a symbolic link or has a
+# mode of its own, saves killed half-way, and root-window properties written
+# wrongly by other clients (with the AddressSanitizer build of the fly).
+#
+#   tests/e2e/x11/robust.sh   WINGABOUT_BIN defaults to build/linux/wingabout,
+#                             WINGABOUT_ASAN_BIN to build/linux-sanitize/wingabout
+#
+# Prints one line per check and ends with "N passed, M failed"; exits
+# non-zero on any failure. With CI=true missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+ASAN_BIN=${WINGABOUT_ASAN_BIN:-$root/build/linux-sanitize/wingabout}
+SW=1280
+SH=720
+
+passed=0
+failed=0
+work=$(mktemp -d /tmp/wingabout-robust.XXXXXX)
+tag="robust$$"
+bg_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+missing=()
+for tool in Xvfb xdotool xprop xwininfo xdpyinfo openbox pgrep; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+  if [ "${CI:-}" = true ]; then failed=1; finish; fi
+  echo "skipping these end-to-end tests outside CI"
+  finish
+fi
+for b in "$BIN" "$ASAN_BIN"; do
+  [ -x "$b" ] || { fail "binaries" "$b is not built"; finish; }
+done
+
+# --- processes ---------------------------------------------------------------
+# Every fly of this run carries our tag in its environment.
+our_flies() {
+  local p
+  for p in $(pgrep -x wingabout); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINGABOUT_E2E_TAG=$tag" && echo "$p"
+  done
+}
+
+cleanup() {
+  local p
+  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A bare Xvfb on a free display number.
+n=150
+for _ in $(seq 20); do
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  # -noreset: root properties stay when the last client leaves.
+  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+  n=$((n + 1))
+done
+bg_pids+=("$xpid")
+export DISPLAY=":$n"
+xdotool mousemove 0 0
+
+# --- the fly ---------------------------------------------------------------------
+start_fly() {  # config-dir [binary]
+  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "${2:-$BIN}" >>"$work/fly.log" 2>&1 &
+  FLY=$!
+}
+
+fly_window() {  # pid -> window id, or nothing within 5 s
+  local w
+  for _ in $(seq 50); do
+    w=$(xdotool search --all --pid "$1" --classname '^fly$' 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# RC: the exit code of our child, 124 while it still runs after the time.
+wait_exit() {  # pid seconds
+  RC=124
+  for _ in $(seq $(($2 * 10))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      RC=$?
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+position() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
+}
+
+moves_within() {  # window seconds
+  local from
+  from=$(position "$1")
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(position "$1")" != "$from" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts a fly on the config, waits for its window, closes it by SIGTERM.
+run_and_close() {  # name config
+  start_fly "$2"
+  if ! fly_window "$FLY" >/dev/null; then
+    fail "$1" "no window"
+    kill -KILL "$FLY" 2>/dev/null
+    return 1
+  fi
+  kill -TERM "$FLY"
+  wait_exit "$FLY" 5
+  [ "$RC" = 0 ] || { fail "$1" "exit code $RC"; return 1; }
+}
+
+temporaries() { find "$1" -name '.wingabout.*' 2>/dev/null | wc -l; }
+
+# --- settings files --------------------------------------------------------------
+cfg=$work/link
+mkdir -p "$cfg/wingabout" "$work/dotfiles"
+printf 'ONTOP=0\nstartup=0\n# mine\n' >"$work/dotfiles/wingabout.conf"
+ln -s ../../dotfiles/wingabout.conf "$cfg/wingabout/wingabout.conf"
+if run_and_close "symlinked settings file" "$cfg"; then
+  if [ ! -L "$cfg/wingabout/wingabout.conf" ]; then
+    fail "symlinked settings file" "the link was replaced by a plain file"
+  elif [ "$(cat "$work/dotfiles/wingabout.conf")" != $'OnTop=0\nStartup=0\n# mine' ]; then
+    fail "symlinked settings file" "the target holds: $(tr '\n' ' ' <"$work/dotfiles/wingabout.conf")"
+  elif [ "$(temporaries "$work")" != 0 ]; then
+    fail "symlinked settings file" "temporary files left"
+  else
+    pass "symlinked settings file: still a link, its target holds the values"
+  fi
+fi
+
+for mode in 600 444; do
+  cfg=$work/mode$mode
+  mkdir -p "$cfg/wingabout"
+  printf 'ontop=1\nstartup=0\n' >"$cfg/wingabout/wingabout.conf"
+  chmod "$mode" "$cfg/wingabout/wingabout.conf"
+  if run_and_close "mode $mode" "$cfg"; then
+    got=$(stat -c %a "$cfg/wingabout/wingabout.conf")
+    text=$(cat "$cfg/wingabout/wingabout.conf")
+    if [ "$got" != "$mode" ]; then
+      fail "mode $mode" "the file is $got after the save"
+    elif [ "$text" != $'OnTop=1\nStartup=0' ]; then
+      fail "mode $mode" "not saved: $(echo "$text" | tr '\n' ' ')"
+    else
+      pass "settings file of mode $mode saved and still $mode"
+    fi
+  fi
+done
+
+# SIGKILL right after SIGTERM: a save may die between its temporary and the
+# rename. The next save must clear whatever the dead ones left.
+cfg=$work/kills
+mkdir -p "$cfg/wingabout"
+printf 'OnTop=1\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
+for i in $(seq 30); do
+  start_fly "$cfg"
+  fly_window "$FLY" >/dev/null || echo "  (kill $i: no window)"
+  kill -TERM "$FLY"
+  kill -KILL "$FLY" 2>/dev/null
+  wait "$FLY" 2>/dev/null
+done
+left=$(temporaries "$cfg")
+if run_and_close "kills" "$cfg"; then
+  text=$(cat "$cfg/wingabout/wingabout.conf")
+  if [ "$(temporaries "$cfg")" != 0 ]; then
+    fail "30 kills mid-close, then a close" "temporaries left: $(find "$cfg" -name '.wingabout.*' | tr '\n' ' ')"
+  elif [ "$text" != $'OnTop=1\nStartup=1' ] || [ ! -s "$cfg/autostart/wingabout.desktop" ]; then
+    fail "30 kills mid-close, then a close" "settings: $(echo "$text" | tr '\n' ' ')"
+  else
+    pass "30 kills mid-close ($left temporaries left by them), then a close: none left, files whole"
+  fi
+fi
+
+# --- hostile root properties --------------------------------------------------------
+# A window manager that crashed: its check window is gone, its value on the
+# root (and its work area and desktop) stay behind.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+kill -KILL "$wm"
+wait "$wm" 2>/dev/null
+check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+if [ -z "$check" ] || xwininfo -id "$check" >/dev/null 2>&1; then
+  fail "stale WM check" "could not leave a dead WM's check behind ('$check')"
+fi
+
+cfg=$work/hostile
+mkdir -p "$cfg"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:log_path="$work/asan" UBSAN_OPTIONS=print_stacktrace=1 \
+  XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$ASAN_BIN" >>"$work/asan-fly.log" 2>&1 &
+fly=$!
+win=$(fly_window "$fly") || { fail "ASan fly" "no window"; finish; }
+sleep 1
+
+# The dead WM's check is not believed: the fly asks for visibility changes,
+# as it does only when no WM keeps it on top and it has to do so itself.
+if xwininfo -id "$win" -events 2>/dev/null | grep -q VisibilityChange; then
+  pass "a dead WM's check window is not believed"
+else
+  fail "stale WM check" "the fly takes the dead WM for a live one"
+fi
+
+hostile=(
+  "desktop 4294967295|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, $SW, $SH'; xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 4294967295"
+  "desktop past the work areas|xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 7"
+  "desktop 1073741824 (offset wraps)|xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1073741824"
+  "desktop as a string|xprop -root -f _NET_CURRENT_DESKTOP 8s -set _NET_CURRENT_DESKTOP x"
+  "desktop as an atom|xprop -root -f _NET_CURRENT_DESKTOP 32a -set _NET_CURRENT_DESKTOP WINDOW"
+  "desktop missing|xprop -root -remove _NET_CURRENT_DESKTOP"
+  "short work area|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, $SW'"
+  "work area missing|xprop -root -remove _NET_WORKAREA"
+  "work area of negative INTEGERs|xprop -root -f _NET_WORKAREA 32i -set _NET_WORKAREA '-100, -100, 5000, 5000'"
+  "work area of 16-bit items|xprop -root -f _NET_WORKAREA 16c -set _NET_WORKAREA '0, 0, $SW, $SH'"
+  "work area as a string|xprop -root -f _NET_WORKAREA 8s -set _NET_WORKAREA '0,0,$SW,$SH'"
+  "work area of 4294967295s|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '4294967295, 4294967295, 4294967295, 4294967295'"
+  "empty work area|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 0, 0'"
+  "work area off the screen|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '5000, 5000, 100, 100'"
+  "tiny work area|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '600, 300, 1, 1'"
+  "WM check as a CARDINAL|xprop -root -f _NET_SUPPORTING_WM_CHECK 32c -set _NET_SUPPORTING_WM_CHECK 4294967295"
+  "WM check as a string|xprop -root -f _NET_SUPPORTING_WM_CHECK 8s -set _NET_SUPPORTING_WM_CHECK x"
+  "WM check missing|xprop -root -remove _NET_SUPPORTING_WM_CHECK"
+)
+for row in "${hostile[@]}"; do
+  name=${row%%|*}
+  eval "${row#*|}"
+  sleep 0.3
+  if ! kill -0 "$fly" 2>/dev/null; then
+    fail "$name" "the fly died: $(cat "$work"/asan* 2>/dev/null | grep -m1 -E 'ERROR|runtime error')"
+    finish
+  fi
+  xdotool mousemove 0 0
+  if moves_within "$win" 8; then pass "$name: lives and walks"; else fail "$name" "the fly stands still"; fi
+done
+
+kill -TERM "$fly"
+wait_exit "$fly" 5
+[ "$RC" = 0 ] && pass "ASan fly closes with 0" || fail "ASan fly" "exit code $RC"
+if cat "$work"/asan* 2>/dev/null | grep -qE 'AddressSanitizer|runtime error'; then
+  fail "sanitizers" "$(cat "$work"/asan* | grep -m3 -E 'ERROR|runtime error')"
+else
+  pass "no sanitizer report"
+fi
+finish
