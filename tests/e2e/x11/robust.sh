@@ -196,6 +196,32 @@ if run_and_close "kills" "$cfg"; then
   fi
 fi
 
+# --- X errors on the fly's own requests -------------------------------------------
+# A shim makes the server refuse the window or the frames' pixmaps: the draw
+# fails, and the fly says so in a message box instead of going invisible.
+if cc -shared -fPIC -o "$work/xfail.so" "$here/xfail_shim.c" -ldl 2>"$work/cc.log"; then
+  for what in window pixmap; do
+    XDG_CONFIG_HOME=$work/xfail-$what WINGABOUT_FAIL=$what LD_PRELOAD=$work/xfail.so WINGABOUT_E2E_TAG=$tag \
+      "$BIN" >>"$work/fly.log" 2>&1 &
+    pid=$!
+    box=
+    for _ in $(seq 50); do
+      box=$(xdotool search --all --pid "$pid" --classname '^message$' 2>/dev/null | head -1)
+      [ -n "$box" ] && break
+      sleep 0.1
+    done
+    if [ -n "$box" ] && kill -0 "$pid" 2>/dev/null; then
+      pass "a $what the server refuses is reported ($(xprop -id "$box" WM_NAME | cut -d'"' -f2) box)"
+    else
+      fail "refused $what" "no message box"
+    fi
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+else
+  fail "X error shim" "does not build: $(cat "$work/cc.log")"
+fi
+
 # --- hostile root properties --------------------------------------------------------
 # A window manager that crashed: its check window is gone, its value on the
 # root (and its work area and desktop) stay behind.
