@@ -15,6 +15,15 @@
 
 namespace wingabout::x11 {
 
+// Which reader for which property:
+//   _NET_CURRENT_DESKTOP      ReadCardinal(reply, XA_CARDINAL)
+//   _NET_WORKAREA             ReadWorkArea(reply, desktop, XA_CARDINAL, width, height)
+//   _NET_SUPPORTING_WM_CHECK  ReadWindow(reply, XA_WINDOW) on the root and on the
+//                             window it names, then WindowManagerCheckHolds
+//   _NET_ACTIVE_WINDOW        ReadWindow(reply, XA_WINDOW)
+//   RESOURCE_MANAGER          ReadText(reply, XA_STRING); fetch with a large
+//                             maxItems, the database often exceeds 4 KiB
+
 // A property as XGetWindowProperty returns it. Xlib lays the items out by
 // format: 8 as chars, 16 as shorts, 32 as longs (one 32-bit item per long,
 // sign-extended on 64-bit systems).
