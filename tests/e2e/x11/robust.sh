@@ -112,11 +112,14 @@ position() {
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
 }
 
-moves_within() {  # window seconds
-  local from
+moves_within() {  # window seconds; a window that is gone does not move
+  local from now
   from=$(position "$1")
+  [ "$from" = "," ] && return 1
   for _ in $(seq $(($2 * 10))); do
-    [ "$(position "$1")" != "$from" ] && return 0
+    now=$(position "$1")
+    [ "$now" = "," ] && return 1
+    [ "$now" != "$from" ] && return 0
     sleep 0.1
   done
   return 1
@@ -253,7 +256,8 @@ fi
 
 hostile=(
   "desktop 4294967295|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, $SW, $SH'; xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 4294967295"
-  "desktop past the work areas|xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 7"
+  "work area missing on desktop 4294967295|xprop -root -remove _NET_WORKAREA"
+  "desktop past the work areas|xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, $SW, $SH'; xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 7"
   "desktop 1073741824 (offset wraps)|xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1073741824"
   "desktop as a string|xprop -root -f _NET_CURRENT_DESKTOP 8s -set _NET_CURRENT_DESKTOP x"
   "desktop as an atom|xprop -root -f _NET_CURRENT_DESKTOP 32a -set _NET_CURRENT_DESKTOP WINDOW"
@@ -280,7 +284,11 @@ for row in "${hostile[@]}"; do
     finish
   fi
   xdotool mousemove 0 0
-  if moves_within "$win" 8; then pass "$name: lives and walks"; else fail "$name" "the fly stands still"; fi
+  if moves_within "$win" 8 && kill -0 "$fly" 2>/dev/null; then
+    pass "$name: lives and walks"
+  else
+    fail "$name" "the fly stands still or died"
+  fi
 done
 
 kill -TERM "$fly"
