@@ -1,29 +1,13 @@
 #include "platform/x11/x11_fullscreen.h"
+#include "platform/x11/x11_fetch.h"
 
 #include <X11/Xatom.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace wingabout::x11 {
 namespace {
-
-// The items of a 32-bit property of the given type, at most `limit` of them;
-// empty when the property is missing or of another type or format.
-std::vector<unsigned long> ReadItems(Display* d, Window w, Atom property, Atom type, long limit) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> out;
-  const int rc = XGetWindowProperty(d, w, property, 0, limit, False, type, &actualType, &format, &count, &after, &data);
-  if (rc == Success && data && actualType == type && format == 32 && count <= static_cast<unsigned long>(limit)) {
-    // Xlib hands 32-bit items as longs, whatever the size of a long.
-    const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
-    out.assign(items, items + count);
-  }
-  if (data) XFree(data);
-  return out;
-}
 
 // A window manager lists a handful of states; anything past this is not a
 // state list we want to read.
@@ -50,8 +34,8 @@ void FullScreenWatch::Start() {
 // Moves our interest to the window the root now names as active. Only its
 // property and structure changes are asked for, and only while it is active.
 void FullScreenWatch::Follow() {
-  const std::vector<unsigned long> active = ReadItems(display_, root_, netActiveWindow_, XA_WINDOW, 1);
-  const Window now = active.empty() ? 0 : static_cast<Window>(active[0]);
+  const FetchedProperty active(display_, root_, netActiveWindow_, XA_WINDOW, 1);
+  const Window now = ReadWindow(active.Reply(), XA_WINDOW).value_or(0);
   if (now != active_) {
     // NOTE: the old window may be gone; the BadWindow that brings is one of
     // the harmless errors the shell's handler drops.
@@ -75,7 +59,8 @@ void FullScreenWatch::Refresh() {
   area_.reset();
   if (!selected_) return;
   bool fullScreen = false;
-  for (unsigned long state : ReadItems(display_, active_, netWmState_, XA_ATOM, kMaxStates))
+  const FetchedProperty states(display_, active_, netWmState_, XA_ATOM, kMaxStates);
+  for (std::uint32_t state : ReadItems32(states.Reply(), XA_ATOM, 0).value_or(std::vector<std::uint32_t>{}))
     if (state == netWmStateFullscreen_) fullScreen = true;
   if (!fullScreen) return;
   XWindowAttributes attrs{};
