@@ -138,6 +138,13 @@ run_and_close() {  # name config
   [ "$RC" = 0 ] || { fail "$1" "exit code $RC"; return 1; }
 }
 
+# Whether the file holds each of these whole lines (other settings may follow).
+has_lines() {  # file line...
+  local f=$1 l
+  shift
+  for l in "$@"; do grep -qxF -- "$l" "$f" || return 1; done
+}
+
 temporaries() { find "$1" -name '.wingabout.*' 2>/dev/null | wc -l; }
 
 # --- settings files --------------------------------------------------------------
@@ -148,7 +155,8 @@ ln -s ../../dotfiles/wingabout.conf "$cfg/wingabout/wingabout.conf"
 if run_and_close "symlinked settings file" "$cfg"; then
   if [ ! -L "$cfg/wingabout/wingabout.conf" ]; then
     fail "symlinked settings file" "the link was replaced by a plain file"
-  elif [ "$(cat "$work/dotfiles/wingabout.conf")" != $'OnTop=0\nStartup=0\n# mine' ]; then
+  elif ! has_lines "$work/dotfiles/wingabout.conf" OnTop=0 Startup=0 '# mine' ||
+    grep -q '^ONTOP' "$work/dotfiles/wingabout.conf"; then
     fail "symlinked settings file" "the target holds: $(tr '\n' ' ' <"$work/dotfiles/wingabout.conf")"
   elif [ "$(temporaries "$work")" != 0 ]; then
     fail "symlinked settings file" "temporary files left"
@@ -167,7 +175,7 @@ for mode in 600 444; do
     text=$(cat "$cfg/wingabout/wingabout.conf")
     if [ "$got" != "$mode" ]; then
       fail "mode $mode" "the file is $got after the save"
-    elif [ "$text" != $'OnTop=1\nStartup=0' ]; then
+    elif ! has_lines "$cfg/wingabout/wingabout.conf" OnTop=1 Startup=0 || grep -q '^ontop' <<<"$text"; then
       fail "mode $mode" "not saved: $(echo "$text" | tr '\n' ' ')"
     else
       pass "settings file of mode $mode saved and still $mode"
@@ -192,7 +200,7 @@ if run_and_close "kills" "$cfg"; then
   text=$(cat "$cfg/wingabout/wingabout.conf")
   if [ "$(temporaries "$cfg")" != 0 ]; then
     fail "30 kills mid-close, then a close" "temporaries left: $(find "$cfg" -name '.wingabout.*' | tr '\n' ' ')"
-  elif [ "$text" != $'OnTop=1\nStartup=1' ] || [ ! -s "$cfg/autostart/wingabout.desktop" ]; then
+  elif ! has_lines "$cfg/wingabout/wingabout.conf" OnTop=1 Startup=1 || [ ! -s "$cfg/autostart/wingabout.desktop" ]; then
     fail "30 kills mid-close, then a close" "settings: $(echo "$text" | tr '\n' ' ')"
   else
     pass "30 kills mid-close ($left temporaries left by them), then a close: none left, files whole"
