@@ -1,12 +1,14 @@
 # Writes a C++ source that carries the sprite frames inside the program.
 #   cmake -DFRAMES_DIR=<dir> -DOUTPUT=<file.cpp> -P embed_frames.cmake
-file(GLOB frames RELATIVE "${FRAMES_DIR}" "${FRAMES_DIR}/*.png")
+# frames/1_1.png is "1_1"; frames/150/1_1.png, of the 150 % set, is "1_1@150".
+file(GLOB frames RELATIVE "${FRAMES_DIR}" "${FRAMES_DIR}/*.png" "${FRAMES_DIR}/*/*.png")
 list(SORT frames)
 set(body "")
 set(table "")
 set(index 0)
 foreach(frame IN LISTS frames)
   string(REGEX REPLACE "\\.png$" "" name "${frame}")
+  string(REGEX REPLACE "^([^/]+)/(.+)$" "\\2@\\1" name "${name}")
   file(READ "${FRAMES_DIR}/${frame}" hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")

@@ -198,6 +198,68 @@ TEST(Frames, OnlyTheLegsMoveAndFrameFiveRepeatsFrameTwo) {
   }
 }
 
+// The larger sets are the same fly drawn at their own size: every frame is
+// there at its size, the body sits where the 60-pixel one sits times the
+// scale, frame 5 repeats frame 2, and at 200 % the picture is not the small
+// one with every pixel doubled.
+TEST(Frames, EveryLargerSetIsTheSameFlyDrawnAtItsSize) {
+  for (const int set : {125, 150, 175, 200}) {
+    const int size = 60 * set / 100;
+    const double scale = set / 100.0;
+    for (const std::string& name : AllFrameNames()) {
+      SCOPED_TRACE(name + "@" + std::to_string(set));
+      const std::string resource = name + "@" + std::to_string(set);
+      ASSERT_FALSE(EmbeddedFrame(resource).empty());
+      const DecodedPng png = DecodePngBytes(EmbeddedFrame(resource));
+      ASSERT_EQ(png.Width, size);
+      ASSERT_EQ(png.Height, size);
+      EXPECT_EQ(png.ColorType, 6);
+      const DecodedPng base = Decode(name);
+      int opaque = 0, baseOpaque = 0;
+      double sx = 0, sy = 0, bx = 0, by = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const int a = Alpha(png, x, y);
+          opaque += a == 255;
+          if (a == 255) sx += x, sy += y;
+        }
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+          const int a = Alpha(base, x, y);
+          baseOpaque += a == 255;
+          if (a == 255) bx += x, by += y;
+        }
+      ASSERT_GT(opaque, 0);
+      // The body's middle, in pixel centres, scales with the frame.
+      EXPECT_NEAR((sx / opaque + 0.5) / scale, bx / baseOpaque + 0.5, 1.5);
+      EXPECT_NEAR((sy / opaque + 0.5) / scale, by / baseOpaque + 0.5, 1.5);
+      // The body's area grows with the square of the scale.
+      EXPECT_NEAR(opaque / (scale * scale), baseOpaque, baseOpaque * 0.2);
+      if (set == 200) {
+        // Of the visible 2 x 2 blocks, a doubled picture has every one of a
+        // single alpha; a drawn one has soft edges that cut through blocks.
+        int blocks = 0, uniform = 0;
+        for (int y = 0; y < size; y += 2)
+          for (int x = 0; x < size; x += 2) {
+            const int a = Alpha(png, x, y);
+            if (a == 0 && Alpha(png, x + 1, y + 1) == 0) continue;
+            ++blocks;
+            uniform += a == Alpha(png, x + 1, y) && a == Alpha(png, x, y + 1) && a == Alpha(png, x + 1, y + 1);
+          }
+        EXPECT_LT(uniform, blocks * 0.6);
+      }
+    }
+    for (int h = 1; h <= 8; ++h) {
+      const std::string at = "@" + std::to_string(set);
+      EXPECT_EQ(DecodePngBytes(EmbeddedFrame(std::to_string(h) + "_2" + at)).Rgba,
+                DecodePngBytes(EmbeddedFrame(std::to_string(h) + "_5" + at)).Rgba)
+          << h << at;
+    }
+  }
+  for (const char* missing : {"1_1@100", "1_1@120", "1_1@", "9_1@150", "1_1@1500"})
+    EXPECT_TRUE(EmbeddedFrame(missing).empty()) << missing;
+}
+
 // Alpha of heading 1 turned by quarter turns clockwise, compared with
 // heading 3, 5, 7 allowing a shift of up to 3 pixels each way.
 TEST(Frames, HeadingsThreeFiveSevenAreHeadingOneTurned) {

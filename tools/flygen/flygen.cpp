@@ -1,7 +1,9 @@
 // flygen: draws Wingabout's fly and writes the sprite frames, the icon and a
 // contact sheet for looking at them.
 //
-//   flygen <repo-root>          write resources/frames/*.png, resources/wingabout.ico,
+//   flygen <repo-root>          write resources/frames/*.png (the 60-pixel frames),
+//                               resources/frames/<percent>/*.png (the same drawing at
+//                               125, 150, 175 and 200 %), resources/wingabout.ico,
 //                               resources/wingabout.png and docs/contact-sheet.png
 //   flygen --check <repo-root>  read the frames back and print their measurements
 //
@@ -35,6 +37,9 @@ constexpr int kFrameSize = 60;
 constexpr int kHeadings = 8;
 constexpr int kFramesPerHeading = 6;
 constexpr int kIconSize = 32;
+// The larger frame sets for high-DPI screens, in percent of kFrameSize. Each
+// is drawn from the same drawing at its own size, never stretched from another.
+constexpr std::array<int, 4> kFrameSetPercents = {125, 150, 175, 200};
 
 // Where the middle of the body should sit in a frame (pixel index space).
 constexpr double kCentreX = 27.5;
@@ -499,15 +504,23 @@ void DrawFly(cairo_t* cr, double cx, double cy, double scale, double heading, do
 }
 
 // Body origin in the drawing surface for a 60-pixel frame. Pixel (i, j) covers
-// [i, i+1) x [j, j+1), so this is kCentre + 0.5.
+// [i, i+1) x [j, j+1), so this is kCentre + 0.5. A larger frame scales it.
 constexpr double kOriginX = kCentreX + 0.5;
 constexpr double kOriginY = kCentreY + 0.5;
 
-Image RenderFly(double heading, double swingA, double swingB, bool withLegs) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameSize, kFrameSize);
+// The size of one frame set: its side in pixels and the drawing's scale.
+struct SetSize {
+  int Side = kFrameSize;
+  double Scale = 1.0;
+};
+
+SetSize SetSizeOf(int percent) { return {kFrameSize * percent / 100, percent / 100.0}; }
+
+Image RenderFly(SetSize size, double heading, double swingA, double swingB, bool withLegs) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.Side, size.Side);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-  DrawFly(cr, kOriginX, kOriginY, 1.0, heading, swingA, swingB, withLegs);
+  DrawFly(cr, kOriginX * size.Scale, kOriginY * size.Scale, size.Scale, heading, swingA, swingB, withLegs);
   cairo_destroy(cr);
   Image img = FromSurface(surface);
   cairo_surface_destroy(surface);
@@ -517,12 +530,12 @@ Image RenderFly(double heading, double swingA, double swingB, bool withLegs) {
 // One walking frame. Wherever the body or a wing covers a pixel at all, the pixel
 // is taken from the fly standing with every foot at rest, so body and wings come
 // out exactly the same in all six frames and only the legs outside them move.
-Image RenderFrame(double heading, int frame) {
-  const Image still = RenderFly(heading, 0.0, 0.0, false);
-  const Image rest = RenderFly(heading, 0.0, 0.0, true);
-  Image img = RenderFly(heading, SwingA(frame), SwingB(frame), true);
-  for (int y = 0; y < kFrameSize; ++y)
-    for (int x = 0; x < kFrameSize; ++x)
+Image RenderFrame(SetSize size, double heading, int frame) {
+  const Image still = RenderFly(size, heading, 0.0, 0.0, false);
+  const Image rest = RenderFly(size, heading, 0.0, 0.0, true);
+  Image img = RenderFly(size, heading, SwingA(frame), SwingB(frame), true);
+  for (int y = 0; y < size.Side; ++y)
+    for (int x = 0; x < size.Side; ++x)
       if (still.At(x, y)[3] != 0) std::memcpy(img.At(x, y), rest.At(x, y), 4);
   return img;
 }
@@ -556,17 +569,21 @@ Image RenderIcon() {
 // frames[h][f], h and f counted from 0.
 using FrameSet = std::array<std::array<Image, kFramesPerHeading>, kHeadings>;
 
-FrameSet MakeFrames() {
+FrameSet MakeFrames(SetSize size = {}) {
   FrameSet frames;
+  // Where the body's middle belongs and how far a turned frame may move, in
+  // this set's pixels (27.5, 28 and 3 in the 60-pixel set).
+  const double centreX = kOriginX * size.Scale - 0.5, centreY = kOriginY * size.Scale - 0.5;
+  const int reach = static_cast<int>(std::lround(3 * size.Scale));
   // Headings 1 and 2 are drawn; every other heading is one of them turned by
   // whole quarter turns and nudged back so the body stays in the same place.
   for (int base = 0; base < 2; ++base) {
     const double heading = 333.0 + 45.0 * base;
-    for (int f = 0; f < kFramesPerHeading; ++f) frames[base][f] = RenderFrame(std::fmod(heading, 360.0), f);
+    for (int f = 0; f < kFramesPerHeading; ++f) frames[base][f] = RenderFrame(size, std::fmod(heading, 360.0), f);
     for (int q = 1; q < 4; ++q) {
       const auto centre = OpaqueCentroid(TurnAndShift(frames[base][0], q, 0, 0));
-      const int dx = std::clamp(static_cast<int>(std::lround(kCentreX - centre[0])), -3, 3);
-      const int dy = std::clamp(static_cast<int>(std::lround(kCentreY - centre[1])), -3, 3);
+      const int dx = std::clamp(static_cast<int>(std::lround(centreX - centre[0])), -reach, reach);
+      const int dy = std::clamp(static_cast<int>(std::lround(centreY - centre[1])), -reach, reach);
       for (int f = 0; f < kFramesPerHeading; ++f)
         frames[base + 2 * q][f] = TurnAndShift(frames[base][f], q, dx, dy);
     }
@@ -804,6 +821,14 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kFramesPerHeading; ++f)
       WriteFile(root / "resources" / "frames" / (std::to_string(h + 1) + "_" + std::to_string(f + 1) + ".png"),
                 EncodePng(frames[h][f]));
+  for (const int percent : kFrameSetPercents) {
+    const FrameSet set = MakeFrames(SetSizeOf(percent));
+    for (int h = 0; h < kHeadings; ++h)
+      for (int f = 0; f < kFramesPerHeading; ++f)
+        WriteFile(root / "resources" / "frames" / std::to_string(percent) /
+                      (std::to_string(h + 1) + "_" + std::to_string(f + 1) + ".png"),
+                  EncodePng(set[h][f]));
+  }
   const Image icon = RenderIcon();
   WriteFile(root / "resources" / "wingabout.ico", EncodeIco(icon));
   WriteFile(root / "resources" / "wingabout.png", EncodePng(icon));
