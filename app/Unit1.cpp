@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -184,6 +185,7 @@ void TfrmMain::FormShow(void*) {
   platform_.HideApplicationWindow();
   platform_.SetOwnerToDesktop();
   random_.Seed(MixSeed(platform_.ClockTicks(), platform_.ProcessId()));
+  state_.FrameSet = FrameSetFor(platform_.DisplayScale());
   state_.FlyX = platform_.ScreenWidth() / 2;
   state_.FlyY = platform_.ScreenHeight() / 2;
   platform_.SetWindowLeft(platform_.ScreenWidth() / 2);
@@ -193,12 +195,16 @@ void TfrmMain::FormShow(void*) {
     // five flies added at once do not sit on top of each other. The window
     // and the fly's position both take it before the first draw.
     const Rect area = platform_.WorkArea();
-    // Whole pixels from -20 to the size less 40, both ends included.
-    const int spanX = area.Right - area.Left - static_cast<int>(AreaMargin + LowestPosition) + 1;
-    const int spanY = area.Bottom - area.Top - static_cast<int>(AreaMargin + LowestPosition) + 1;
+    // Whole pixels from -20 to the size less 40, both ends included (at a
+    // larger frame set, its margins).
+    const double scale = WalkScaleOf(state_.FrameSet);
+    const int lowest = static_cast<int>(std::ceil(LowestPosition * scale));
+    const int margin = static_cast<int>(std::ceil(AreaMargin * scale));
+    const int spanX = area.Right - area.Left - margin - lowest + 1;
+    const int spanY = area.Bottom - area.Top - margin - lowest + 1;
     if (spanX > 0 && spanY > 0) {
-      const int x = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanX)));
-      const int y = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanY)));
+      const int x = lowest + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanX)));
+      const int y = lowest + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanY)));
       state_.FlyX = x;
       state_.FlyY = y;
       platform_.SetWindowLeft(x);
@@ -255,6 +261,7 @@ void TfrmMain::Timer1Timer(void*) {
     --state_.HoverTicks;
     return;
   }
+  FollowDisplayScale();
   state_.FrameName = FrameNameOf(state_.Heading, state_.FrameNo);
   state_.FrameNo = NextFrameNo(state_.FrameNo);
 
@@ -262,14 +269,16 @@ void TfrmMain::Timer1Timer(void*) {
   platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
   platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
 
+  // Steps, margins and nudges grow with the frame; the ticks keep their time.
+  const double scale = WalkScaleOf(state_.FrameSet);
   const StepDelta step = HeadingStep(state_.Heading);
-  state_.FlyX += step.Dx;
-  state_.FlyY += step.Dy;
+  state_.FlyX += step.Dx * scale;
+  state_.FlyY += step.Dy * scale;
 
   // The work area is read at every use, so a moved taskbar counts at once.
   // Only its size matters: the bounds run from the screen's origin.
   Rect area = platform_.WorkArea();
-  if (InsideArea(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top)) {
+  if (InsideArea(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top, scale)) {
     DrawFrame();
     --state_.StepsLeft;
     if (state_.StepsLeft < 1) {
@@ -279,9 +288,21 @@ void TfrmMain::Timer1Timer(void*) {
     return;
   }
   area = platform_.WorkArea();
-  NudgeInside(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top);
+  NudgeInside(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top, scale);
   Timer1.SetEnabled(false);
   PlanRun(true);
+}
+
+// Takes the frame set that suits the display's scale now (Xft.dpi changed,
+// the window moved to a monitor of another DPI). The fly keeps its middle
+// where it was, so it grows or shrinks in place.
+void TfrmMain::FollowDisplayScale() {
+  const int set = FrameSetFor(platform_.DisplayScale());
+  if (set == state_.FrameSet) return;
+  const double shift = (FrameSizeOf(state_.FrameSet) - FrameSizeOf(set)) / 2.0;
+  state_.FlyX += shift;
+  state_.FlyY += shift;
+  state_.FrameSet = set;
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +325,7 @@ void TfrmMain::DrawFrame() {
     ReportDrawFailure(kLayeredFailed, TrimErrorText(platform_.SystemErrorText(errorCode)));
   }
 
-  const DecodedPng& png = state_.Frames.Get(platform_, state_.FrameName);
+  const DecodedPng& png = state_.Frames.Get(platform_, state_.FrameName, state_.FrameSet);
   state_.FramePng = &png;
   ComposeFrame(png, state_.FrameBitmap);
 

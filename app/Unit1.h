@@ -31,6 +31,7 @@ struct FlyState {
   Bitmap32 FrameBitmap;           // the current frame, premultiplied BGRA
   const DecodedPng* FramePng = nullptr;  // the current frame, decoded (held by Frames)
   FrameCache Frames;              // every frame decoded so far
+  int FrameSet = 100;             // frame set in use, percent of the 60-pixel frames
 };
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -113,6 +114,7 @@ class TfrmMain {
   void ShowErrorReport(std::string_view text);
   void ReportDrawFailure(int kind, std::string_view text);
   void UpdateFullScreenHiding();
+  void FollowDisplayScale();
 
   Platform& platform_;
   FlyState& state_;

@@ -46,16 +46,32 @@ int RoundHalfEven(double value) {
   return static_cast<int>(result);
 }
 
-bool InsideArea(double flyX, double flyY, int width, int height) {
-  return flyX >= LowestPosition && flyY >= LowestPosition && flyX + AreaMargin <= width &&
-         flyY + AreaMargin <= height;
+bool InsideArea(double flyX, double flyY, int width, int height, double scale) {
+  const double lowest = LowestPosition * scale, margin = AreaMargin * scale;
+  return flyX >= lowest && flyY >= lowest && flyX + margin <= width && flyY + margin <= height;
 }
 
-void NudgeInside(double& flyX, double& flyY, int width, int height) {
-  if (flyX < LowestPosition) flyX += NudgeBack;
-  if (flyY < LowestPosition) flyY += NudgeBack;
-  if (flyX + AreaMargin > width) flyX -= NudgeBack;
-  if (flyY + AreaMargin > height) flyY -= NudgeBack;
+void NudgeInside(double& flyX, double& flyY, int width, int height, double scale) {
+  const double lowest = LowestPosition * scale, margin = AreaMargin * scale, nudge = NudgeBack * scale;
+  if (flyX < lowest) flyX += nudge;
+  if (flyY < lowest) flyY += nudge;
+  if (flyX + margin > width) flyX -= nudge;
+  if (flyY + margin > height) flyY -= nudge;
+}
+
+int FrameSetFor(double scale) {
+  if (!(scale > 0.0)) scale = 1.0;  // also NaN
+  const double percent = scale * 100.0;
+  int best = FrameSetPercents[0];
+  for (const int set : FrameSetPercents)
+    if (std::fabs(percent - set) <= std::fabs(percent - best)) best = set;
+  return best;
+}
+
+std::string FrameResourceName(std::string_view frameName, int setPercent) {
+  std::string name(frameName);
+  if (setPercent != 100) name += "@" + std::to_string(setPercent);
+  return name;
 }
 
 std::string FrameNameOf(std::int32_t heading, std::int32_t frameNo) {

@@ -133,6 +133,9 @@ class Platform {
   virtual int ScreenHeight() = 0;
   // The work area of the primary screen.
   virtual Rect WorkArea() = 0;
+  // The scale of the display the fly's window is on: 1.0 at 96 DPI, 2.0 at
+  // 192. Asked at every tick, so a shell answers from what it already knows.
+  virtual double DisplayScale() = 0;
 
   // --- timer ----------------------------------------------------------------
   // (Re)starts the periodic timer: first tick intervalMs from now.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "behaviour/movement.h"
 #include "platform/platform.h"
 
 namespace wingabout {
@@ -18,17 +19,21 @@ bool IsFrameName(std::string_view name) {
          name[2] <= '6';
 }
 
-const DecodedPng& FrameCache::Get(Platform& platform, std::string_view name) {
+const DecodedPng& FrameCache::Get(Platform& platform, std::string_view name, int setPercent) {
+  if (setPercent != setPercent_) {
+    for (std::optional<DecodedPng>& frame : frames_) frame.reset();
+    setPercent_ = setPercent;
+  }
   if (IsFrameName(name)) {
     std::optional<DecodedPng>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
     if (slot) return *slot;
-    const std::span<const std::uint8_t> bytes = platform.FindFrame(name);
+    const std::span<const std::uint8_t> bytes = platform.FindFrame(FrameResourceName(name, setPercent));
     if (!bytes.empty()) {
       slot = platform.DecodePng(bytes);
       return *slot;
     }
   }
-  throw Error("Resource " + std::string(name) + " not found");
+  throw Error("Resource " + FrameResourceName(name, setPercent) + " not found");
 }
 
 }  // namespace wingabout

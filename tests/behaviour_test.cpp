@@ -135,6 +135,58 @@ TEST(Bounds, NudgesEachFailingAxisBackThreePixels) {
   }
 }
 
+TEST(FrameSets, TheNearestSetForEveryScale) {
+  const std::pair<double, int> cases[] = {
+      {1.0, 100},   {0.5, 100},  {0.0, 100},   {-2.0, 100}, {std::nan(""), 100},
+      {1.1, 100},   {1.125, 125},  // halfway goes to the larger set
+      {1.25, 125},  {1.3, 125},  {1.5, 150},   {1.6, 150},  {1.75, 175},
+      {1.875, 200}, {2.0, 200},  {2.5, 200},   {4.0, 200},
+  };
+  for (const auto& [scale, set] : cases) EXPECT_EQ(FrameSetFor(scale), set) << scale;
+}
+
+TEST(FrameSets, SizesAndResourceNames) {
+  const std::pair<int, int> sizes[] = {{100, 60}, {125, 75}, {150, 90}, {175, 105}, {200, 120}};
+  for (const auto& [set, size] : sizes) {
+    EXPECT_EQ(FrameSizeOf(set), size) << set;
+    EXPECT_EQ(WalkScaleOf(set) * 60, size) << set;
+  }
+  EXPECT_EQ(FrameResourceName("1_1", 100), "1_1");
+  EXPECT_EQ(FrameResourceName("8_6", 100), "8_6");
+  EXPECT_EQ(FrameResourceName("3_5", 150), "3_5@150");
+  EXPECT_EQ(FrameResourceName("1_1", 200), "1_1@200");
+}
+
+TEST(Bounds, MarginsAndNudgesGrowWithTheFrame) {
+  struct Case {
+    const char* what;
+    double scale;
+    double x, y;
+    bool inside;
+    double nx, ny;  // after a nudge
+  };
+  // Work area 1000 x 800. At 200 % the window may run from -40 to 920 across
+  // (the 120-pixel frame less its 80-pixel margin), nudges are 6 pixels.
+  const Case cases[] = {
+      {"100 %: the old lowest", 1.0, -20.0, 0, true, -20.0, 0},
+      {"200 %: -40 is inside", 2.0, -40.0, -40.0, true, -40.0, -40.0},
+      {"200 %: -41 is out, nudged 6", 2.0, -41.0, 0, false, -35.0, 0},
+      {"200 %: the far edge 1000 - 80", 2.0, 920.0, 720.0, true, 920.0, 720.0},
+      {"200 %: past the far edges", 2.0, 921.0, 723.0, false, 915.0, 717.0},
+      {"125 %: -25 and 1000 - 50", 1.25, -25.0, 750.0, true, -25.0, 750.0},
+      {"125 %: nudged 3.75", 1.25, -26.0, 751.0, false, -22.25, 747.25},
+      {"175 %: -35 and 1000 - 70", 1.75, -35.0, 730.0, true, -35.0, 730.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(InsideArea(c.x, c.y, 1000, 800, c.scale), c.inside);
+    double x = c.x, y = c.y;
+    NudgeInside(x, y, 1000, 800, c.scale);
+    EXPECT_EQ(x, c.nx);
+    EXPECT_EQ(y, c.ny);
+  }
+}
+
 TEST(FrameNames, HeadingUnderscoreFrame) {
   EXPECT_EQ(FrameNameOf(1, 1), "1_1");
   EXPECT_EQ(FrameNameOf(3, 5), "3_5");

@@ -160,6 +160,70 @@ TEST_F(FormFixture, TheWindowStandsWhereThePreviousStepLed) {
   EXPECT_EQ(state.StepsLeft, 6);
 }
 
+// ---------------------------------------------------------------------------
+// High-DPI displays
+
+TEST_F(FormFixture, At200PercentTheFrameIs120AndStepsAreDoubled) {
+  platform.Scale = 2.0;
+  StartUp();  // heading 1 (-1.5, -3), fly at (960, 540)
+  ASSERT_FALSE(platform.Updates.empty());
+  EXPECT_EQ(platform.Updates[0].Args.Width, 120);
+  EXPECT_EQ(platform.Updates[0].Args.Height, 120);
+  EXPECT_EQ(platform.Width, 120);
+  EXPECT_EQ(platform.Height, 120);
+  platform.FireTimer(*form);
+  EXPECT_EQ(state.FlyX, 957.0);
+  EXPECT_EQ(state.FlyY, 534.0);
+  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(form->Timer1.Interval(), 10);  // ticks keep their time
+}
+
+TEST_F(FormFixture, TheNearestSetIsDrawnAtEveryScale) {
+  const std::pair<double, int> cases[] = {{1.0, 60}, {1.25, 75}, {1.4, 90}, {1.75, 105}, {2.0, 120}, {3.0, 120}};
+  for (const auto& [scale, size] : cases) {
+    SCOPED_TRACE(scale);
+    NullPlatform p;
+    FlyState s;
+    test::ScriptedRandom r;
+    p.Scale = scale;
+    TfrmMain f(p, s, r);
+    f.Show();
+    ASSERT_EQ(p.Updates.size(), 1u);
+    EXPECT_EQ(p.Updates[0].Args.Width, size);
+    EXPECT_EQ(p.Updates[0].Args.Height, size);
+    EXPECT_EQ(p.Updates[0].PixelsCopy.size(), static_cast<std::size_t>(size * size * 4));
+  }
+}
+
+TEST_F(FormFixture, AScaleChangeGrowsTheFlyInPlaceOnTheNextTick) {
+  StartUp();  // fly at (960, 540), 60 x 60: its middle at (990, 570)
+  platform.Scale = 2.0;
+  platform.FireTimer(*form);
+  // The window keeps its middle: (930, 510) + 60 is still (990, 570).
+  EXPECT_EQ(platform.Updates.back().Args.X, 930);
+  EXPECT_EQ(platform.Updates.back().Args.Y, 510);
+  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(state.FlyX, 930.0 - 3.0);  // and the step is the doubled one
+  EXPECT_EQ(state.FlyY, 510.0 - 6.0);
+  platform.Scale = 1.0;
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Updates.back().Args.Width, 60);
+  EXPECT_EQ(state.FlyX, 927.0 + 30.0 - 1.5);
+}
+
+TEST_F(FormFixture, AnAddedCopyAt200PercentStartsInsideTheWiderMargins) {
+  platform.Argument = "add";
+  platform.Area = {0, 0, 1000, 800};
+  platform.Scale = 2.0;
+  // Place draws: x below 961 (-40..920), y below 761 (-40..720).
+  random.Push({960, 0, 0, 0, 1, 1, 0});
+  Form().Show();
+  EXPECT_EQ(state.FlyX, 920.0);
+  EXPECT_EQ(state.FlyY, -40.0);
+  EXPECT_EQ(std::vector<std::uint32_t>(random.asked.begin(), random.asked.begin() + 2),
+            (std::vector<std::uint32_t>{961, 761}));
+}
+
 TEST_F(FormFixture, TheFirstTickOfARunRestartsTheTimerAtTenMilliseconds) {
   StartUp();
   platform.ClearCalls();

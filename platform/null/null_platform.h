@@ -85,6 +85,7 @@ class NullPlatform final : public Platform {
   // --- the simulated world -----------------------------------------------------
   int ScreenW = 1920, ScreenH = 1080;
   Rect Area{0, 0, 1920, 1040};
+  double Scale = 1.0;  // what DisplayScale answers (not recorded: asked every tick)
   std::string Program = "/opt/wingabout/wingabout";
   std::string Argument;
   std::uint64_t Clock = 12345;
@@ -135,6 +136,7 @@ class NullPlatform final : public Platform {
   int ScreenWidth() override;
   int ScreenHeight() override;
   Rect WorkArea() override;
+  double DisplayScale() override { return Scale; }
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;

@@ -16,6 +16,9 @@
 namespace wingabout {
 namespace {
 
+// WM_DPICHANGED, which older SDK headers lack.
+constexpr UINT kWmDpiChanged = 0x02E0;
+
 constexpr wchar_t kClassName[] = L"TfrmMain";
 constexpr wchar_t kWindowTitle[] = L"frmMain";
 constexpr UINT_PTR kTimerId = 1;
@@ -219,6 +222,11 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGED:
       GetWindowRect(hwnd_, &placed_);
       break;
+    case kWmDpiChanged:
+      // The window went to a monitor of another DPI, or the monitor's scale
+      // changed. The suggested rectangle is not taken: the next tick asks
+      // DisplayScale, picks the frame set and sizes the window with it.
+      return 0;
     default:
       break;
   }
@@ -415,6 +423,30 @@ Rect Win32Platform::WorkArea() {
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
     area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   return {area.left, area.top, area.right, area.bottom};
+}
+
+// The DPI of the monitor the window is on, over 96: per monitor with the
+// manifest's per-monitor-v2 awareness, else the system's DPI.
+double Win32Platform::DisplayScale() {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  // NOTE: GetDpiForWindow came with Windows 10 1607; older Windows and older
+  // Wine lack it, so it is looked up rather than linked.
+  static const GetDpiForWindowFn getDpiForWindow = [] {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const FARPROC proc = user32 ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+    return reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(proc));
+  }();
+  UINT dpi = getDpiForWindow && hwnd_ ? getDpiForWindow(hwnd_) : 0;
+  if (dpi == 0) {
+    if (systemDpi_ == 0) {
+      const HDC screen = GetDC(nullptr);
+      systemDpi_ = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+      ReleaseDC(nullptr, screen);
+      if (systemDpi_ == 0) systemDpi_ = 96;
+    }
+    dpi = systemDpi_;
+  }
+  return dpi / 96.0;
 }
 
 // (Re)starts the window's one timer with a new period.

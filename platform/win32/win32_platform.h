@@ -39,6 +39,7 @@ class Win32Platform final : public Platform {
   int ScreenWidth() override;
   int ScreenHeight() override;
   Rect WorkArea() override;
+  double DisplayScale() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -80,6 +81,7 @@ class Win32Platform final : public Platform {
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
+  UINT systemDpi_ = 0;  // the fallback where the window's own DPI is unknown
 };
 
 }  // namespace wingabout

@@ -11,44 +11,42 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_text.h"
 
 namespace wingabout::x11 {
 namespace {
 
-// The layout, fixed so that it can be relied on from outside (the e2e tests
-// click items by these numbers): a 1-pixel border, 2 pixels of padding, items
+// The layout comes from the display's scale and the font (x11_metrics.h); at
+// 96 DPI it is fixed so that it can be relied on from outside (the e2e tests
+// click items by its numbers): a 1-pixel border, 2 pixels of padding, items
 // 22 pixels high, separators 9, the text after a 24-pixel check column.
-constexpr int kBorder = 1;
-constexpr int kPad = 2;
-constexpr int kItemHeight = 22;
-constexpr int kSeparatorHeight = 9;
-constexpr int kTextLeft = 24;
-constexpr int kRightPad = 24;
-constexpr int kMinWidth = 140;
 
 class PopupMenu final : public ModalWindow {
  public:
   PopupMenu(X11Platform& platform, X11Text& text, const TPopupMenu& menu)
-      : p_(platform), d_(platform.display()), text_(&text) {
+      : p_(platform),
+        d_(platform.display()),
+        text_(&text),
+        m_(MenuLayoutFor(platform.DisplayScale(), {text.Regular()->ascent, text.Regular()->descent})) {
     for (const TMenuItem& item : menu.Items)
-      if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? kSeparatorHeight : kItemHeight});
+      if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? m_.SeparatorHeight : m_.ItemHeight});
   }
 
   // Opens at (x, y), kept on the screen, and waits for a choice.
   const TMenuItem* Run(int x, int y) {
     X11Text& text = *text_;
-    int width = kMinWidth;
-    int top = kBorder + kPad;
+    int width = m_.MinWidth;
+    int top = m_.Border + m_.Pad;
     for (Entry& e : entries_) {
       e.Top = top;
       top += e.Height;
       if (!e.Item->IsSeparator())
-        width = std::max(width, kTextLeft + text.Width(e.Item->Default ? text.Bold() : text.Regular(),
-                                                        e.Item->Caption) + kRightPad);
+        width = std::max(width, m_.TextLeft + text.Width(e.Item->Default ? text.Bold() : text.Regular(),
+                                                          e.Item->Caption) + m_.RightPad);
     }
     width_ = width;
-    height_ = top + kPad + kBorder;
+    height_ = top + m_.Pad + m_.Border;
     const int screenW = DisplayWidth(d_, p_.screen()), screenH = DisplayHeight(d_, p_.screen());
     x = std::clamp(x, 0, std::max(0, screenW - width_));
     y = std::clamp(y, 0, std::max(0, screenH - height_));
@@ -183,32 +181,34 @@ class PopupMenu final : public ModalWindow {
     XSetForeground(d_, gc, t.Face.pixel);
     XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
     XSetForeground(d_, gc, t.Shadow.pixel);
-    XDrawRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_ - 1), static_cast<unsigned>(height_ - 1));
+    for (int i = 0; i < m_.Border; ++i)
+      XDrawRectangle(d_, window_, gc, i, i, static_cast<unsigned>(width_ - 1 - 2 * i),
+                     static_cast<unsigned>(height_ - 1 - 2 * i));
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
       if (e.Item->IsSeparator()) {
         XSetForeground(d_, gc, t.Shadow.pixel);
         const int y = e.Top + e.Height / 2;
-        XDrawLine(d_, window_, gc, kBorder + 4, y, width_ - kBorder - 5, y);
+        XDrawLine(d_, window_, gc, m_.Border + 4, y, width_ - m_.Border - 5, y);
         continue;
       }
       const bool hot = static_cast<int>(i) == hover_;
       if (hot) {
         XSetForeground(d_, gc, t.Highlight.pixel);
-        XFillRectangle(d_, window_, gc, kBorder + 1, e.Top, static_cast<unsigned>(width_ - 2 * kBorder - 2),
+        XFillRectangle(d_, window_, gc, m_.Border + 1, e.Top, static_cast<unsigned>(width_ - 2 * m_.Border - 2),
                        static_cast<unsigned>(e.Height));
       }
       const XftColor& ink = !e.Item->Enabled ? t.GreyInk : hot ? t.HighlightText : t.Ink;
       XftFont* font = e.Item->Default ? t.Bold() : t.Regular();
       const int baseline = e.Top + (e.Height + font->ascent - font->descent) / 2;
-      t.Draw(draw_, ink, font, kTextLeft, baseline, e.Item->Caption);
+      t.Draw(draw_, ink, font, m_.TextLeft, baseline, e.Item->Caption);
       if (e.Item->Checked) {
         // A tick drawn with lines: no font needs to carry the glyph.
         XSetForeground(d_, gc, ink.pixel);
-        XSetLineAttributes(d_, gc, 2, LineSolid, CapButt, JoinMiter);
+        XSetLineAttributes(d_, gc, static_cast<unsigned>(m_.TickLine), LineSolid, CapButt, JoinMiter);
         const int cy = e.Top + e.Height / 2;
-        XPoint tick[3] = {{8, static_cast<short>(cy)}, {11, static_cast<short>(cy + 3)},
-                          {17, static_cast<short>(cy - 4)}};
+        XPoint tick[3];
+        for (int k = 0; k < 3; ++k) tick[k] = {static_cast<short>(m_.TickX[k]), static_cast<short>(cy + m_.TickY[k])};
         XDrawLines(d_, window_, gc, tick, 3, CoordModeOrigin);
         XSetLineAttributes(d_, gc, 0, LineSolid, CapButt, JoinMiter);
       }
@@ -218,6 +218,7 @@ class PopupMenu final : public ModalWindow {
   X11Platform& p_;
   Display* d_;
   X11Text* text_;
+  MenuLayout m_;
   std::vector<Entry> entries_;
   Window window_ = 0;
   XftDraw* draw_ = nullptr;
@@ -236,6 +237,7 @@ const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int 
   if (!display_ || ShouldLeaveModal()) return nullptr;
   X11Text* text = Text();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
+  TextInUse inUse(*this);
   PopupMenu popup(*this, *text, menu);
   return popup.Run(x, y);
 }

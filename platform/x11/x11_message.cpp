@@ -14,24 +14,25 @@
 #include <vector>
 
 #include "platform/x11/x11_pure.h"
+#include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_text.h"
 
 namespace wingabout::x11 {
 namespace {
 
-// The layout: 16-pixel margins, a 32-pixel glyph for errors, an 80 x 26 OK
+// The layout comes from the display's scale and the font (x11_metrics.h); at
+// 96 DPI: 16-pixel margins, a 32-pixel glyph for errors, an 80 x 26 OK
 // button centred 12 pixels above the bottom edge.
-constexpr int kMargin = 16;
-constexpr int kGlyph = 32;
-constexpr int kButtonW = 80;
-constexpr int kButtonH = 26;
-constexpr int kButtonBottom = 12;
-constexpr int kMinWidth = 220;
 
 class MessageBox final : public ModalWindow {
  public:
   MessageBox(X11Platform& platform, X11Text& fonts, std::string_view title, std::string_view text, bool error)
-      : p_(platform), d_(platform.display()), text_(&fonts), title_(title), error_(error) {
+      : p_(platform),
+        d_(platform.display()),
+        text_(&fonts),
+        m_(MessageLayoutFor(platform.DisplayScale(), {fonts.Regular()->ascent, fonts.Regular()->descent})),
+        title_(title),
+        error_(error) {
     lines_ = SplitLines(text);
     if (lines_.empty()) lines_.emplace_back();
     for (std::string& line : lines_)
@@ -40,17 +41,17 @@ class MessageBox final : public ModalWindow {
 
   void Run() {
     X11Text& t = *text_;
-    const int lineH = t.LineHeight() + 2;
+    const int lineH = m_.LineHeight;
     int textW = 0;
     for (const std::string& line : lines_) textW = std::max(textW, t.Width(t.Regular(), line));
-    textLeft_ = kMargin + (error_ ? kGlyph + 12 : 0);
-    width_ = std::max(kMinWidth, textLeft_ + textW + kMargin);
+    textLeft_ = m_.Margin + (error_ ? m_.Glyph + m_.GlyphGap : 0);
+    width_ = std::max(m_.MinWidth, textLeft_ + textW + m_.Margin);
     const int textH = static_cast<int>(lines_.size()) * lineH;
-    textTop_ = kMargin + std::max(0, (error_ ? kGlyph : 0) - textH) / 2;
-    height_ = kMargin + std::max(textH, error_ ? kGlyph : 0) + kMargin + kButtonH + kButtonBottom;
+    textTop_ = m_.Margin + std::max(0, (error_ ? m_.Glyph : 0) - textH) / 2;
+    height_ = m_.Margin + std::max(textH, error_ ? m_.Glyph : 0) + m_.Margin + m_.ButtonH + m_.ButtonBottom;
     lineH_ = lineH;
-    buttonX_ = (width_ - kButtonW) / 2;
-    buttonY_ = height_ - kButtonBottom - kButtonH;
+    buttonX_ = (width_ - m_.ButtonW) / 2;
+    buttonY_ = height_ - m_.ButtonBottom - m_.ButtonH;
     const int x = (DisplayWidth(d_, p_.screen()) - width_) / 2;
     const int y = (DisplayHeight(d_, p_.screen()) - height_) / 2;
 
@@ -116,7 +117,7 @@ class MessageBox final : public ModalWindow {
 
  private:
   bool OnButton(int x, int y) const {
-    return x >= buttonX_ && x < buttonX_ + kButtonW && y >= buttonY_ && y < buttonY_ + kButtonH;
+    return x >= buttonX_ && x < buttonX_ + m_.ButtonW && y >= buttonY_ && y < buttonY_ + m_.ButtonH;
   }
 
   void Draw() {
@@ -127,10 +128,11 @@ class MessageBox final : public ModalWindow {
     if (error_) {
       // The error glyph: a red disc with a white cross.
       XSetForeground(d_, gc, t.Error.pixel);
-      XFillArc(d_, window_, gc, kMargin, kMargin, kGlyph, kGlyph, 0, 360 * 64);
+      XFillArc(d_, window_, gc, m_.Margin, m_.Margin, static_cast<unsigned>(m_.Glyph), static_cast<unsigned>(m_.Glyph),
+               0, 360 * 64);
       XSetForeground(d_, gc, t.HighlightText.pixel);
-      XSetLineAttributes(d_, gc, 3, LineSolid, CapRound, JoinRound);
-      const int a = kMargin + 10, b = kMargin + kGlyph - 10;
+      XSetLineAttributes(d_, gc, static_cast<unsigned>(m_.GlyphLine), LineSolid, CapRound, JoinRound);
+      const int a = m_.Margin + m_.GlyphInset, b = m_.Margin + m_.Glyph - m_.GlyphInset;
       XDrawLine(d_, window_, gc, a, a, b, b);
       XDrawLine(d_, window_, gc, a, b, b, a);
       XSetLineAttributes(d_, gc, 0, LineSolid, CapButt, JoinMiter);
@@ -141,15 +143,17 @@ class MessageBox final : public ModalWindow {
       baseline += lineH_;
     }
     XSetForeground(d_, gc, pressed_ ? t.Highlight.pixel : t.Shadow.pixel);
-    XDrawRectangle(d_, window_, gc, buttonX_, buttonY_, kButtonW - 1, kButtonH - 1);
+    XDrawRectangle(d_, window_, gc, buttonX_, buttonY_, static_cast<unsigned>(m_.ButtonW - 1),
+                   static_cast<unsigned>(m_.ButtonH - 1));
     const int okW = t.Width(t.Regular(), "OK");
-    t.Draw(draw_, t.Ink, t.Regular(), buttonX_ + (kButtonW - okW) / 2,
-           buttonY_ + (kButtonH + t.Regular()->ascent - t.Regular()->descent) / 2, "OK");
+    t.Draw(draw_, t.Ink, t.Regular(), buttonX_ + (m_.ButtonW - okW) / 2,
+           buttonY_ + (m_.ButtonH + t.Regular()->ascent - t.Regular()->descent) / 2, "OK");
   }
 
   X11Platform& p_;
   Display* d_;
   X11Text* text_;
+  MessageLayout m_;
   std::string title_;
   bool error_;
   std::vector<std::string> lines_;
@@ -174,13 +178,19 @@ void SayOnStderr(std::string_view title, std::string_view text) {
 
 void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
   if (!display_ || ShouldLeaveModal()) return;
-  if (X11Text* fonts = Text()) MessageBox(*this, *fonts, title, text, false).Run();
+  if (X11Text* fonts = Text()) {
+    TextInUse inUse(*this);
+    MessageBox(*this, *fonts, title, text, false).Run();
+  }
   else SayOnStderr(title, text);
 }
 
 void X11Platform::ShowErrorReport(std::string_view title, std::string_view text) {
   if (!display_ || ShouldLeaveModal()) return;
-  if (X11Text* fonts = Text()) MessageBox(*this, *fonts, title, text, true).Run();
+  if (X11Text* fonts = Text()) {
+    TextInUse inUse(*this);
+    MessageBox(*this, *fonts, title, text, true).Run();
+  }
   else SayOnStderr(title, text);
 }
 

@@ -163,6 +163,7 @@ X11Platform::X11Platform(int argc, char** argv) {
   }
   // The work area, the desktop and the WM come and go as root properties.
   XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+  ReadXftDpi();
   compositing_ = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
 }
 
@@ -370,6 +371,7 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     if (event.type == PropertyNotify) {
       const Atom a = event.xproperty.atom;
       if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) workArea_.reset();
+      if (a == XA_RESOURCE_MANAGER) ReadXftDpi();  // xrdb, a settings daemon: maybe a new scale
       if (a == atoms_->NetSupportingWmCheck) {
         wmRunning_.reset();
         CheckFramed();  // a WM that comes or goes takes or gives back our window
@@ -834,10 +836,34 @@ std::uint64_t X11Platform::ClockTicks() {
 
 std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
+// Xft.dpi from the X resources on the root (RESOURCE_MANAGER, a STRING of
+// 8-bit items); no value when the property is absent or not of that form.
+void X11Platform::ReadXftDpi() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // 4 MB, in 32-bit units: far more than any resource database.
+  constexpr long kMaxLength = 1L << 20;
+  std::optional<double> dpi;
+  if (XGetWindowProperty(display_, root_, XA_RESOURCE_MANAGER, 0, kMaxLength, False, XA_STRING, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && type == XA_STRING && format == 8)
+    dpi = XftDpiOf(std::string_view(reinterpret_cast<const char*>(data), count));
+  if (data) XFree(data);
+  xftDpi_ = dpi;
+}
+
 X11Text* X11Platform::Text() {
+  // A new DPI gets fonts of its size, unless a menu or box still uses the old.
+  if (text_ && textDpi_ != xftDpi_ && textUsers_ == 0) {
+    delete text_;
+    text_ = nullptr;
+  }
   if (!text_ && !textFailed_) {
     std::string error;
-    text_ = X11Text::Open(display_, screen_, error);
+    textDpi_ = xftDpi_;
+    text_ = X11Text::Open(display_, screen_, xftDpi_.value_or(0.0), error);
     if (!text_) {
       textFailed_ = true;
       std::fprintf(stderr, "wingabout: no menu or message boxes: %s\n", error.c_str());

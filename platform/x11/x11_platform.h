@@ -15,6 +15,7 @@
 #include "app/Unit1.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
+#include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_settings.h"
 #include "resources/embedded_frames.h"
@@ -66,6 +67,7 @@ class X11Platform final : public Platform {
   int ScreenWidth() override { return screenW_; }
   int ScreenHeight() override { return screenH_; }
   Rect WorkArea() override;
+  double DisplayScale() override { return ScaleOfDpi(xftDpi_); }
   void StartTimer(int intervalMs) override;
   void StopTimer() override { deadline_.reset(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -90,6 +92,18 @@ class X11Platform final : public Platform {
   // The fonts and colours, loaded at the first use; nullptr (said once on
   // stderr) when the font libraries cannot be loaded.
   X11Text* Text();
+  // Marks the fonts as in use by an open menu or box, so that a change of
+  // DPI meanwhile does not close them under it.
+  class TextInUse {
+   public:
+    explicit TextInUse(X11Platform& p) : p_(p) { ++p_.textUsers_; }
+    TextInUse(const TextInUse&) = delete;
+    TextInUse& operator=(const TextInUse&) = delete;
+    ~TextInUse() { --p_.textUsers_; }
+
+   private:
+    X11Platform& p_;
+  };
   // Waits for the next event, signal or tick and handles it.
   void Pump(ModalWindow* modal);
   // Whether a nested loop should give up: a close was requested or the
@@ -111,6 +125,7 @@ class X11Platform final : public Platform {
   long EventMask();
   void MapFly();
   void WriteNetWmState();
+  void ReadXftDpi();
   void HandleEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
   bool FullScreenOverFly() const;
@@ -189,6 +204,9 @@ class X11Platform final : public Platform {
 
   X11Text* text_ = nullptr;
   bool textFailed_ = false;
+  int textUsers_ = 0;
+  std::optional<double> xftDpi_;  // from the X resources; kept up to date
+  std::optional<double> textDpi_;  // the one text_ was opened with
   FileSettings settings_;
   std::string firstArgument_;
   std::string programPath_;

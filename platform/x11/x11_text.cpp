@@ -57,10 +57,10 @@ const X11Text::Api* X11Text::LoadXft(std::string& error) {
   return failure.empty() ? &api : nullptr;
 }
 
-X11Text* X11Text::Open(Display* display, int screen, std::string& error) {
+X11Text* X11Text::Open(Display* display, int screen, double dpi, std::string& error) {
   const Api* api = LoadXft(error);
   if (!api) return nullptr;
-  X11Text* text = new X11Text(display, screen, *api);
+  X11Text* text = new X11Text(display, screen, dpi, *api);
   if (!text->regular_) {
     delete text;
     error = "no font could be opened";
@@ -70,9 +70,13 @@ X11Text* X11Text::Open(Display* display, int screen, std::string& error) {
 }
 
 // Opens the two faces of the menu's font; falls back to whatever fontconfig has.
-X11Text::X11Text(Display* display, int screen, const Api& api) : display_(display), screen_(screen), xft_(api) {
-  regular_ = xft_.FontOpenName(display_, screen_, "sans-serif:size=10");
-  bold_ = xft_.FontOpenName(display_, screen_, "sans-serif:size=10:weight=bold");
+X11Text::X11Text(Display* display, int screen, double dpi, const Api& api)
+    : display_(display), screen_(screen), xft_(api) {
+  // NOTE: Xft reads Xft.dpi once per connection; a DPI set later (xrdb, a
+  // settings daemon) reaches the fonts only when named in the pattern.
+  const std::string size = dpi > 0 ? ":dpi=" + std::to_string(dpi) : std::string();
+  regular_ = xft_.FontOpenName(display_, screen_, ("sans-serif:size=10" + size).c_str());
+  bold_ = xft_.FontOpenName(display_, screen_, ("sans-serif:size=10:weight=bold" + size).c_str());
   if (!regular_) regular_ = xft_.FontOpenName(display_, screen_, "fixed");
   if (!bold_) bold_ = regular_;
   Face = Alloc(0xf0, 0xf0, 0xf0);

@@ -15,8 +15,8 @@ namespace wingabout::x11 {
 class X11Text {
  public:
   // The fonts and colours; nullptr with the reason in `error` when libXft
-  // cannot be loaded.
-  static X11Text* Open(Display* display, int screen, std::string& error);
+  // cannot be loaded. `dpi` sizes the fonts (0: Xft's own default).
+  static X11Text* Open(Display* display, int screen, double dpi, std::string& error);
   ~X11Text();
   X11Text(const X11Text&) = delete;
   X11Text& operator=(const X11Text&) = delete;
@@ -39,7 +39,7 @@ class X11Text {
  private:
   struct Api;
   static const Api* LoadXft(std::string& error);
-  X11Text(Display* display, int screen, const Api& api);
+  X11Text(Display* display, int screen, double dpi, const Api& api);
   XftColor Alloc(unsigned short r, unsigned short g, unsigned short b);
   Display* display_;
   int screen_;

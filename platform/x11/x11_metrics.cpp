@@ -1,0 +1,85 @@
+#include "platform/x11/x11_metrics.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace wingabout::x11 {
+namespace {
+
+// Blanks as the resource syntax knows them.
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A length of the 96-DPI layout at this scale, never below `least`.
+int Scaled(int length, double scale, int least = 0) {
+  return std::max(least, static_cast<int>(std::lround(length * scale)));
+}
+
+}  // namespace
+
+std::optional<double> XftDpiOf(std::string_view resources) {
+  std::optional<double> dpi;
+  while (!resources.empty()) {
+    const std::size_t end = resources.find('\n');
+    const std::string_view line = resources.substr(0, end);
+    resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = Trim(line.substr(0, colon));
+    if (name != "Xft.dpi" && name != "Xft*dpi") continue;
+    const std::string_view value = Trim(line.substr(colon + 1));
+    double parsed = 0.0;
+    const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    // A later line of the same name replaces an earlier one, even a bad one.
+    if (error == std::errc() && rest == value.data() + value.size() && parsed >= 1.0 && parsed <= 10000.0)
+      dpi = parsed;
+    else
+      dpi.reset();
+  }
+  return dpi;
+}
+
+double ScaleOfDpi(std::optional<double> dpi) { return dpi ? *dpi / 96.0 : 1.0; }
+
+MenuLayout MenuLayoutFor(double scale, FontMetrics font) {
+  MenuLayout m;
+  const int line = font.Ascent + font.Descent;
+  // The check mark was drawn for a 13-pixel ascent; it follows the font.
+  const double tick = std::max(1.0, font.Ascent / 13.0);
+  m.Border = Scaled(1, scale, 1);
+  m.Pad = Scaled(2, scale, 1);
+  const int rowPad = Scaled(2, scale, 2);
+  m.ItemHeight = std::max(Scaled(22, scale), line + 2 * rowPad);
+  m.SeparatorHeight = Scaled(9, scale, 3);
+  for (int i = 0; i < 3; ++i) {
+    m.TickX[i] = Scaled(MenuLayout{}.TickX[i], tick);
+    m.TickY[i] = static_cast<int>(std::lround(MenuLayout{}.TickY[i] * tick));
+  }
+  m.TickLine = Scaled(2, tick, 2);
+  m.TextLeft = std::max(Scaled(24, scale), m.TickX[2] + Scaled(7, tick));
+  m.RightPad = Scaled(24, scale);
+  m.MinWidth = Scaled(140, scale);
+  return m;
+}
+
+MessageLayout MessageLayoutFor(double scale, FontMetrics font) {
+  MessageLayout m;
+  const int line = font.Ascent + font.Descent;
+  m.Margin = Scaled(16, scale);
+  m.Glyph = Scaled(32, scale);
+  m.GlyphGap = Scaled(12, scale);
+  m.GlyphInset = Scaled(10, scale);
+  m.GlyphLine = Scaled(3, scale, 1);
+  m.ButtonW = Scaled(80, scale);
+  m.ButtonH = std::max(Scaled(26, scale), line + 2 * Scaled(4, scale, 2));
+  m.ButtonBottom = Scaled(12, scale);
+  m.MinWidth = Scaled(220, scale);
+  m.LineHeight = line + Scaled(2, scale, 2);
+  return m;
+}
+
+}  // namespace wingabout::x11

@@ -1,0 +1,138 @@
+// The X display's scale from the resources, and the menu and message box
+// layouts at every DPI.
+#include "platform/x11/x11_metrics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <string_view>
+
+namespace wingabout::x11 {
+namespace {
+
+TEST(XftDpi, ReadFromTheResourceText) {
+  struct Case {
+    const char* what;
+    std::string_view resources;
+    std::optional<double> dpi;
+  };
+  const Case cases[] = {
+      {"none set", "", std::nullopt},
+      {"as xrdb writes it", "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 192.0},
+      {"fractional, last line without newline", "Xcursor.size:\t24\nXft.dpi: 144.5", 144.5},
+      {"blanks and a CR around", "  Xft.dpi :  120 \r\n", 120.0},
+      {"loose binding", "Xft*dpi:\t168\n", 168.0},
+      {"the last one counts", "Xft.dpi:\t96\nXft.dpi:\t192\n", 192.0},
+      {"a later bad one clears", "Xft.dpi:\t192\nXft.dpi:\tlarge\n", std::nullopt},
+      {"other resources of similar names", "Xft.dpiX:\t192\nXTerm*dpi:\t150\nxft.dpi:\t99\n", std::nullopt},
+      {"not a number", "Xft.dpi:\t96dpi\n", std::nullopt},
+      {"zero", "Xft.dpi:\t0\n", std::nullopt},
+      {"negative", "Xft.dpi:\t-96\n", std::nullopt},
+      {"absurdly large", "Xft.dpi:\t1e9\n", std::nullopt},
+      {"no colon", "Xft.dpi 192\n", std::nullopt},
+      {"empty value", "Xft.dpi:\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(XftDpiOf(c.resources), c.dpi);
+  }
+}
+
+TEST(XftDpi, ScaleIsDpiOver96) {
+  EXPECT_EQ(ScaleOfDpi(std::nullopt), 1.0);
+  EXPECT_EQ(ScaleOfDpi(96.0), 1.0);
+  EXPECT_EQ(ScaleOfDpi(144.0), 1.5);
+  EXPECT_EQ(ScaleOfDpi(192.0), 2.0);
+}
+
+// The metrics of DejaVu Sans at 10 points, as Xft opens it at these DPIs.
+constexpr FontMetrics kSansAt96{13, 4};
+constexpr FontMetrics kSansAt144{19, 5};
+constexpr FontMetrics kSansAt192{25, 7};
+
+TEST(MenuLayout, At96DpiItIsTheLayoutTheTestsClickBy) {
+  const MenuLayout m = MenuLayoutFor(1.0, kSansAt96);
+  EXPECT_EQ(m.Border, 1);
+  EXPECT_EQ(m.Pad, 2);
+  EXPECT_EQ(m.ItemHeight, 22);
+  EXPECT_EQ(m.SeparatorHeight, 9);
+  EXPECT_EQ(m.TextLeft, 24);
+  EXPECT_EQ(m.RightPad, 24);
+  EXPECT_EQ(m.MinWidth, 140);
+  EXPECT_EQ(m.TickLine, 2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m.TickX[i], MenuLayout{}.TickX[i]);
+    EXPECT_EQ(m.TickY[i], MenuLayout{}.TickY[i]);
+  }
+}
+
+TEST(MenuLayout, RowsLeaveRoomAroundTheTextAtEveryDpi) {
+  struct Case {
+    const char* what;
+    double scale;
+    FontMetrics font;
+  };
+  const Case cases[] = {
+      {"96 DPI", 1.0, kSansAt96},
+      {"144 DPI", 1.5, kSansAt144},
+      {"192 DPI", 2.0, kSansAt192},
+      // A font much larger than the scale says (a user's fontconfig rule).
+      {"96 DPI, a 30-pixel font", 1.0, {24, 6}},
+      {"192 DPI, a 70-pixel font", 2.0, {55, 15}},
+      // Xft.dpi below 96.
+      {"72 DPI", 0.75, {10, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MenuLayout m = MenuLayoutFor(c.scale, c.font);
+    const int line = c.font.Ascent + c.font.Descent;
+    // Text sits centred in its row: at least two blank pixels above and
+    // below it, so the ink of neighbouring rows is never closer than four.
+    EXPECT_GE(m.ItemHeight, line + 4);
+    EXPECT_GE(m.ItemHeight, static_cast<int>(22 * c.scale));
+    // The check mark stays inside its row and its column.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_LT(std::abs(m.TickY[i]) + m.TickLine, m.ItemHeight / 2);
+      EXPECT_LT(m.TickX[i] + m.TickLine, m.TextLeft);
+    }
+    EXPECT_GE(m.SeparatorHeight, 3);
+    EXPECT_GE(m.Border, 1);
+  }
+}
+
+TEST(MenuLayout, GrowsWithTheScale) {
+  const MenuLayout at96 = MenuLayoutFor(1.0, kSansAt96);
+  const MenuLayout at192 = MenuLayoutFor(2.0, kSansAt192);
+  EXPECT_EQ(at192.ItemHeight, 2 * at96.ItemHeight);
+  EXPECT_EQ(at192.SeparatorHeight, 2 * at96.SeparatorHeight);
+  EXPECT_EQ(at192.TextLeft, 2 * at96.TextLeft);
+  EXPECT_EQ(at192.MinWidth, 2 * at96.MinWidth);
+  EXPECT_GT(at192.TickX[2], at96.TickX[2]);
+  EXPECT_GT(at192.TickLine, at96.TickLine);
+}
+
+TEST(MessageLayout, At96DpiTheFixedLayoutAndLargerAbove) {
+  const MessageLayout m = MessageLayoutFor(1.0, kSansAt96);
+  EXPECT_EQ(m.Margin, 16);
+  EXPECT_EQ(m.Glyph, 32);
+  EXPECT_EQ(m.ButtonW, 80);
+  EXPECT_EQ(m.ButtonH, 26);
+  EXPECT_EQ(m.ButtonBottom, 12);
+  EXPECT_EQ(m.MinWidth, 220);
+  EXPECT_EQ(m.LineHeight, 19);
+
+  for (const auto& [scale, font] : {std::pair{1.0, kSansAt96}, std::pair{1.5, kSansAt144},
+                                    std::pair{2.0, kSansAt192}, std::pair{1.0, FontMetrics{40, 10}}}) {
+    SCOPED_TRACE(scale);
+    const MessageLayout s = MessageLayoutFor(scale, font);
+    const int line = font.Ascent + font.Descent;
+    EXPECT_GT(s.LineHeight, line);  // lines of a message never touch
+    EXPECT_GE(s.ButtonH, line + 4);  // "OK" fits its button with room
+    EXPECT_EQ(s.Glyph, static_cast<int>(32 * scale));
+  }
+}
+
+}  // namespace
+}  // namespace wingabout::x11
