@@ -430,6 +430,52 @@ check_unusual_folder() {
   [ "$line" = "$want" ] || problem "Run value reads: $line (wanted $want)"
 }
 
+# At 200 % (LogPixels 192, which Wine takes as the DPI of every monitor) the
+# fly is drawn from the 120-pixel frames: the window is 120 x 120 and the
+# desktop still shows through its corners. Runs last: the DPI stays for the
+# prefix's other programs until it is put back.
+check_high_dpi() {
+  local desktop='HKCU\Control Panel\Desktop'
+  local fonts='HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'
+  wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+  wine reg add "$fonts" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  park_pointer
+  start_fly
+  local w x y width height
+  if w=$(fly_window "$fly_pid" 5); then
+    sleep 0.3
+    read -r x y width height <<<"$(geometry "$w")"
+    [ "$width $height" = "120 120" ] || problem "window is ${width}x$height at 192 DPI, not 120x120"
+    xsetroot -solid "$BACKGROUND"
+    # The body of the 120-pixel fly lies around (56, 57).
+    xdotool mousemove --window "$w" 58 58 sleep 0.05 mousemove --window "$w" 60 60
+    sleep 0.3
+    read -r x y width height <<<"$(geometry "$w")"
+    import -window root "$shots/dpi-192.png"
+    park_pointer
+    convert "$shots/dpi-192.png" -crop "${width}x$height+$x+$y" +repage "$shots/dpi-192-fly.png"
+    local cx cy colour drawn
+    for corner in "0 0" "119 0" "0 119" "119 119"; do
+      read -r cx cy <<<"$corner"
+      colour=$(convert "$shots/dpi-192.png" -format "%[pixel:p{$((x + cx)),$((y + cy))}]" info:)
+      [ "$colour" = "$BACKGROUND_RGB" ] || problem "corner $cx,$cy shows $colour, not the desktop"
+    done
+    # Four times the pixels of a 60-pixel fly (150 at least there).
+    drawn=$(convert "$shots/dpi-192-fly.png" -fill black -opaque "$BACKGROUND" -fill white +opaque black \
+      -format '%[fx:int(mean*w*h)]' info:)
+    [ "$drawn" -ge 600 ] || problem "only $drawn pixels of the window differ from the desktop"
+    xdotool mousemove --window "$w" 58 58 sleep 0.05 mousemove --window "$w" 60 60 sleep 0.2 \
+      click --repeat 2 --delay 80 1
+    park_pointer
+    [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
+  else
+    problem "no fly window within 5 s at 192 DPI"
+  fi
+  wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
+  wine reg delete "$fonts" /v LogPixels /f >/dev/null 2>&1
+}
+
 suite_start=$SECONDS
 check "appears 60x60 at the centre, desktop through transparent pixels" check_appears
 check "walks inside the allowed area" check_walks
@@ -440,6 +486,7 @@ check "StartUp unticked: Exit removes the Run value" check_start_up_off
 check "Add 5 flies starts exactly five more, each at its own place" check_add_five
 check "a REG_SZ OnTop is reported and the fly still walks" check_wrong_type
 check "runs from a folder with blanks and Greek letters; Run holds that path" check_unusual_folder
+check "at 192 DPI the window is 120x120 and drawn from the 120-pixel frames" check_high_dpi
 
 echo "screenshots: $shots ($((SECONDS - suite_start)) s)"
 echo "$passed passed, $failed failed"

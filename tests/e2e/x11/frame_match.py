@@ -3,6 +3,9 @@
 
     frame_match.py CROP.rgb FRAMES_DIR R,G,B blend|cut
 
+With FRAME_SIDE set (75, 90, 105, 120) the crop and the frames of a larger
+set are that many pixels square instead.
+
 CROP.rgb is raw 8-bit RGB; FRAMES_DIR holds every frame as raw straight RGBA
 (NAME.rgba); R,G,B is the colour under the fly.
 
@@ -16,7 +19,8 @@ Exit status 0 when the crop passes.
 import os
 import sys
 
-SIZE = 60 * 60
+SIDE = int(os.environ.get("FRAME_SIDE", "60"))
+SIZE = SIDE * SIDE
 
 
 def load_frames(directory):
@@ -50,7 +54,7 @@ def main():
     with open(crop_path, "rb") as f:
         crop = f.read()
     if len(crop) != SIZE * 3:
-        print(f"crop has {len(crop)} bytes, not a whole 60x60 frame")
+        print(f"crop has {len(crop)} bytes, not a whole {SIDE}x{SIDE} frame")
         return 1
     frames = load_frames(frames_dir)
     if not frames:
@@ -91,7 +95,7 @@ def main():
     wrong = [i for i in clear if not shows_bg(i)]
     print(f"best frame {best}: largest opaque error {opaque_err}; "
           f"{len(wrong)} of {len(clear)} clear pixels do not show the background"
-          + "".join(f"; ({i % 60},{i // 60}) shows {tuple(crop[i * 3:i * 3 + 3])}" for i in wrong[:4]))
+          + "".join(f"; ({i % SIDE},{i // SIDE}) shows {tuple(crop[i * 3:i * 3 + 3])}" for i in wrong[:4]))
     return 0 if opaque_err <= 4 and clear and not wrong else 1
 
 

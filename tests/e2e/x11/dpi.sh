@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program on high-DPI X displays: Xft.dpi in
+# the X resources (as GNOME, KDE and Xfce set it, here with xrdb) picks the
+# frame set, and the menu's rows grow with the font. Runs on a bare Xvfb, so
+# the screenshots show the frames' own pixels, cut out by the window's shape.
+#
+#   tests/e2e/x11/dpi.sh            WINGABOUT_BIN defaults to build/linux/wingabout
+#   WINGABOUT_SHOTS=DIR ...         also keep the screenshots looked at in DIR
+#
+# Prints one line per check and ends with "N passed, M failed"; exits
+# non-zero on any failure. With CI=true missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+FRAMES_DIR=$root/resources/frames
+SHOTS=${WINGABOUT_SHOTS:-}
+SW=1280
+SH=720
+BG='#3070b0'
+
+passed=0
+failed=0
+desk=setup
+work=$(mktemp -d /tmp/wingabout-dpi.XXXXXX)
+tag="dpi$$"
+bg_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS [$desk] $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL [$desk] $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+missing=()
+for tool in Xvfb xdotool xwininfo xdpyinfo xsetroot xrdb import convert mogrify python3 pgrep; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+  if [ "${CI:-}" = true ]; then failed=1; finish; fi
+  echo "skipping the X11 DPI tests outside CI"
+  finish
+fi
+if [ ! -x "$BIN" ]; then
+  fail "binary" "$BIN is not built"
+  finish
+fi
+BIN=$(readlink -f "$BIN")
+[ -n "$SHOTS" ] && mkdir -p "$SHOTS"
+
+# Every frame of each set as raw RGBA, for frame_match.py.
+for set in 100 200; do
+  mkdir -p "$work/frames$set"
+  src=$FRAMES_DIR
+  [ "$set" = 100 ] || src=$FRAMES_DIR/$set
+  mogrify -path "$work/frames$set" -format rgba "$src"/*.png
+done
+
+# --- processes and the display ------------------------------------------------
+our_flies() {
+  local p
+  for p in $(pgrep -x wingabout); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINGABOUT_E2E_TAG=$tag" && echo "$p"
+  done
+}
+
+kill_flies() {
+  local p
+  for p in $(our_flies); do kill -TERM "$p" 2>/dev/null; done
+  for _ in $(seq 30); do [ -z "$(our_flies)" ] && return; sleep 0.1; done
+  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
+}
+
+cleanup() {
+  kill_flies
+  local p
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_display() {
+  local n=90 xpid
+  for _ in $(seq 20); do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
+    xpid=$!
+    for _ in $(seq 50); do
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
+    n=$((n + 1))
+  done
+  bg_pids+=("$xpid")
+  export DISPLAY=":$n"
+  xsetroot -solid "$BG"
+  xdotool mousemove 0 0
+}
+
+# Replaces the X resources with just this DPI ("" for none).
+set_dpi() {
+  if [ -n "$1" ]; then echo "Xft.dpi: $1" | xrdb -load -; else xrdb -load /dev/null; fi
+}
+
+start_fly() {
+  XDG_CONFIG_HOME=$(mktemp -d "$work/config.XXXXXX") WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
+  FLY=$!
+}
+
+find_window() {  # pid instance [tries]
+  local w
+  for _ in $(seq "${3:-50}"); do
+    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+geometry() {  # window -> GX GY GW GH
+  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
+                                             /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
+}
+
+position() { geometry "$1"; echo "$GX,$GY"; }
+
+# Waits until the window is side x side; true when it was within the time.
+size_within() {  # window side seconds
+  for _ in $(seq $(($3 * 10))); do
+    geometry "$1"
+    [ "$GW" = "$2" ] && [ "$GH" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Puts the pointer on the middle of the fly, which holds it still for 2 s.
+freeze() {  # window
+  local before
+  for _ in $(seq 30); do
+    geometry "$1"
+    before="$GX,$GY"
+    xdotool mousemove $((GX + GW / 2)) $((GY + GH / 2))
+    sleep 0.15
+    [ "$(position "$1")" = "$before" ] && sleep 0.1 && [ "$(position "$1")" = "$before" ] && return 0
+  done
+  return 1
+}
+
+# --- the checks -------------------------------------------------------------------
+# The fly's size and picture at one DPI; leaves the fly running in FLY/WIN.
+check_fly() {  # dpi side set name
+  local dpi=$1 side=$2 set=$3 name=$4 shot="$work/fly-$4.png"
+  set_dpi "$dpi"
+  start_fly
+  WIN=$(find_window "$FLY" fly) || { fail "$name: window" "no fly window"; return 1; }
+  if size_within "$WIN" "$side" 3; then
+    pass "$name: the window is ${side}x${side}"
+  else
+    fail "$name: the window is ${side}x${side}" "it is ${GW}x${GH}"
+  fi
+  if ! freeze "$WIN"; then
+    fail "$name: picture" "could not hold the fly still"
+    return 0
+  fi
+  geometry "$WIN"
+  import -window root "$shot"
+  convert "$shot" -crop "${side}x${side}+$GX+$GY" +repage "rgb:$work/crop.rgb"
+  [ -n "$SHOTS" ] && convert "$shot" -crop "$((side * 3))x$((side * 3))+$((GX - side))+$((GY - side))" +repage \
+    "$SHOTS/fly-$name.png"
+  local bgpx
+  bgpx=$(convert "$shot" -format "%[fx:int(255*p{5,$((SH - 5))}.r+.5)],%[fx:int(255*p{5,$((SH - 5))}.g+.5)],%[fx:int(255*p{5,$((SH - 5))}.b+.5)]" info:)
+  if out=$(FRAME_SIDE=$side python3 "$here/frame_match.py" "$work/crop.rgb" "$work/frames$set" "$bgpx" cut); then
+    pass "$name: the screen shows a ${side}-pixel frame ($out)"
+  else
+    fail "$name: the screen shows a ${side}-pixel frame" "$out"
+  fi
+}
+
+# Opens the menu with a right-click on the fly and checks that the ink of
+# its rows (text, check marks, separators) never touches: between any two
+# rows of ink lie rows of bare ground. Sets MENU_H.
+check_menu() {  # name
+  local name=$1 menu shot="$work/menu-$1.png" out
+  freeze "$WIN" || { fail "$name: menu" "could not hold the fly still"; return; }
+  xdotool click 3
+  menu=$(find_window "$FLY" menu 30) || { fail "$name: menu" "no menu window"; return; }
+  sleep 0.3
+  # Off the menu, so no row is highlighted.
+  geometry "$menu"
+  MENU_H=$GH
+  xdotool mousemove $((GX + GW + 40)) $((GY + GH + 40))
+  sleep 0.2
+  import -window "$menu" "$shot"
+  [ -n "$SHOTS" ] && cp "$shot" "$SHOTS/menu-$name.png"
+  convert "$shot" "rgb:$work/menu.rgb"
+  if out=$(python3 - "$work/menu.rgb" "$GW" "$GH" <<'EOF'
+import sys
+data = open(sys.argv[1], "rb").read()
+w, h = int(sys.argv[2]), int(sys.argv[3])
+inset = 4  # clear of the border, whatever its width
+# A row holds ink when any pixel in it stands clearly off the menu's ground.
+rows = []
+for y in range(inset, h - inset):
+    line = data[(y * w + inset) * 3:(y * w + w - inset) * 3]
+    rows.append(any(abs(b - 0xF0) > 60 for b in line))
+runs, gaps, y = [], [], 0
+while y < len(rows):
+    start = y
+    while y < len(rows) and rows[y] == rows[start]:
+        y += 1
+    if rows[start]:
+        runs.append(y - start)
+    elif runs and y < len(rows):
+        gaps.append(y - start)
+print(f"{len(runs)} bands of ink, tallest {max(runs, default=0)}, narrowest gap {min(gaps, default=0)} rows")
+# About, -, OnTop, StartUp, -, Add fly, Add 5 flies, -, Exit: nine bands.
+sys.exit(0 if len(runs) == 9 and min(gaps) >= 2 else 1)
+EOF
+  ); then
+    pass "$name: the menu's rows do not touch ($out)"
+  else
+    fail "$name: the menu's rows do not touch" "$out"
+  fi
+  xdotool key Escape
+  sleep 0.2
+}
+
+# --- the suite ----------------------------------------------------------------------
+desk=96dpi
+start_display
+check_fly "" 60 100 96dpi
+check_menu 96dpi
+menu96=${MENU_H:-0}
+kill_flies
+
+desk=192dpi
+check_fly 192 120 200 192dpi
+check_menu 192dpi
+if [ "${MENU_H:-0}" -ge $((2 * menu96 - 4)) ] && [ "${MENU_H:-0}" -le $((2 * menu96 + 4)) ]; then
+  pass "the menu at 192 DPI is twice as tall ($menu96 -> $MENU_H)"
+else
+  fail "the menu at 192 DPI is twice as tall" "$menu96 -> ${MENU_H:-none}"
+fi
+kill_flies
+
+desk=144dpi
+set_dpi 144
+start_fly
+WIN=$(find_window "$FLY" fly) || WIN=
+if [ -n "$WIN" ] && size_within "$WIN" 90 3; then
+  pass "at 144 DPI the 90-pixel set"
+else
+  fail "at 144 DPI the 90-pixel set" "${GW:-?}x${GH:-?}"
+fi
+# A new Xft.dpi while the fly runs (a settings daemon, xrdb) counts from its
+# next step; a rest between runs lasts up to 6 s.
+set_dpi 192
+if [ -n "$WIN" ] && size_within "$WIN" 120 12; then
+  pass "Xft.dpi changed to 192 while walking: the window becomes 120x120"
+else
+  fail "Xft.dpi changed to 192 while walking: the window becomes 120x120" "${GW:-?}x${GH:-?}"
+fi
+kill_flies
+
+finish
