@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Start-up time and size of the Linux program, and its peak RSS after 10 s
+# of walking at 96 and at 192 DPI, for one or more builds side by side (for
+# example before and after a change that adds to what the program carries).
+#
+#   bench/startup.sh [runs] [label=binary ...]
+#       runs defaults to 20; the builds to "this=build/linux/wingabout".
+#
+# Start-up is the time from the fork to the first map of the fly's window
+# (bench/first_map.c, built here with cc), on a bare Xvfb of its own, each
+# run with an empty settings folder. Sizes are of a stripped copy.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+RUNS=${1:-20}
+shift || true
+BUILDS=("$@")
+[ ${#BUILDS[@]} -gt 0 ] || BUILDS=("this=$root/build/linux/wingabout")
+tmp=$(mktemp -d /tmp/wingabout-startup.XXXXXX)
+xpid=
+cleanup() {
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+cc -O2 -o "$tmp/first_map" "$root/bench/first_map.c" $(pkg-config --cflags --libs x11)
+
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY=":$n"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Median of numbers on stdin.
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+# Peak RSS in kB after 10 s of walking at a DPI ("" for none).
+peak_rss() {  # binary dpi
+  if [ -n "$2" ]; then echo "Xft.dpi: $2" | xrdb -load -; else xrdb -load /dev/null; fi
+  XDG_CONFIG_HOME=$(mktemp -d "$tmp/cfg.XXXXXX") "$1" >/dev/null 2>&1 &
+  local pid=$! rss
+  sleep 10
+  rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "$rss"
+}
+
+# The builds take turns run by run, so a busy moment of the machine falls on
+# all of them alike.
+for i in "${!BUILDS[@]}"; do : >"$tmp/times.$i"; done
+xrdb -load /dev/null
+for _ in $(seq "$RUNS"); do
+  for i in "${!BUILDS[@]}"; do
+    bin=$(readlink -f "${BUILDS[$i]#*=}")
+    XDG_CONFIG_HOME=$(mktemp -d "$tmp/cfg.XXXXXX") "$tmp/first_map" "$bin" >>"$tmp/times.$i"
+  done
+done
+
+echo "| build | stripped size | first map, median of $RUNS | min | max | peak RSS, 96 DPI | peak RSS, 192 DPI |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+for i in "${!BUILDS[@]}"; do
+  label=${BUILDS[$i]%%=*}
+  bin=$(readlink -f "${BUILDS[$i]#*=}")
+  strip -o "$tmp/stripped" "$bin"
+  size=$(stat -c %s "$tmp/stripped")
+  med=$(median <"$tmp/times.$i")
+  lo=$(sort -n "$tmp/times.$i" | head -1)
+  hi=$(sort -n "$tmp/times.$i" | tail -1)
+  rss96=$(peak_rss "$bin" "")
+  rss192=$(peak_rss "$bin" 192)
+  awk -v l="$label" -v s="$size" -v m="$med" -v lo="$lo" -v hi="$hi" -v a="$rss96" -v b="$rss192" \
+    'BEGIN {printf "| %s | %d bytes | %s ms | %s ms | %s ms | %.1f MB | %.1f MB |\n", l, s, m, lo, hi, a / 1024, b / 1024}'
+done
