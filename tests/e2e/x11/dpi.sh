@@ -162,11 +162,17 @@ check_fly() {  # dpi side set name
   else
     fail "$name: the window is ${side}x${side}" "it is ${GW}x${GH}"
   fi
-  if ! freeze "$WIN"; then
-    fail "$name: picture" "could not hold the fly still"
+  # Held still where the whole window is on the screen.
+  local whole=0
+  for _ in $(seq 10); do
+    freeze "$WIN" && geometry "$WIN" && [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ $((GX + side)) -le $SW ] &&
+      [ $((GY + side)) -le $SH ] && { whole=1; break; }
+    sleep 1
+  done
+  if [ "$whole" = 0 ]; then
+    fail "$name: picture" "could not hold the fly still on the screen"
     return 0
   fi
-  geometry "$WIN"
   import -window root "$shot"
   convert "$shot" -crop "${side}x${side}+$GX+$GY" +repage "rgb:$work/crop.rgb"
   [ -n "$SHOTS" ] && convert "$shot" -crop "$((side * 3))x$((side * 3))+$((GX - side))+$((GY - side))" +repage \
@@ -178,6 +184,64 @@ check_fly() {  # dpi side set name
   else
     fail "$name: the screen shows a ${side}-pixel frame" "$out"
   fi
+}
+
+# Counts the bands of ink (rows holding any pixel clearly off the light
+# ground) of a raw RGB picture, between columns `left` and `right` and 4
+# rows in from top and bottom; true when there are exactly `bands` of them
+# and at least two bare rows between any two.
+ink_bands() {  # picture.rgb width height left right bands
+  python3 - "$@" <<'EOF'
+import sys
+path, w, h, left, right, want = sys.argv[1], *map(int, sys.argv[2:7])
+data = open(path, "rb").read()
+rows = []
+for y in range(4, h - 4):
+    line = data[(y * w + left) * 3:(y * w + right) * 3]
+    rows.append(any(abs(b - 0xF0) > 60 for b in line))
+runs, gaps, y = [], [], 0
+while y < len(rows):
+    start = y
+    while y < len(rows) and rows[y] == rows[start]:
+        y += 1
+    if rows[start]:
+        runs.append(y - start)
+    elif runs and y < len(rows):
+        gaps.append(y - start)
+print(f"{len(runs)} bands of ink, tallest {max(runs, default=0)}, narrowest gap {min(gaps, default=0)} rows")
+sys.exit(0 if len(runs) == want and min(gaps, default=0) >= 2 else 1)
+EOF
+}
+
+# Starts a fly whose stored OnTop is not a number: its report opens at
+# once. Checks that the report's text and its OK button never touch: down
+# the middle of the button, the line of text, the button's top edge, "OK"
+# and its bottom edge are four bands of ink with bare ground between.
+# Sets BOX_W, BOX_H.
+check_message() {  # dpi scale name
+  local cfg msg shot="$work/message-$3.png"
+  [ -n "$1" ] && echo "Xft.dpi: $1" | xrdb -load - || xrdb -load /dev/null
+  cfg=$(mktemp -d "$work/config.XXXXXX")
+  mkdir -p "$cfg/wingabout"
+  printf 'OnTop=garbage\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
+  XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
+  FLY=$!
+  msg=$(find_window "$FLY" message) || { fail "$3: message box" "no message window"; return; }
+  sleep 0.3
+  geometry "$msg"
+  BOX_W=$GW BOX_H=$GH
+  import -window "$msg" "$shot"
+  [ -n "$SHOTS" ] && cp "$shot" "$SHOTS/message-$3.png"
+  convert "$shot" "rgb:$work/message.rgb"
+  # The button is 80 wide at 96 DPI: its middle 60.
+  local half
+  half=$(awk -v s="$2" 'BEGIN {print int(30 * s)}')
+  if out=$(ink_bands "$work/message.rgb" "$GW" "$GH" $((GW / 2 - half)) $((GW / 2 + half)) 4); then
+    pass "$3: the report's text and button do not touch ($out)"
+  else
+    fail "$3: the report's text and button do not touch" "$out"
+  fi
+  kill_flies
 }
 
 # Opens the menu with a right-click on the fly and checks that the ink of
@@ -197,30 +261,8 @@ check_menu() {  # name
   import -window "$menu" "$shot"
   [ -n "$SHOTS" ] && cp "$shot" "$SHOTS/menu-$name.png"
   convert "$shot" "rgb:$work/menu.rgb"
-  if out=$(python3 - "$work/menu.rgb" "$GW" "$GH" <<'EOF'
-import sys
-data = open(sys.argv[1], "rb").read()
-w, h = int(sys.argv[2]), int(sys.argv[3])
-inset = 4  # clear of the border, whatever its width
-# A row holds ink when any pixel in it stands clearly off the menu's ground.
-rows = []
-for y in range(inset, h - inset):
-    line = data[(y * w + inset) * 3:(y * w + w - inset) * 3]
-    rows.append(any(abs(b - 0xF0) > 60 for b in line))
-runs, gaps, y = [], [], 0
-while y < len(rows):
-    start = y
-    while y < len(rows) and rows[y] == rows[start]:
-        y += 1
-    if rows[start]:
-        runs.append(y - start)
-    elif runs and y < len(rows):
-        gaps.append(y - start)
-print(f"{len(runs)} bands of ink, tallest {max(runs, default=0)}, narrowest gap {min(gaps, default=0)} rows")
-# About, -, OnTop, StartUp, -, Add fly, Add 5 flies, -, Exit: nine bands.
-sys.exit(0 if len(runs) == 9 and min(gaps) >= 2 else 1)
-EOF
-  ); then
+  # About, -, OnTop, StartUp, -, Add fly, Add 5 flies, -, Exit: nine bands.
+  if out=$(ink_bands "$work/menu.rgb" "$GW" "$GH" 4 $((GW - 4)) 9); then
     pass "$name: the menu's rows do not touch ($out)"
   else
     fail "$name: the menu's rows do not touch" "$out"
@@ -236,6 +278,8 @@ check_fly "" 60 100 96dpi
 check_menu 96dpi
 menu96=${MENU_H:-0}
 kill_flies
+check_message "" 1 96dpi
+box96="${BOX_W:-0}x${BOX_H:-0}"
 
 desk=192dpi
 check_fly 192 120 200 192dpi
@@ -246,6 +290,13 @@ else
   fail "the menu at 192 DPI is twice as tall" "$menu96 -> ${MENU_H:-none}"
 fi
 kill_flies
+check_message 192 2 192dpi
+# Its height doubles; its width follows the hinted text, a little less.
+if [ "${BOX_H:-0}" -ge $((2 * ${box96#*x} - 4)) ] && [ $((10 * ${BOX_W:-0})) -ge $((18 * ${box96%x*})) ]; then
+  pass "the report at 192 DPI is about twice the size ($box96 -> ${BOX_W:-?}x${BOX_H:-?})"
+else
+  fail "the report at 192 DPI is about twice the size" "$box96 -> ${BOX_W:-?}x${BOX_H:-?}"
+fi
 
 desk=144dpi
 set_dpi 144
