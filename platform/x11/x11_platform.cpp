@@ -839,19 +839,10 @@ std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpi
 // Xft.dpi from the X resources on the root (RESOURCE_MANAGER, a STRING of
 // 8-bit items); no value when the property is absent or not of that form.
 void X11Platform::ReadXftDpi() {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  // 4 MB, in 32-bit units: far more than any resource database.
-  constexpr long kMaxLength = 1L << 20;
-  std::optional<double> dpi;
-  if (XGetWindowProperty(display_, root_, XA_RESOURCE_MANAGER, 0, kMaxLength, False, XA_STRING, &type, &format,
-                         &count, &after, &data) == Success &&
-      data && type == XA_STRING && format == 8)
-    dpi = XftDpiOf(std::string_view(reinterpret_cast<const char*>(data), count));
-  if (data) XFree(data);
-  xftDpi_ = dpi;
+  // 1 MB (in 32-bit units), what the reader takes: far more than any database.
+  const FetchedProperty resources(display_, root_, XA_RESOURCE_MANAGER, XA_STRING, 1L << 18);
+  const std::optional<std::string> text = ReadText(resources.Reply(), XA_STRING);
+  xftDpi_ = text ? XftDpiOf(*text) : std::nullopt;
 }
 
 X11Text* X11Platform::Text() {
