@@ -2,6 +2,7 @@
 #include "behaviour/fullscreen.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
+#include "platform/x11/x11_screens.h"
 #include "platform/x11/x11_text.h"
 
 #include <X11/Xatom.h>
@@ -152,6 +153,7 @@ X11Platform::X11Platform(int argc, char** argv) {
   }
   // The work area, the desktop and the WM come and go as root properties.
   XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+  WatchMonitors();
   compositing_ = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
 }
 
@@ -350,10 +352,11 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     ReportFullScreen();
     return;
   }
+  if (HandleRandrEvent(event)) return;
   if (event.xany.window == root_) {
     if (event.type == PropertyNotify) {
       const Atom a = event.xproperty.atom;
-      if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) workArea_.reset();
+      if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) ScreensChanged();
       if (a == atoms_->NetSupportingWmCheck) {
         wmRunning_.reset();
         CheckFramed();  // a WM that comes or goes takes or gives back our window
@@ -362,7 +365,7 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     } else if (event.type == ConfigureNotify) {
       screenW_ = event.xconfigure.width;
       screenH_ = event.xconfigure.height;
-      workArea_.reset();
+      ScreensChanged();
     }
     return;
   }
@@ -725,12 +728,7 @@ Rect X11Platform::WorkArea() {
   if (display_ && !displayLost_) {
     const std::vector<long> desktop = ReadLongs(display_, root_, atoms_->NetCurrentDesktop, XA_CARDINAL);
     const std::vector<long> areas = ReadLongs(display_, root_, atoms_->NetWorkarea, XA_CARDINAL);
-    const std::size_t index = desktop.empty() ? 0 : static_cast<std::size_t>(desktop[0]);
-    if (areas.size() >= (index + 1) * 4 && areas[index * 4 + 2] > 0 && areas[index * 4 + 3] > 0) {
-      const long* a = &areas[index * 4];
-      area = {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[0] + a[2]),
-              static_cast<int>(a[1] + a[3])};
-    }
+    area = DesktopWorkArea(areas, desktop.empty() ? 0 : desktop[0], screenW_, screenH_);
   }
   workArea_ = area;
   return area;
