@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The Linux program on desktops of several monitors, on Xvfb with RandR
-# monitors declared by `xrandr --setmonitor`:
+# The Linux program on desktops of several monitors, on two harnesses: Xvfb
+# with RandR monitors declared by `xrandr --setmonitor`, and Xorg with the
+# dummy video driver, whose outputs are real RandR outputs:
 #   - 1920x1080 (primary) and 1280x1024 right of it, tops aligned, and a dock
 #     200 pixels wide at the left (_NET_WORKAREA set on the root): the first
 #     fly starts at the primary's centre, and among several flies none ever
 #     stands in the strip no monitor shows nor on the dock, while some fly
 #     crosses the seam;
-#   - the work area shrinks, then the second monitor goes away, then the
-#     screen itself shrinks to a smaller mode: every fly is visible again
-#     within a second.
+#   - the work area shrinks, then the second monitor goes away (and on Xvfb
+#     the screen itself shrinks to a smaller mode): every fly is visible
+#     again within a second.
 #
 #   tests/e2e/x11/monitors.sh       WINGABOUT_BIN defaults to build/linux/wingabout
 #
@@ -32,7 +33,7 @@ fail() { failed=$((failed + 1)); echo "FAIL [monitors] $1: $2"; }
 finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
 
 missing=()
-for tool in Xvfb xrandr xdotool xwininfo xprop xev xdpyinfo xsetroot python3 pgrep; do
+for tool in Xvfb Xorg xrandr xdotool xwininfo xprop xev xdpyinfo xsetroot python3 pgrep; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -87,6 +88,54 @@ start_display() {  # WxH
   done
   bg_pids+=("$xpid")
   export DISPLAY=":$n"
+  xsetroot -solid "$BG"
+  xdotool mousemove 0 0
+}
+
+# Xorg with the dummy driver and a configuration of our own, run as a plain
+# process on a free display number: 16 outputs, of which we light two.
+start_dummy() {
+  local n=90 xpid
+  cat >"$work/xorg.conf" <<'EOF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1080
+  EndSubSection
+EndSection
+EOF
+  for _ in $(seq 20); do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xorg ":$n" -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
+      -logfile "$work/xorg.$n.log" >"$work/xorg.$n.out" 2>&1 &
+    xpid=$!
+    for _ in $(seq 100); do
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
+    n=$((n + 1))
+  done
+  bg_pids+=("$xpid")
+  export DISPLAY=":$n"
+  xrandr --addmode DUMMY1 1280x1024 &&
+    xrandr --output DUMMY0 --mode 1920x1080 --primary --output DUMMY1 --mode 1280x1024 --right-of DUMMY0 ||
+    fail "dummy outputs" "xrandr could not light DUMMY0 and DUMMY1: $(tail -3 "$work/xorg.$n.out")"
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
 }
@@ -200,37 +249,43 @@ fly_right_of() {  # x
 A=200,0,1920,1080   # the primary less the 200-pixel dock at its left
 B=1920,0,3200,1024  # the second monitor
 
-start_display 3200x1080
-# The primary keeps the one output; the second has none, so RandR adds no
-# monitor of its own for the output's whole 3200-pixel CRTC.
-xrandr --setmonitor '*left' 1920/508x1080/286+0+0 screen >/dev/null &&
-  xrandr --setmonitor right 1280/339x1024/271+1920+0 none >/dev/null ||
-  fail "setmonitor" "xrandr refused the monitors"
-xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 200,0,3000,1080
+two_monitors() {  # xvfb | dummy
+  local h=$1 first xev_pid crossed out
+  if [ "$h" = xvfb ]; then
+    start_display 3200x1080
+    # The primary keeps the one output; the second has none, so RandR adds
+    # no monitor of its own for the output's whole 3200-pixel CRTC.
+    xrandr --setmonitor '*left' 1920/508x1080/286+0+0 screen >/dev/null &&
+      xrandr --setmonitor right 1280/339x1024/271+1920+0 none >/dev/null ||
+      fail "[$h] setmonitor" "xrandr refused the monitors"
+  else
+    start_dummy
+  fi
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 200,0,3000,1080
 
-xev -root -event substructure >"$work/xev.log" 2>&1 &
-xev_pid=$!
-sleep 0.3
-start_fly
-for _ in $(seq 50); do [ -n "$(fly_positions)" ] && break; sleep 0.1; done
-sleep 0.3
-kill "$xev_pid"; wait "$xev_pid" 2>/dev/null
-first=$(grep -oE '\(-?[0-9]+,-?[0-9]+\), width 60, height 60' "$work/xev.log" | head -1)
-if [ "$first" = "(960,540), width 60, height 60" ]; then
-  pass "starts at the primary monitor's centre, not the root's (1600,540)"
-else
-  fail "starts at the primary monitor's centre" "first ${first:-none}"
-fi
+  xev -root -event substructure >"$work/xev.log" 2>&1 &
+  xev_pid=$!
+  sleep 0.3
+  start_fly
+  for _ in $(seq 50); do [ -n "$(fly_positions)" ] && break; sleep 0.1; done
+  sleep 0.3
+  kill "$xev_pid"; wait "$xev_pid" 2>/dev/null
+  first=$(grep -oE '\(-?[0-9]+,-?[0-9]+\), width 60, height 60' "$work/xev.log" | head -1)
+  if [ "$first" = "(960,540), width 60, height 60" ]; then
+    pass "[$h] starts at the primary monitor's centre, not the root's (1600,540)"
+  else
+    fail "[$h] starts at the primary monitor's centre" "first ${first:-none}"
+  fi
 
-for _ in $(seq 7); do start_fly add; done
-sleep 1
-sample 20 "$work/two.samples"
-if out=$(check_inside "$work/two.samples" "$A" "$B"); then
-  pass "8 flies for 20 s: never in the dead strip or on the dock ($out)"
-else
-  fail "never in the dead strip or on the dock" "$out"
-fi
-crossed=$(python3 - "$work/two.samples" <<'EOF'
+  for _ in $(seq 7); do start_fly add; done
+  sleep 1
+  sample 20 "$work/two.samples"
+  if out=$(check_inside "$work/two.samples" "$A" "$B"); then
+    pass "[$h] 8 flies for 20 s: never in the dead strip or on the dock ($out)"
+  else
+    fail "[$h] never in the dead strip or on the dock" "$out"
+  fi
+  crossed=$(python3 - "$work/two.samples" <<'EOF'
 import sys
 sides = {}
 for line in open(sys.argv[1]):
@@ -239,22 +294,26 @@ for line in open(sys.argv[1]):
 print(sum(1 for s in sides.values() if len(s) == 2))
 EOF
 )
-if [ "${crossed:-0}" -ge 1 ]; then
-  pass "$crossed of 8 flies crossed the seam"
-else
-  fail "some fly crosses the seam" "none did in 20 s"
-fi
+  if [ "${crossed:-0}" -ge 1 ]; then
+    pass "[$h] $crossed of 8 flies crossed the seam"
+  else
+    fail "[$h] some fly crosses the seam" "none did in 20 s"
+  fi
 
-# The dock grows over the second monitor's right part: flies there come back.
-fly_right_of 2700 || fail "a fly far right" "none came"
-xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 200,0,2400,1080
-visible_within_a_second "a work area that shrinks under the fly" "$A" 1920,0,2600,1024
+  # The dock grows over the second monitor's right part: flies there come back.
+  fly_right_of 2700 || fail "[$h] a fly far right" "none came"
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 200,0,2400,1080
+  visible_within_a_second "[$h] a work area that shrinks under the fly" "$A" 1920,0,2600,1024
 
-# The second monitor is unplugged.
-fly_right_of 1960 || fail "a fly on the second monitor" "none came"
-xrandr --delmonitor right >/dev/null
-visible_within_a_second "a monitor that goes away" "$A"
-stop_display
+  # The second monitor is unplugged.
+  fly_right_of 1960 || fail "[$h] a fly on the second monitor" "none came"
+  if [ "$h" = xvfb ]; then xrandr --delmonitor right >/dev/null; else xrandr --output DUMMY1 --off; fi
+  visible_within_a_second "[$h] a monitor that goes away" "$A"
+  stop_display
+}
+
+two_monitors xvfb
+two_monitors dummy
 
 # --- the screen itself shrinks ----------------------------------------------------------
 start_display 3200x1080
