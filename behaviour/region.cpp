@@ -62,10 +62,16 @@ Span AllowedSpan(int low, int high, BodyBox body) { return {low - body.Inset, hi
 }  // namespace
 
 bool InsideRegion(double flyX, double flyY, std::span<const Monitor> monitors, BodyBox body) {
-  // Cut every work area out of the body; whatever is left lies where no
-  // work area is. Monitors are few, and so are the pieces.
-  std::vector<Box> left{BodyAt(flyX, flyY, body)}, next;
-  if (left.front().Empty()) return false;
+  const Box whole = BodyAt(flyX, flyY, body);
+  if (whole.Empty()) return false;
+  // Nearly always the body lies within one work area.
+  for (const Monitor& m : monitors) {
+    const Box a = BoxOf(m.WorkArea);
+    if (whole.Left >= a.Left && whole.Right <= a.Right && whole.Top >= a.Top && whole.Bottom <= a.Bottom) return true;
+  }
+  // Across a seam: cut every work area out of the body; whatever is left
+  // lies where no work area is. Monitors are few, and so are the pieces.
+  std::vector<Box> left{whole}, next;
   for (const Monitor& m : monitors) {
     next.clear();
     const Box cut = BoxOf(m.WorkArea);
