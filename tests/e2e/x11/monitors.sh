@@ -235,6 +235,47 @@ visible_within_a_second() {  # name areas...
   done
 }
 
+# The window's top-left corner, "x y".
+window_at() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
+
+# Waits for a fly whose body centre comes within 135 pixels left of the
+# seam, holds it still under the pointer (a hovered fly stands for 2 s) and
+# opens its menu there: a 140-pixel menu opened where it was clicked would
+# reach over the seam. The menu must stay on the left monitor.
+menu_by_the_seam() {
+  local name="[$1] a menu opened by the seam stays on the fly's monitor" end w p x y menu
+  end=$(($(date +%s) + 30))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    w=$(fly_positions | awk '$1 + 30 >= 1785 && $1 + 30 <= 1900 && $2 > 100 && $2 < 900 { print $3; exit }')
+    [ -z "$w" ] && { sleep 0.2; continue; }
+    for _ in $(seq 8); do
+      p=$(window_at "$w")
+      read -r x y <<<"$p"
+      xdotool mousemove $((x + 30)) $((y + 30))
+      sleep 0.15
+      [ "$(window_at "$w")" = "$p" ] && break
+    done
+    read -r x y <<<"$(window_at "$w")"
+    [ "$(window_at "$w")" = "$p" ] && [ $((x + 30)) -ge 1785 ] || continue
+    xdotool click 3
+    for _ in $(seq 20); do
+      menu=$(xwininfo -root -children | sed -nE 's/.*\("menu" "Wingabout"\) +([0-9]+)x[0-9]+[+-]-?[0-9]+[+-]-?[0-9]+ +\+(-?[0-9]+)\+-?[0-9]+.*/\2 \1/p')
+      [ -n "$menu" ] && break
+      sleep 0.1
+    done
+    xdotool key Escape
+    xdotool mousemove 0 0
+    read -r mx mw <<<"$menu"
+    if [ -n "$menu" ] && [ "$mx" -ge 0 ] && [ $((mx + mw)) -le 1920 ]; then
+      pass "$name (clicked at $((x + 30)), menu at $mx..$((mx + mw)))"
+    else
+      fail "$name" "clicked at $((x + 30)), menu ${menu:-not found}"
+    fi
+    return
+  done
+  fail "$name" "no fly came near the seam in 30 s"
+}
+
 # Starts added flies until one stands wholly right of x (at most ten tries).
 fly_right_of() {  # x
   for _ in $(seq 10); do
@@ -299,6 +340,8 @@ EOF
   else
     fail "[$h] some fly crosses the seam" "none did in 20 s"
   fi
+
+  [ "$h" = xvfb ] && menu_by_the_seam "$h"
 
   # The dock grows over the second monitor's right part: flies there come back.
   fly_right_of 2700 || fail "[$h] a fly far right" "none came"
