@@ -39,9 +39,11 @@ std::vector<Monitor> X11Platform::Monitors() {
   return *monitors_;
 }
 
-// The monitor the fly's body stands on, for the menu and the message boxes.
+// The monitor the fly's body stands on, for the menu and the message boxes;
+// before the fly is first shown, the primary, where it is about to appear.
 Monitor X11Platform::FlyMonitor() {
   const std::vector<Monitor> all = Monitors();
+  if (!mapped_) return PrimaryMonitor(all);
   return MonitorAt(all, left_ + width_ / 2, top_ + height_ / 2);
 }
 

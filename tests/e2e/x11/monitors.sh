@@ -256,7 +256,7 @@ menu_by_the_seam() {
       [ "$(window_at "$w")" = "$p" ] && break
     done
     read -r x y <<<"$(window_at "$w")"
-    [ "$(window_at "$w")" = "$p" ] && [ $((x + 30)) -ge 1785 ] || continue
+    [ "$(window_at "$w")" = "$p" ] && [ $((x + 30)) -ge 1785 ] && [ $((x + 30)) -le 1900 ] || continue
     xdotool click 3
     for _ in $(seq 20); do
       menu=$(xwininfo -root -children | sed -nE 's/.*\("menu" "Wingabout"\) +([0-9]+)x[0-9]+[+-]-?[0-9]+[+-]-?[0-9]+ +\+(-?[0-9]+)\+-?[0-9]+.*/\2 \1/p')
@@ -274,6 +274,34 @@ menu_by_the_seam() {
     return
   done
   fail "$name" "no fly came near the seam in 30 s"
+}
+
+# A fly whose settings file holds a bad value reports it at start-up: the
+# box is centred on the primary monitor, where the fly appears, not across
+# the seam at the root's centre.
+box_on_the_primary() {
+  local name="[$1] a message box opens centred on the fly's monitor" cfg pid w gx gw
+  cfg=$(mktemp -d "$work/config.XXXXXX")
+  mkdir -p "$cfg/wingabout"
+  printf 'OnTop=garbage\nStartup=0\n' >"$cfg/wingabout/wingabout.conf"
+  XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 50); do
+    w=$(xdotool search --all --pid "$pid" --classname '^message$' 2>/dev/null | head -1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  if [ -z "$w" ]; then
+    fail "$name" "no message box"
+  else
+    read -r gx gw <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /^ *Width/{w=$2} END{print x, w}')"
+    if [ $((gx + gw / 2 - 960)) -ge -1 ] && [ $((gx + gw / 2 - 960)) -le 1 ]; then
+      pass "$name (centre at x $((gx + gw / 2)))"
+    else
+      fail "$name" "box at x $gx, ${gw} wide: centre $((gx + gw / 2)), not 960"
+    fi
+  fi
+  kill -TERM "$pid" 2>/dev/null
 }
 
 # Starts added flies until one stands wholly right of x (at most ten tries).
@@ -341,7 +369,10 @@ EOF
     fail "[$h] some fly crosses the seam" "none did in 20 s"
   fi
 
-  [ "$h" = xvfb ] && menu_by_the_seam "$h"
+  if [ "$h" = xvfb ]; then
+    menu_by_the_seam "$h"
+    box_on_the_primary "$h"
+  fi
 
   # The dock grows over the second monitor's right part: flies there come back.
   fly_right_of 2700 || fail "[$h] a fly far right" "none came"
