@@ -346,11 +346,11 @@ two_monitors() {  # xvfb | dummy
     fail "[$h] starts at the primary monitor's centre" "first ${first:-none}"
   fi
 
-  for _ in $(seq 7); do start_fly add; done
+  for _ in $(seq 9); do start_fly add; done
   sleep 1
   sample 20 "$work/two.samples"
   if out=$(check_inside "$work/two.samples" "$A" "$B"); then
-    pass "[$h] 8 flies for 20 s: never in the dead strip or on the dock ($out)"
+    pass "[$h] 10 flies for 20 s: never in the dead strip or on the dock ($out)"
   else
     fail "[$h] never in the dead strip or on the dock" "$out"
   fi
@@ -364,7 +364,7 @@ print(sum(1 for s in sides.values() if len(s) == 2))
 EOF
 )
   if [ "${crossed:-0}" -ge 1 ]; then
-    pass "[$h] $crossed of 8 flies crossed the seam"
+    pass "[$h] $crossed of 10 flies crossed the seam"
   else
     fail "[$h] some fly crosses the seam" "none did in 20 s"
   fi
