@@ -311,8 +311,12 @@ void TfrmMain::ScreensChanged() {
   if (!shown_ || closed_) return;
   Dispatch([this] {
     // A fly the change left outside every work area comes back at once, not
-    // at the next tick, which may be a rest of seconds away.
-    if (!BringBackIfLost(platform_.Monitors())) return;
+    // at the next tick, which may be a rest of seconds away. The window
+    // stands a step behind the fly, so it may be lost while the fly is not:
+    // it then goes to where the fly already is.
+    const std::vector<Monitor> monitors = platform_.Monitors();
+    const bool windowLost = WhollyOutside(platform_.WindowLeft(), platform_.WindowTop(), monitors);
+    if (!BringBackIfLost(monitors) && !windowLost) return;
     platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
     platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
   });

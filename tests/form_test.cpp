@@ -435,10 +435,21 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
 
   // A change that leaves the fly partly inside moves nothing: the nudges walk it.
   state.FlyX = 1870;
+  platform.Left = 1870;
   platform.ClearCalls();
   form->ScreensChanged();
   EXPECT_EQ(state.FlyX, 1870.0);
   EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors"}));
+
+  // The window, a step behind, is lost while the fly is not (a run just
+  // ended, the next tick seconds away): the window goes to the fly.
+  state.FlyX = 1877.5;  // body from 1897.5: inside
+  platform.Left = 1880;  // body from 1900: lost once the right edge is 1900
+  platform.MonitorList = {{{0, 0, 1900, 1080}, {0, 0, 1900, 1040}, true}};
+  platform.ClearCalls();
+  form->ScreensChanged();
+  EXPECT_EQ(state.FlyX, 1877.5);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "SetWindowLeft(1878)", "SetWindowTop(500)"}));
 }
 
 TEST_F(FormFixture, ATickFindingTheFlyOutsideEveryWorkAreaBringsItBackBeforeTheWindowMoves) {

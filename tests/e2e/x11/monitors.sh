@@ -223,7 +223,7 @@ visible_within_a_second() {  # name areas...
   start=$(date +%s%N)
   while :; do
     now=$(date +%s%N)
-    if all_visible "$@"; then
+    if [ $((now - start)) -le 1000000000 ] && all_visible "$@"; then
       pass "$name (visible after $(((now - start) / 1000000)) ms)"
       return
     fi
@@ -319,7 +319,7 @@ A=200,0,1920,1080   # the primary less the 200-pixel dock at its left
 B=1920,0,3200,1024  # the second monitor
 
 two_monitors() {  # xvfb | dummy
-  local h=$1 first xev_pid crossed out
+  local h=$1 first xev_pid crossed out secs
   if [ "$h" = xvfb ]; then
     start_display 3200x1080
     # The primary keeps the one output; the second has none, so RandR adds
@@ -348,13 +348,12 @@ two_monitors() {  # xvfb | dummy
 
   for _ in $(seq 9); do start_fly add; done
   sleep 1
+  # 20 s of samples, and 10 s more at a time (up to 40 s in all) while no
+  # fly has crossed the seam yet: crossing is likely, not certain.
+  secs=20
   sample 20 "$work/two.samples"
-  if out=$(check_inside "$work/two.samples" "$A" "$B"); then
-    pass "[$h] 10 flies for 20 s: never in the dead strip or on the dock ($out)"
-  else
-    fail "[$h] never in the dead strip or on the dock" "$out"
-  fi
-  crossed=$(python3 - "$work/two.samples" <<'EOF'
+  while :; do
+    crossed=$(python3 - "$work/two.samples" <<'EOF'
 import sys
 sides = {}
 for line in open(sys.argv[1]):
@@ -363,10 +362,20 @@ for line in open(sys.argv[1]):
 print(sum(1 for s in sides.values() if len(s) == 2))
 EOF
 )
-  if [ "${crossed:-0}" -ge 1 ]; then
-    pass "[$h] $crossed of 10 flies crossed the seam"
+    [ "${crossed:-0}" -ge 1 ] || [ "$secs" -ge 40 ] && break
+    sample 10 "$work/more.samples"
+    cat "$work/more.samples" >>"$work/two.samples"
+    secs=$((secs + 10))
+  done
+  if out=$(check_inside "$work/two.samples" "$A" "$B"); then
+    pass "[$h] 10 flies for $secs s: never in the dead strip or on the dock ($out)"
   else
-    fail "[$h] some fly crosses the seam" "none did in 20 s"
+    fail "[$h] never in the dead strip or on the dock" "$out"
+  fi
+  if [ "${crossed:-0}" -ge 1 ]; then
+    pass "[$h] $crossed of 10 flies crossed the seam in $secs s"
+  else
+    fail "[$h] some fly crosses the seam" "none did in $secs s"
   fi
 
   if [ "$h" = xvfb ]; then
