@@ -1,9 +1,11 @@
 #include "app/Unit1.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "behaviour/movement.h"
+#include "behaviour/region.h"
 #include "settings/settings.h"
 
 namespace wingabout {
@@ -184,27 +186,24 @@ void TfrmMain::FormShow(void*) {
   platform_.HideApplicationWindow();
   platform_.SetOwnerToDesktop();
   random_.Seed(MixSeed(platform_.ClockTicks(), platform_.ProcessId()));
-  state_.FlyX = platform_.ScreenWidth() / 2;
-  state_.FlyY = platform_.ScreenHeight() / 2;
-  platform_.SetWindowLeft(platform_.ScreenWidth() / 2);
-  platform_.SetWindowTop(platform_.ScreenHeight() / 2);
+  // The window's top-left corner at the centre of the primary monitor, the
+  // whole monitor counted, taskbar and all.
+  const std::vector<Monitor> monitors = platform_.Monitors();
+  const Rect screen = PrimaryMonitor(monitors).Bounds;
+  state_.FlyX = screen.Left + (screen.Right - screen.Left) / 2;
+  state_.FlyY = screen.Top + (screen.Bottom - screen.Top) / 2;
   if (platform_.FirstArgument() == AddArgument) {
-    // An added copy starts at its own random place in the allowed area, so
-    // five flies added at once do not sit on top of each other. The window
-    // and the fly's position both take it before the first draw.
-    const Rect area = platform_.WorkArea();
-    // Whole pixels from -20 to the size less 40, both ends included.
-    const int spanX = area.Right - area.Left - static_cast<int>(AreaMargin + LowestPosition) + 1;
-    const int spanY = area.Bottom - area.Top - static_cast<int>(AreaMargin + LowestPosition) + 1;
-    if (spanX > 0 && spanY > 0) {
-      const int x = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanX)));
-      const int y = static_cast<int>(LowestPosition) + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanY)));
-      state_.FlyX = x;
-      state_.FlyY = y;
-      platform_.SetWindowLeft(x);
-      platform_.SetWindowTop(y);
+    // An added copy starts at its own random place inside the allowed
+    // region, on any monitor, so five flies added at once do not sit on top
+    // of each other. The window and the fly's position both take it before
+    // the first draw.
+    if (const std::optional<Position> place = DrawPlaceInside(random_, monitors)) {
+      state_.FlyX = place->X;
+      state_.FlyY = place->Y;
     }
   }
+  platform_.SetWindowLeft(static_cast<int>(state_.FlyX));
+  platform_.SetWindowTop(static_cast<int>(state_.FlyY));
   PlanRun(true);
   state_.Opacity = 255;
   DrawFrame();
@@ -258,18 +257,21 @@ void TfrmMain::Timer1Timer(void*) {
   state_.FrameName = FrameNameOf(state_.Heading, state_.FrameNo);
   state_.FrameNo = NextFrameNo(state_.FrameNo);
 
+  // The monitors are read at every tick, so a new screen, a moved taskbar
+  // or a monitor unplugged counts at once. Nothing changes them within it.
+  const std::vector<Monitor> monitors = platform_.Monitors();
+  BringBackIfLost(monitors);
+
   // The window goes where the last step led; the fly is one step ahead.
   platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
   platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
 
+  const double wasX = state_.FlyX, wasY = state_.FlyY;
   const StepDelta step = HeadingStep(state_.Heading);
   state_.FlyX += step.Dx;
   state_.FlyY += step.Dy;
 
-  // The work area is read at every use, so a moved taskbar counts at once.
-  // Only its size matters: the bounds run from the screen's origin.
-  Rect area = platform_.WorkArea();
-  if (InsideArea(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top)) {
+  if (InsideRegion(state_.FlyX, state_.FlyY, monitors)) {
     DrawFrame();
     --state_.StepsLeft;
     if (state_.StepsLeft < 1) {
@@ -278,10 +280,46 @@ void TfrmMain::Timer1Timer(void*) {
     }
     return;
   }
-  area = platform_.WorkArea();
-  NudgeInside(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top);
+  // Nudged back toward the monitor it stood on. Where that alone would still
+  // leave the body over a seam no monitor shows, it stays where it stood.
+  if (!monitors.empty()) {
+    double x = state_.FlyX, y = state_.FlyY;
+    NudgeToward(x, y, monitors[HomeMonitor(wasX, wasY, monitors)].WorkArea);
+    if (!InsideRegion(x, y, monitors) && InsideRegion(wasX, wasY, monitors)) {
+      x = wasX;
+      y = wasY;
+    }
+    state_.FlyX = x;
+    state_.FlyY = y;
+  }
   Timer1.SetEnabled(false);
   PlanRun(true);
+}
+
+bool TfrmMain::BringBackIfLost(const std::vector<Monitor>& monitors) {
+  // Only a fly that no work area shows at all: one still partly inside
+  // walks back by the nudges.
+  if (!WhollyOutside(state_.FlyX, state_.FlyY, monitors)) return false;
+  const std::optional<Position> home = NearestInside(state_.FlyX, state_.FlyY, monitors);
+  if (!home) return false;
+  state_.FlyX = home->X;
+  state_.FlyY = home->Y;
+  return true;
+}
+
+void TfrmMain::ScreensChanged() {
+  if (!shown_ || closed_) return;
+  Dispatch([this] {
+    // A fly the change left outside every work area comes back at once, not
+    // at the next tick, which may be a rest of seconds away. The window
+    // stands a step behind the fly, so it may be lost while the fly is not:
+    // it then goes to where the fly already is.
+    const std::vector<Monitor> monitors = platform_.Monitors();
+    const bool windowLost = WhollyOutside(platform_.WindowLeft(), platform_.WindowTop(), monitors);
+    if (!BringBackIfLost(monitors) && !windowLost) return;
+    platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
+    platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
+  });
 }
 
 // ---------------------------------------------------------------------------

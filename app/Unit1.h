@@ -58,6 +58,7 @@ class TfrmMain {
   void MousePressed(TMouseButton button, TShiftState shift, int x, int y);
   void MouseReleased(TMouseButton button, TShiftState shift, int x, int y);
   void DoubleClicked();
+  void ScreensChanged();           // monitors or work areas changed
   void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
   void Close();                    // any close request: double-click, Exit, system
@@ -113,6 +114,9 @@ class TfrmMain {
   void ShowErrorReport(std::string_view text);
   void ReportDrawFailure(int kind, std::string_view text);
   void UpdateFullScreenHiding();
+  // Puts a fly that lies outside every work area at the nearest place
+  // inside. True when it moved.
+  bool BringBackIfLost(const std::vector<Monitor>& monitors);
 
   Platform& platform_;
   FlyState& state_;

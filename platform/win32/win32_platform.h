@@ -5,6 +5,7 @@
 #include "platform/win32/win32_windows.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_fullscreen.h"
@@ -39,6 +40,7 @@ class Win32Platform final : public Platform {
   int ScreenWidth() override;
   int ScreenHeight() override;
   Rect WorkArea() override;
+  std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -65,6 +67,7 @@ class Win32Platform final : public Platform {
   std::wstring ModulePath();
   bool FullScreenOverFly() const;
   void ReportFullScreen();
+  void ScreensChanged();
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
@@ -80,6 +83,8 @@ class Win32Platform final : public Platform {
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
+  // The monitors, read once per change of the display or the work area.
+  std::vector<Monitor> monitors_;
 };
 
 }  // namespace wingabout
