@@ -24,7 +24,7 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
            libwayland-dev wayland-protocols
            # packages and installers
-           dpkg-dev fakeroot lintian desktop-file-utils nsis zip
+           dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
            # fuzzing
            clang libfuzzer-14-dev libclang-rt-14-dev)
 

@@ -3,8 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
-# Wine, and a desktop whose files and root properties are hostile), and
-# each fuzz target for 60 s. Installs whatever Debian packages are missing first.
+# Wine, and a desktop whose files and root properties are hostile), each
+# fuzz target for 60 s, and the packages: the Windows installer under Wine and
+# the Debian package installed with dpkg (as root). Installs whatever Debian
+# packages are missing first.
 #
 #   scripts/test.sh            everything
 #   scripts/test.sh unit       native unit tests only (fast)
@@ -50,6 +52,9 @@ cmake --build --preset win32
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
+[ -x tests/e2e/wine/installer.sh ] && run "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
+[ -x tests/e2e/package/run.sh ] && run "e2e: Debian package" tests/e2e/package/run.sh
 
 [ -x scripts/fuzz.sh ] && run "fuzzing (60 s a target)" scripts/fuzz.sh 60
 
