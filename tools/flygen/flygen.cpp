@@ -549,30 +549,42 @@ Image RenderFrame(double heading, int frame) {
 
 // The icon at `size` pixels: the fly facing like heading 1, drawn afresh at that
 // size (never resampled from another), filling it with a pixel to spare on each
-// side at 32 and in proportion at every other size, and centred on what is
-// visible rather than on the body.
+// side, and centred on what is visible rather than on the body. At small sizes
+// the soft edges take a larger share, so the fly is drawn a little smaller
+// there until it fits.
 Image RenderIcon(int size) {
-  const double scale = kIconScale * size / kIconSize;
-  const auto render = [size, scale](double cx, double cy) {
+  // The ratio first, so that at 32 pixels the scale is kIconScale to the last bit.
+  double scale = kIconScale * ((size - 2.0) / (kIconSize - 2));
+  const auto render = [size](double s, double cx, double cy) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    DrawFly(cr, cx, cy, scale, 333.0, 0.0, 0.0);
+    DrawFly(cr, cx, cy, s, 333.0, 0.0, 0.0);
     cairo_destroy(cr);
     Image img = FromSurface(surface);
     cairo_surface_destroy(surface);
     return img;
   };
-  const Image first = render(size / 2.0, size / 2.0);
-  int x0 = size, x1 = -1, y0 = size, y1 = -1;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      if (first.At(x, y)[3] != 0) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-  const double dx = (size - 1) / 2.0 - (x0 + x1) / 2.0;
-  const double dy = (size - 1) / 2.0 - (y0 + y1) / 2.0;
-  return render(size / 2.0 + std::round(dx), size / 2.0 + std::round(dy));
+  struct Box {
+    int X0, X1, Y0, Y1;
+  };
+  const auto visible = [size](const Image& img) {
+    Box b{size, -1, size, -1};
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (img.At(x, y)[3] != 0) b = {std::min(b.X0, x), std::max(b.X1, x), std::min(b.Y0, y), std::max(b.Y1, y)};
+    return b;
+  };
+  for (;;) {
+    const Box first = visible(render(scale, size / 2.0, size / 2.0));
+    const double dx = (size - 1) / 2.0 - (first.X0 + first.X1) / 2.0;
+    const double dy = (size - 1) / 2.0 - (first.Y0 + first.Y1) / 2.0;
+    Image img = render(scale, size / 2.0 + std::round(dx), size / 2.0 + std::round(dy));
+    const Box placed = visible(img);
+    if ((placed.X0 >= 1 && placed.Y0 >= 1 && placed.X1 <= size - 2 && placed.Y1 <= size - 2) || scale < 0.05)
+      return img;
+    scale *= 0.97;
+  }
 }
 
 // frames[h][f], h and f counted from 0.
