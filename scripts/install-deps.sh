@@ -32,7 +32,8 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
 # display (scripts/run.sh): no Wine, no i386.
 run_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick)
 # The .deb, the installer and the zip (scripts/package.sh).
-package_pkgs=(dpkg-dev nsis)
+# CPack reads the program with file(1) before dpkg-shlibdeps.
+package_pkgs=(dpkg-dev file nsis)
 
 pkgs=("${build_pkgs[@]}")
 case $what in

@@ -58,7 +58,7 @@ trap cleanup EXIT
 
 # --- tools ---------------------------------------------------------------
 missing=()
-for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate Xvfb xdotool xdpyinfo; do
+for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 [ ${#missing[@]} = 0 ] || skip_or_fail "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
