@@ -122,7 +122,8 @@ help=$(DISPLAY= /usr/bin/wingabout --help 2>&1); rc=$?
 check "--help exits 0 with the usage" "exit $rc: $help" \
   bash -c '[ "$1" = 0 ] && grep -qxF "Usage: wingabout [add]" <<<"$2" && grep -q "wingabout.conf" <<<"$2" && grep -q "autostart/wingabout.desktop" <<<"$2"' _ "$rc" "$help"
 
-# The installed fly writes an autostart entry that runs the installed program.
+# The installed fly writes an autostart entry that runs the installed
+# program, also when the package is upgraded under it while it runs.
 n=70
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
@@ -138,7 +139,10 @@ for _ in $(seq 50); do
   [ -n "$win" ] && break
   sleep 0.1
 done
-sleep 0.5
+dpkg_locked -i "$deb" >"$work/dpkg-again.log" || cat "$work/dpkg-again.log"
+exe_link=$(readlink "/proc/$fly/exe" 2>&1)
+check "reinstalled under the running fly, its program file is replaced" "$exe_link" \
+  grep -q ' (deleted)$' <<<"$exe_link"
 kill -TERM "$fly"
 for _ in $(seq 50); do kill -0 "$fly" 2>/dev/null || break; sleep 0.1; done
 wait "$fly"; rc=$?
