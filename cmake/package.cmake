@@ -1,6 +1,6 @@
 # The Linux program's install rules and its Debian package (CPack DEB).
 #   cmake --install build/linux --prefix /usr      (default prefix /usr/local)
-#   cpack --config build/linux/CPackConfig.cmake   wingabout_<version>_<arch>.deb (scripts/package.sh)
+#   cpack --config build/linux/CPackConfig.cmake   build/linux/cpack/wingabout_<version>_<arch>.deb
 # Included from the top-level CMakeLists.txt once the wingabout target exists.
 
 # The day this version was released: the man page and the package's changelog.
@@ -85,4 +85,6 @@ set(CPACK_STRIP_FILES ON)
 # Debian wants 0755 directories whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# CPack's work and the .deb stay in the build tree wherever cpack is run from.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/cpack)
 include(CPack)

@@ -24,7 +24,7 @@ if [ "$what" != win ]; then
   cmake --preset linux >/dev/null
   cmake --build --preset linux --target wingabout wingabout_docs
   rm -rf build/linux/cpack
-  cpack --config build/linux/CPackConfig.cmake -B build/linux/cpack
+  cpack --config build/linux/CPackConfig.cmake
   cp build/linux/cpack/wingabout_*.deb "$out"/
 fi
 if [ "$what" != deb ]; then
