@@ -135,6 +135,8 @@ menu_pick() {
 wine 'C:\setup.exe' /S >/dev/null 2>&1; rc=$?
 wineserver -w
 check "the installer runs silently and ends with 0" "exit $rc" [ "$rc" = 0 ]
+# Nothing after this means anything without an installation.
+[ "$rc" = 0 ] || { echo "$passed passed, $failed failed"; exit 1; }
 
 local_app=$(win_env LOCALAPPDATA)
 win_dir="$local_app\\Programs\\Wingabout"
