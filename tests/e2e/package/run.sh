@@ -40,7 +40,8 @@ dpkg_locked() {
   local out
   for _ in $(seq 600); do
     out=$(dpkg "$@" 2>&1) && { [ -n "$out" ] && echo "$out"; return 0; }
-    echo "$out" | grep -q 'lock' || { echo "$out"; return 1; }
+    # (a here-string: with pipefail, echo | grep -q can fail on SIGPIPE)
+    grep -q 'lock' <<<"$out" || { echo "$out"; return 1; }
     sleep 1
   done
   echo "$out"
