@@ -21,7 +21,7 @@ constexpr char kUsage[] =
     "\n"
     "Files:\n"
     "  $XDG_CONFIG_HOME/wingabout/wingabout.conf  (~/.config/wingabout/wingabout.conf)\n"
-    "      the settings OnTop and StartUp, saved when a fly closes\n"
+    "      the settings OnTop, StartUp and HideInFullScreen, saved when a fly closes\n"
     "  $XDG_CONFIG_HOME/autostart/wingabout.desktop  (~/.config/autostart/wingabout.desktop)\n"
     "      the autostart entry that StartUp writes, so the fly starts at login\n";
 
