@@ -3,7 +3,12 @@
 ;   VERSION   the project version (1.2.3)     EXE      the stripped wingabout.exe
 ;   LICENSE   LICENSE.txt (CRLF)              ICON     resources/wingabout.ico
 ;   HOMEPAGE  the home page                   OUTFILE  the installer to write
+;   TARGET    (optional) amd64-unicode for the 64-bit check build; else 32-bit
+!ifdef TARGET
+Target ${TARGET}
+!else
 Unicode true
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

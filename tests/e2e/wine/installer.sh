@@ -8,13 +8,15 @@
 # portable zip.
 #
 #   tests/e2e/wine/installer.sh   (after cmake --build --preset win32 --target wingabout_installer wingabout_zip)
+# Where 32-bit code cannot run, the 64-bit check build's installer:
+#   WINGABOUT_WIN_BUILD=build/win64 WINGABOUT_WINEARCH=win64 tests/e2e/wine/installer.sh
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
 wine_require wine wineboot wineserver winepath Xvfb xdpyinfo xdotool xwininfo xprop openbox unzip strings
-pkg=$root/build/win32/packaging
+pkg=${WINGABOUT_WIN_BUILD:-$root/build/win32}/packaging
 setup=${WINGABOUT_SETUP:-$(ls "$pkg"/wingabout-*-setup.exe 2>/dev/null | head -1)}
 zip=${WINGABOUT_ZIP:-$(ls "$pkg"/wingabout-*-portable.zip 2>/dev/null | head -1)}
 if [ ! -f "$setup" ] || [ ! -f "$zip" ]; then
@@ -96,11 +98,13 @@ geometry() {
     /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
     END {if (w != "") print x, y, w, h}'
 }
-# Waits up to $2 s for a process to end; prints its exit code, or "running".
-exit_code_of() {
+# Waits up to $2 s for a process to end; sets RC to its exit code, or
+# "running". Not to be called in $(...): a subshell cannot collect the exit
+# code of its parent's child that ends while it waits (bash answers -1).
+wait_exit() {
   local pid=$1 deadline=$((SECONDS + ${2:-10}))
   while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo running; else wait "$pid"; echo $?; fi
+  if kill -0 "$pid" 2>/dev/null; then RC=running; else wait "$pid"; RC=$?; fi
 }
 park_pointer() { xdotool mousemove 1279 0; }
 # Opens the fly's menu (the pointer on its body holds it still) and clicks
@@ -166,7 +170,7 @@ wine reg add "$settings_key" /v Startup /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wine "$win_exe" >/dev/null 2>&1 &
 fly_pid=$!
 if w=$(fly_window "$fly_pid" 15) && menu_pick "$w" StartUp && menu_pick "$w" Exit; then
-  rc=$(exit_code_of "$fly_pid" 10)
+  wait_exit "$fly_pid" 10; rc=$RC
   check "the installed program exits with 0 from its menu" "exit '$rc'" [ "$rc" = 0 ]
 else
   check "the installed program shows its fly and menu" "no fly window or menu" false
@@ -182,7 +186,7 @@ fly_pid=$!
 fly_window "$fly_pid" 15 >/dev/null || check "a fly runs before uninstalling" "no fly window" false
 sleep 0.5
 wine "$win_dir\\uninstall.exe" /S >/dev/null 2>&1
-rc=$(exit_code_of "$fly_pid" 20)
+wait_exit "$fly_pid" 20; rc=$RC
 check "uninstalling closes the running fly, which exits with 0" "exit '$rc'" [ "$rc" = 0 ]
 # The uninstaller runs on from a copy of itself in %TEMP%: wait for its work.
 for _ in $(seq 200); do [ -e "$dir" ] || break; sleep 0.1; done
