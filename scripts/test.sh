@@ -45,6 +45,12 @@ run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 step "win32 build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+# Where 32-bit code cannot run, the Wine suites take the 64-bit stand-in
+# (WINGABOUT_WIN_BUILD=$PWD/build/win64 WINGABOUT_WINEARCH=win64).
+if [ "${WINGABOUT_WINEARCH:-win32}" = win64 ]; then
+  cmake --preset win64-check >/dev/null
+  cmake --build --preset win64-check
+fi
 [ -x tests/e2e/wine/unit.sh ] && run "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 [ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
 [ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
