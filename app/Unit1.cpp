@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "behaviour/movement.h"
+#include "behaviour/region.h"
 #include "settings/settings.h"
 
 namespace wingabout {
@@ -186,31 +188,24 @@ void TfrmMain::FormShow(void*) {
   platform_.SetOwnerToDesktop();
   random_.Seed(MixSeed(platform_.ClockTicks(), platform_.ProcessId()));
   state_.FrameSet = FrameSetFor(platform_.DisplayScale());
-  state_.FlyX = platform_.ScreenWidth() / 2;
-  state_.FlyY = platform_.ScreenHeight() / 2;
-  platform_.SetWindowLeft(platform_.ScreenWidth() / 2);
-  platform_.SetWindowTop(platform_.ScreenHeight() / 2);
+  // The window's top-left corner at the centre of the primary monitor, the
+  // whole monitor counted, taskbar and all.
+  const std::vector<Monitor> monitors = platform_.Monitors();
+  const Rect screen = PrimaryMonitor(monitors).Bounds;
+  state_.FlyX = screen.Left + (screen.Right - screen.Left) / 2;
+  state_.FlyY = screen.Top + (screen.Bottom - screen.Top) / 2;
   if (platform_.FirstArgument() == AddArgument) {
-    // An added copy starts at its own random place in the allowed area, so
-    // five flies added at once do not sit on top of each other. The window
-    // and the fly's position both take it before the first draw.
-    const Rect area = platform_.WorkArea();
-    // Whole pixels from -20 to the size less 40, both ends included (at a
-    // larger frame set, its margins).
-    const double scale = WalkScaleOf(state_.FrameSet);
-    const int lowest = static_cast<int>(std::ceil(LowestPosition * scale));
-    const int margin = static_cast<int>(std::ceil(AreaMargin * scale));
-    const int spanX = area.Right - area.Left - margin - lowest + 1;
-    const int spanY = area.Bottom - area.Top - margin - lowest + 1;
-    if (spanX > 0 && spanY > 0) {
-      const int x = lowest + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanX)));
-      const int y = lowest + static_cast<int>(random_.Below(static_cast<std::uint32_t>(spanY)));
-      state_.FlyX = x;
-      state_.FlyY = y;
-      platform_.SetWindowLeft(x);
-      platform_.SetWindowTop(y);
+    // An added copy starts at its own random place inside the allowed
+    // region, on any monitor, so five flies added at once do not sit on top
+    // of each other. The window and the fly's position both take it before
+    // the first draw. A larger frame set's body needs the larger room.
+    if (const std::optional<Position> place = DrawPlaceInside(random_, monitors, Body())) {
+      state_.FlyX = place->X;
+      state_.FlyY = place->Y;
     }
   }
+  platform_.SetWindowLeft(static_cast<int>(state_.FlyX));
+  platform_.SetWindowTop(static_cast<int>(state_.FlyY));
   PlanRun(true);
   state_.Opacity = 255;
   DrawFrame();
@@ -265,20 +260,24 @@ void TfrmMain::Timer1Timer(void*) {
   state_.FrameName = FrameNameOf(state_.Heading, state_.FrameNo);
   state_.FrameNo = NextFrameNo(state_.FrameNo);
 
+  // The monitors are read at every tick, so a new screen, a moved taskbar
+  // or a monitor unplugged counts at once. Nothing changes them within it.
+  const std::vector<Monitor> monitors = platform_.Monitors();
+  BringBackIfLost(monitors);
+
   // The window goes where the last step led; the fly is one step ahead.
   platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
   platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
 
   // Steps, margins and nudges grow with the frame; the ticks keep their time.
   const double scale = WalkScaleOf(state_.FrameSet);
+  const BodyBox body = Body();
+  const double wasX = state_.FlyX, wasY = state_.FlyY;
   const StepDelta step = HeadingStep(state_.Heading);
   state_.FlyX += step.Dx * scale;
   state_.FlyY += step.Dy * scale;
 
-  // The work area is read at every use, so a moved taskbar counts at once.
-  // Only its size matters: the bounds run from the screen's origin.
-  Rect area = platform_.WorkArea();
-  if (InsideArea(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top, scale)) {
+  if (InsideRegion(state_.FlyX, state_.FlyY, monitors, body)) {
     DrawFrame();
     --state_.StepsLeft;
     if (state_.StepsLeft < 1) {
@@ -287,8 +286,18 @@ void TfrmMain::Timer1Timer(void*) {
     }
     return;
   }
-  area = platform_.WorkArea();
-  NudgeInside(state_.FlyX, state_.FlyY, area.Right - area.Left, area.Bottom - area.Top, scale);
+  // Nudged back toward the monitor it stood on. Where that alone would still
+  // leave the body over a seam no monitor shows, it stays where it stood.
+  if (!monitors.empty()) {
+    double x = state_.FlyX, y = state_.FlyY;
+    NudgeToward(x, y, monitors[HomeMonitor(wasX, wasY, monitors, body)].WorkArea, body, NudgeBack * scale);
+    if (!InsideRegion(x, y, monitors, body) && InsideRegion(wasX, wasY, monitors, body)) {
+      x = wasX;
+      y = wasY;
+    }
+    state_.FlyX = x;
+    state_.FlyY = y;
+  }
   Timer1.SetEnabled(false);
   PlanRun(true);
 }
@@ -303,6 +312,36 @@ void TfrmMain::FollowDisplayScale() {
   state_.FlyX += shift;
   state_.FlyY += shift;
   state_.FrameSet = set;
+}
+
+// The body box of the frame set in use: 20..40 in the 60-pixel frame.
+BodyBox TfrmMain::Body() const { return BodyBoxOf(WalkScaleOf(state_.FrameSet)); }
+
+bool TfrmMain::BringBackIfLost(const std::vector<Monitor>& monitors) {
+  // Only a fly that no work area shows at all: one still partly inside
+  // walks back by the nudges.
+  const BodyBox body = Body();
+  if (!WhollyOutside(state_.FlyX, state_.FlyY, monitors, body)) return false;
+  const std::optional<Position> home = NearestInside(state_.FlyX, state_.FlyY, monitors, body);
+  if (!home) return false;
+  state_.FlyX = home->X;
+  state_.FlyY = home->Y;
+  return true;
+}
+
+void TfrmMain::ScreensChanged() {
+  if (!shown_ || closed_) return;
+  Dispatch([this] {
+    // A fly the change left outside every work area comes back at once, not
+    // at the next tick, which may be a rest of seconds away. The window
+    // stands a step behind the fly, so it may be lost while the fly is not:
+    // it then goes to where the fly already is.
+    const std::vector<Monitor> monitors = platform_.Monitors();
+    const bool windowLost = WhollyOutside(platform_.WindowLeft(), platform_.WindowTop(), monitors, Body());
+    if (!BringBackIfLost(monitors) && !windowLost) return;
+    platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
+    platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
+  });
 }
 
 // ---------------------------------------------------------------------------

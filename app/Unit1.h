@@ -10,6 +10,7 @@
 
 #include "app/timer.h"
 #include "behaviour/random.h"
+#include "behaviour/region.h"
 #include "platform/platform.h"
 #include "settings/menu.h"
 #include "sprite/compose.h"
@@ -59,6 +60,7 @@ class TfrmMain {
   void MousePressed(TMouseButton button, TShiftState shift, int x, int y);
   void MouseReleased(TMouseButton button, TShiftState shift, int x, int y);
   void DoubleClicked();
+  void ScreensChanged();           // monitors or work areas changed
   void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
   void Close();                    // any close request: double-click, Exit, system
@@ -115,6 +117,11 @@ class TfrmMain {
   void ReportDrawFailure(int kind, std::string_view text);
   void UpdateFullScreenHiding();
   void FollowDisplayScale();
+  // The body box of the frame set in use.
+  BodyBox Body() const;
+  // Puts a fly that lies outside every work area at the nearest place
+  // inside. True when it moved.
+  bool BringBackIfLost(const std::vector<Monitor>& monitors);
 
   Platform& platform_;
   FlyState& state_;

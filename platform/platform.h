@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sprite/decoded_png.h"
 
@@ -25,6 +26,14 @@ struct Rect {
   int Right = 0;
   int Bottom = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// One monitor as the system describes it.
+struct Monitor {
+  Rect Bounds;    // the whole monitor, in screen pixels
+  Rect WorkArea;  // what taskbars, panels and docks leave free of it
+  bool Primary = false;
+  friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
 // The four bytes of a layered window's blend function, in this order.
@@ -136,6 +145,10 @@ class Platform {
   // The scale of the display the fly's window is on: 1.0 at 96 DPI, 2.0 at
   // 192. Asked at every tick, so a shell answers from what it already knows.
   virtual double DisplayScale() = 0;
+  // Every monitor, in the system's order; never empty (a system that cannot
+  // tell reports the whole screen as one primary monitor). The shells tell
+  // the form of a change through TfrmMain::ScreensChanged.
+  virtual std::vector<Monitor> Monitors() = 0;
 
   // --- timer ----------------------------------------------------------------
   // (Re)starts the periodic timer: first tick intervalMs from now.

@@ -3,7 +3,7 @@
 # Idempotent: packages already present are left alone. Needs root (or sudo).
 set -euo pipefail
 
-what=${1:-all}   # build | test | all | win64check
+what=${1:-all}   # build | run | package | test | all | win64check
 
 SUDO=
 [ "$(id -u)" = 0 ] || SUDO=sudo
@@ -24,14 +24,27 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
            libwayland-dev wayland-protocols
            # packages and installers
-           dpkg-dev fakeroot lintian desktop-file-utils nsis zip
+           dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
            # fuzzing
            clang libfuzzer-14-dev libclang-rt-14-dev)
 
+# Running the fly, and filming it on a virtual display when there is no
+# display (scripts/run.sh): no Wine, no i386.
+run_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick)
+# The .deb, the installer and the zip (scripts/package.sh).
+# CPack reads the program with file(1) before dpkg-shlibdeps.
+package_pkgs=(dpkg-dev file nsis)
+
 pkgs=("${build_pkgs[@]}")
-[ "$what" = build ] || pkgs+=("${test_pkgs[@]}")
-# The 64-bit stand-in for the Wine suites, where 32-bit code cannot run.
-[ "$what" = win64check ] && pkgs+=(wine64 g++-mingw-w64-x86-64)
+case $what in
+  build) ;;
+  run) pkgs+=("${run_pkgs[@]}") ;;
+  package) pkgs+=("${package_pkgs[@]}") ;;
+  test | all) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}") ;;
+  # The 64-bit stand-in for the Wine suites, where 32-bit code cannot run.
+  win64check) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}" wine64 g++-mingw-w64-x86-64) ;;
+  *) echo "usage: $0 [build | run | package | test | all | win64check]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -40,7 +53,7 @@ done
 [ ${#missing[@]} = 0 ] && exit 0
 
 # Wine for 32-bit programs lives in the i386 architecture.
-if [ "$what" != build ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$what" != build ] && [ "$what" != run ] && [ "$what" != package ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

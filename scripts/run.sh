@@ -21,7 +21,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # --- no display: record the fly on Xvfb ----------------------------------------
-scripts/install-deps.sh test
+scripts/install-deps.sh run   # Xvfb, xdotool, ImageMagick: no Wine
 out=$root/out
 mkdir -p "$out"
 tmp=$(mktemp -d /tmp/wingabout-run.XXXXXX)

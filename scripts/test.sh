@@ -3,8 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
-# Wine, and a desktop whose files and root properties are hostile), and
-# each fuzz target for 60 s. Installs whatever Debian packages are missing first.
+# Wine, and a desktop whose files and root properties are hostile), each
+# fuzz target for 60 s, and the packages: the Windows installer under Wine and
+# the Debian package installed with dpkg (as root). Installs whatever Debian
+# packages are missing first.
 #
 #   scripts/test.sh            everything
 #   scripts/test.sh unit       native unit tests only (fast)
@@ -43,13 +45,23 @@ run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 step "win32 build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+# Where 32-bit code cannot run, the Wine suites take the 64-bit stand-in
+# (WINGABOUT_WIN_BUILD=$PWD/build/win64 WINGABOUT_WINEARCH=win64).
+if [ "${WINGABOUT_WINEARCH:-win32}" = win64 ]; then
+  cmake --preset win64-check >/dev/null
+  cmake --build --preset win64-check
+fi
 [ -x tests/e2e/wine/unit.sh ] && run "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 [ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
 [ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
 [ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 [ -x tests/e2e/x11/dpi.sh ] && run "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
+[ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
+[ -x tests/e2e/wine/installer.sh ] && run "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
+[ -x tests/e2e/package/run.sh ] && run "e2e: Debian package" tests/e2e/package/run.sh
 
 [ -x scripts/fuzz.sh ] && run "fuzzing (60 s a target)" scripts/fuzz.sh 60
 

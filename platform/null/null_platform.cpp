@@ -188,6 +188,12 @@ Rect NullPlatform::WorkArea() {
   return Area;
 }
 
+std::vector<Monitor> NullPlatform::Monitors() {
+  Record("Monitors");
+  if (MonitorList) return *MonitorList;
+  return {Monitor{{0, 0, ScreenW, ScreenH}, Area, true}};
+}
+
 void NullPlatform::StartTimer(int intervalMs) {
   Record(Call("StartTimer", intervalMs));
   TimerRunning = true;

@@ -86,6 +86,9 @@ class NullPlatform final : public Platform {
   int ScreenW = 1920, ScreenH = 1080;
   Rect Area{0, 0, 1920, 1040};
   double Scale = 1.0;  // what DisplayScale answers (not recorded: asked every tick)
+  // Several monitors; when unset, one primary monitor of ScreenW x ScreenH
+  // at the origin whose work area is Area.
+  std::optional<std::vector<Monitor>> MonitorList;
   std::string Program = "/opt/wingabout/wingabout";
   std::string Argument;
   std::uint64_t Clock = 12345;
@@ -137,6 +140,7 @@ class NullPlatform final : public Platform {
   int ScreenHeight() override;
   Rect WorkArea() override;
   double DisplayScale() override { return Scale; }
+  std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;

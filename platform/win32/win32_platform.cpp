@@ -218,6 +218,10 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         fullScreen_->Refresh();
         ReportFullScreen();
       }
+      ScreensChanged();
+      break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETWORKAREA) ScreensChanged();
       break;
     case WM_WINDOWPOSCHANGED:
       GetWindowRect(hwnd_, &placed_);
@@ -447,6 +451,42 @@ double Win32Platform::DisplayScale() {
     dpi = systemDpi_;
   }
   return dpi / 96.0;
+}
+
+namespace {
+
+// Adds one monitor's rectangles to the list EnumDisplayMonitors fills.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& b = info.rcMonitor;
+    const RECT& w = info.rcWork;
+    reinterpret_cast<std::vector<Monitor>*>(list)->push_back(
+        {{b.left, b.top, b.right, b.bottom}, {w.left, w.top, w.right, w.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// Every monitor with its work area; the primary screen alone if the system
+// lists none.
+std::vector<Monitor> Win32Platform::Monitors() {
+  if (monitors_.empty()) {
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors_));
+    if (monitors_.empty())
+      monitors_.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, WorkArea(), true});
+  }
+  return monitors_;
+}
+
+// A monitor came or went, the resolution or a taskbar changed: the list is
+// read again, and a fly now outside every work area comes back at once.
+void Win32Platform::ScreensChanged() {
+  monitors_.clear();
+  form_->ScreensChanged();
+  ApplyGeometry();
 }
 
 // (Re)starts the window's one timer with a new period.

@@ -5,6 +5,7 @@
 #include "platform/win32/win32_windows.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_fullscreen.h"
@@ -40,6 +41,7 @@ class Win32Platform final : public Platform {
   int ScreenHeight() override;
   Rect WorkArea() override;
   double DisplayScale() override;
+  std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -66,6 +68,7 @@ class Win32Platform final : public Platform {
   std::wstring ModulePath();
   bool FullScreenOverFly() const;
   void ReportFullScreen();
+  void ScreensChanged();
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
@@ -82,6 +85,8 @@ class Win32Platform final : public Platform {
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
   UINT systemDpi_ = 0;  // the fallback where the window's own DPI is unknown
+  // The monitors, read once per change of the display or the work area.
+  std::vector<Monitor> monitors_;
 };
 
 }  // namespace wingabout

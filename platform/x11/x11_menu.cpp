@@ -33,7 +33,7 @@ class PopupMenu final : public ModalWindow {
       if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? m_.SeparatorHeight : m_.ItemHeight});
   }
 
-  // Opens at (x, y), kept on the screen, and waits for a choice.
+  // Opens at (x, y), kept on its monitor, and waits for a choice.
   const TMenuItem* Run(int x, int y) {
     X11Text& text = *text_;
     int width = m_.MinWidth;
@@ -47,9 +47,11 @@ class PopupMenu final : public ModalWindow {
     }
     width_ = width;
     height_ = top + m_.Pad + m_.Border;
-    const int screenW = DisplayWidth(d_, p_.screen()), screenH = DisplayHeight(d_, p_.screen());
-    x = std::clamp(x, 0, std::max(0, screenW - width_));
-    y = std::clamp(y, 0, std::max(0, screenH - height_));
+    // On the monitor of the click, never across a seam onto another.
+    const std::vector<Monitor> monitors = p_.Monitors();
+    const Rect on = MonitorAt(monitors, x, y).Bounds;
+    x = KeepOnAxis(x, width_, on.Left, on.Right);
+    y = KeepOnAxis(y, height_, on.Top, on.Bottom);
 
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;

@@ -52,8 +52,10 @@ class MessageBox final : public ModalWindow {
     lineH_ = lineH;
     buttonX_ = (width_ - m_.ButtonW) / 2;
     buttonY_ = height_ - m_.ButtonBottom - m_.ButtonH;
-    const int x = (DisplayWidth(d_, p_.screen()) - width_) / 2;
-    const int y = (DisplayHeight(d_, p_.screen()) - height_) / 2;
+    // Centred on the fly's monitor.
+    const Rect on = p_.FlyMonitor().Bounds;
+    const int x = on.Left + (on.Right - on.Left - width_) / 2;
+    const int y = on.Top + (on.Bottom - on.Top - height_) / 2;
 
     XSetWindowAttributes attrs{};
     attrs.background_pixel = t.Face.pixel;

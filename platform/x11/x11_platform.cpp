@@ -3,6 +3,7 @@
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
+#include "platform/x11/x11_screens.h"
 #include "platform/x11/x11_text.h"
 
 #include <X11/Xatom.h>
@@ -164,6 +165,7 @@ X11Platform::X11Platform(int argc, char** argv) {
   // The work area, the desktop and the WM come and go as root properties.
   XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
   ReadXftDpi();
+  WatchMonitors();
   compositing_ = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
 }
 
@@ -367,11 +369,12 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     ReportFullScreen();
     return;
   }
+  if (HandleRandrEvent(event)) return;
   if (event.xany.window == root_) {
     if (event.type == PropertyNotify) {
       const Atom a = event.xproperty.atom;
-      if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) workArea_.reset();
       if (a == XA_RESOURCE_MANAGER) ReadXftDpi();  // xrdb, a settings daemon: maybe a new scale
+      if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) ScreensChanged();
       if (a == atoms_->NetSupportingWmCheck) {
         wmRunning_.reset();
         CheckFramed();  // a WM that comes or goes takes or gives back our window
@@ -380,7 +383,7 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     } else if (event.type == ConfigureNotify) {
       screenW_ = event.xconfigure.width;
       screenH_ = event.xconfigure.height;
-      workArea_.reset();
+      ScreensChanged();
     }
     return;
   }

@@ -13,6 +13,7 @@
 // core's headers come first so those names in them stay untouched. Every
 // file of this shell includes this header before any X11 header.
 #include "app/Unit1.h"
+#include "behaviour/region.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "platform/x11/x11_metrics.h"
@@ -68,6 +69,7 @@ class X11Platform final : public Platform {
   int ScreenHeight() override { return screenH_; }
   Rect WorkArea() override;
   double DisplayScale() override { return ScaleOfDpi(xftDpi_); }
+  std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override { deadline_.reset(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -112,6 +114,8 @@ class X11Platform final : public Platform {
   // Sets the name, class, pid and window type every window of ours carries.
   void SetCommonProperties(Window w, const char* name, const char* instance, const char* type);
   bool WindowManagerRunning();
+  // The monitor the fly stands on: menus and message boxes open on it.
+  Monitor FlyMonitor();
 
  private:
   struct Atoms;
@@ -133,6 +137,9 @@ class X11Platform final : public Platform {
   static int OnIoError(Display* display);
   static int OnError(Display* display, XErrorEvent* event);
   static void OnSignal(int signal);
+  void WatchMonitors();
+  bool HandleRandrEvent(XEvent& event);
+  void ScreensChanged();
 
   // --- the connection ---
   Display* display_ = nullptr;
@@ -184,6 +191,8 @@ class X11Platform final : public Platform {
   // --- the desktop, cached until its properties change ---
   int screenW_ = 0, screenH_ = 0;
   std::optional<Rect> workArea_;
+  std::optional<std::vector<Monitor>> monitors_;
+  int randrEvent_ = -1;  // first RandR event code, -1 without RandR 1.5
   std::optional<bool> wmRunning_;
   Window wmCheckWindow_ = 0;        // the WM's check window we watch for its end
   std::uint32_t windowError_ = 0;   // an X error that made the window unusable

@@ -3,8 +3,10 @@
 //
 //   flygen <repo-root>          write resources/frames/*.png (the 60-pixel frames),
 //                               resources/frames/<percent>/*.png (the same drawing at
-//                               125, 150, 175 and 200 %), resources/wingabout.ico,
-//                               resources/wingabout.png and docs/contact-sheet.png
+//                               125, 150, 175 and 200 %), resources/wingabout.ico
+//                               (16 to 256 px), resources/wingabout.png (32 px),
+//                               resources/icons/wingabout-<size>.png and
+//                               docs/contact-sheet.png
 //   flygen --check <repo-root>  read the frames back and print their measurements
 //
 // The fly is drawn with cairo into a premultiplied ARGB32 surface and written as
@@ -40,6 +42,10 @@ constexpr int kIconSize = 32;
 // The larger frame sets for high-DPI screens, in percent of kFrameSize. Each
 // is drawn from the same drawing at its own size, never stretched from another.
 constexpr std::array<int, 4> kFrameSetPercents = {125, 150, 175, 200};
+// The fly's size in the 32-pixel icon, against its size in a 60-pixel frame.
+constexpr double kIconScale = 0.74;
+// The icon's sizes: every one the Windows shell and the hicolor theme ask for.
+constexpr std::array<int, 7> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
 
 // Where the middle of the body should sit in a frame (pixel index space).
 constexpr double kCentreX = 27.5;
@@ -211,24 +217,12 @@ std::vector<std::uint8_t> EncodePng(const Image& img) {
   return out;
 }
 
-// Windows icon with one 32-bit BMP entry (BITMAPINFOHEADER, doubled height, AND mask).
-std::vector<std::uint8_t> EncodeIco(const Image& img) {
+// One icon image as a 32-bit DIB: BITMAPINFOHEADER (doubled height), bottom-up
+// BGRA, then the AND mask.
+std::vector<std::uint8_t> EncodeIconDib(const Image& img) {
   const int w = img.Width, h = img.Height;
   const int maskStride = ((w + 31) / 32) * 4;
-  const std::uint32_t bmpSize = 40 + static_cast<std::uint32_t>(w * h * 4 + maskStride * h);
   std::vector<std::uint8_t> out;
-  PutLe16(out, 0);  // reserved
-  PutLe16(out, 1);  // icon
-  PutLe16(out, 1);  // one image
-  out.push_back(static_cast<std::uint8_t>(w));
-  out.push_back(static_cast<std::uint8_t>(h));
-  out.push_back(0);  // no palette
-  out.push_back(0);  // reserved
-  PutLe16(out, 1);   // planes
-  PutLe16(out, 32);  // bits per pixel
-  PutLe32(out, bmpSize);
-  PutLe32(out, 6 + 16);
-  // BITMAPINFOHEADER
   PutLe32(out, 40);
   PutLe32(out, static_cast<std::uint32_t>(w));
   PutLe32(out, static_cast<std::uint32_t>(h * 2));
@@ -251,6 +245,32 @@ std::vector<std::uint8_t> EncodeIco(const Image& img) {
       if (img.At(x, y)[3] == 0) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
     out.insert(out.end(), row.begin(), row.end());
   }
+  return out;
+}
+
+// A Windows icon holding every image, smallest first. The 256-pixel image is
+// stored as PNG, as Windows expects of that size (a DIB would be 256 KB); the
+// others are DIBs, which every reader takes.
+std::vector<std::uint8_t> EncodeIco(const std::vector<Image>& images) {
+  std::vector<std::vector<std::uint8_t>> bodies;
+  for (const Image& img : images) bodies.push_back(img.Width >= 256 ? EncodePng(img) : EncodeIconDib(img));
+  std::vector<std::uint8_t> out;
+  PutLe16(out, 0);  // reserved
+  PutLe16(out, 1);  // icon
+  PutLe16(out, static_cast<std::uint32_t>(images.size()));
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    out.push_back(static_cast<std::uint8_t>(images[i].Width & 0xff));  // 0 means 256
+    out.push_back(static_cast<std::uint8_t>(images[i].Height & 0xff));
+    out.push_back(0);  // no palette
+    out.push_back(0);  // reserved
+    PutLe16(out, 1);   // planes
+    PutLe16(out, 32);  // bits per pixel
+    PutLe32(out, static_cast<std::uint32_t>(bodies[i].size()));
+    PutLe32(out, offset);
+    offset += static_cast<std::uint32_t>(bodies[i].size());
+  }
+  for (const auto& body : bodies) out.insert(out.end(), body.begin(), body.end());
   return out;
 }
 
@@ -540,30 +560,44 @@ Image RenderFrame(SetSize size, double heading, int frame) {
   return img;
 }
 
-// The icon: the fly facing like heading 1, scaled to fill 32 pixels with a pixel
-// to spare on each side, and centred on what is visible rather than on the body.
-Image RenderIcon() {
-  constexpr double kScale = 0.74;
-  const auto render = [](double cx, double cy) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
+// The icon at `size` pixels: the fly facing like heading 1, drawn afresh at that
+// size (never resampled from another), filling it with a pixel to spare on each
+// side, and centred on what is visible rather than on the body. At small sizes
+// the soft edges take a larger share, so the fly is drawn a little smaller
+// there until it fits.
+Image RenderIcon(int size) {
+  // The ratio first, so that at 32 pixels the scale is kIconScale to the last bit.
+  double scale = kIconScale * ((size - 2.0) / (kIconSize - 2));
+  const auto render = [size](double s, double cx, double cy) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    DrawFly(cr, cx, cy, kScale, 333.0, 0.0, 0.0);
+    DrawFly(cr, cx, cy, s, 333.0, 0.0, 0.0);
     cairo_destroy(cr);
     Image img = FromSurface(surface);
     cairo_surface_destroy(surface);
     return img;
   };
-  const Image first = render(kIconSize / 2.0, kIconSize / 2.0);
-  int x0 = kIconSize, x1 = -1, y0 = kIconSize, y1 = -1;
-  for (int y = 0; y < kIconSize; ++y)
-    for (int x = 0; x < kIconSize; ++x)
-      if (first.At(x, y)[3] != 0) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-  const double dx = (kIconSize - 1) / 2.0 - (x0 + x1) / 2.0;
-  const double dy = (kIconSize - 1) / 2.0 - (y0 + y1) / 2.0;
-  return render(kIconSize / 2.0 + std::round(dx), kIconSize / 2.0 + std::round(dy));
+  struct Box {
+    int X0, X1, Y0, Y1;
+  };
+  const auto visible = [size](const Image& img) {
+    Box b{size, -1, size, -1};
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (img.At(x, y)[3] != 0) b = {std::min(b.X0, x), std::max(b.X1, x), std::min(b.Y0, y), std::max(b.Y1, y)};
+    return b;
+  };
+  for (;;) {
+    const Box first = visible(render(scale, size / 2.0, size / 2.0));
+    const double dx = (size - 1) / 2.0 - (first.X0 + first.X1) / 2.0;
+    const double dy = (size - 1) / 2.0 - (first.Y0 + first.Y1) / 2.0;
+    Image img = render(scale, size / 2.0 + std::round(dx), size / 2.0 + std::round(dy));
+    const Box placed = visible(img);
+    if ((placed.X0 >= 1 && placed.Y0 >= 1 && placed.X1 <= size - 2 && placed.Y1 <= size - 2) || scale < 0.05)
+      return img;
+    scale *= 0.97;
+  }
 }
 
 // frames[h][f], h and f counted from 0.
@@ -829,8 +863,13 @@ int main(int argc, char** argv) {
                       (std::to_string(h + 1) + "_" + std::to_string(f + 1) + ".png"),
                   EncodePng(set[h][f]));
   }
-  const Image icon = RenderIcon();
-  WriteFile(root / "resources" / "wingabout.ico", EncodeIco(icon));
+  std::vector<Image> icons;
+  for (const int size : kIconSizes) {
+    icons.push_back(RenderIcon(size));
+    WriteFile(root / "resources" / "icons" / ("wingabout-" + std::to_string(size) + ".png"), EncodePng(icons.back()));
+  }
+  const Image icon = RenderIcon(kIconSize);
+  WriteFile(root / "resources" / "wingabout.ico", EncodeIco(icons));
   WriteFile(root / "resources" / "wingabout.png", EncodePng(icon));
   WriteFile(root / "docs" / "contact-sheet.png", EncodePng(MakeContactSheet(frames, icon)));
   return 0;

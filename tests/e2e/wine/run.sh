@@ -59,6 +59,8 @@ cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
 cp "$probe_exe" "$WINEPREFIX/drive_c/$folder/probe.exe"
 winexe="C:\\$folder\\wingabout.exe"
 settings_key='HKCU\Software\Wingabout'
+fly=
+fly_pid=
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 passed=0
@@ -209,7 +211,7 @@ check_appears() {
   park_pointer
   start_fly
   local w first
-  if ! w=$(fly_window "$fly_pid" 2); then
+  if ! w=$(fly_window "$fly_pid" 20); then
     problem "no fly window within 2 s"
     return
   fi

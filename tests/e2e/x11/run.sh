@@ -5,6 +5,7 @@
 # bare Xvfb (no WM, no compositor) and on openbox + picom.
 #
 #   tests/e2e/x11/run.sh            WINGABOUT_BIN defaults to build/linux/wingabout
+#                                   WINGABOUT_E2E_DESKTOPS defaults to "bare wm"
 #
 # Prints one line per check and ends with "N passed, M failed"; exits
 # non-zero on any failure. With CI=true missing tools are a failure.
@@ -497,8 +498,9 @@ run_suite() {
   stop_desktop
 }
 
-run_suite bare
-run_suite wm
+# WINGABOUT_E2E_DESKTOPS picks the desktops (the package suite runs the
+# installed program on the bare one only).
+for d in ${WINGABOUT_E2E_DESKTOPS:-bare wm}; do run_suite "$d"; done
 if [ -n "${WINGABOUT_E2E_KEEP:-}" ]; then
   mkdir -p "$WINGABOUT_E2E_KEEP" && cp "$work"/*.png "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
 fi

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# End-to-end test of the Debian package: builds it (scripts/package.sh deb),
+# lints it, installs it with dpkg, runs the X11 end-to-end suite against the
+# installed /usr/bin/wingabout, checks --version, --help and the autostart
+# entry of the installed program, then purges the package and checks that it
+# is gone while the user's own files stay.
+#
+#   tests/e2e/package/run.sh        (as root: it installs and removes a package)
+#
+# The package is installed only for the length of the run and purged on any
+# exit. Prints one line per check and ends with "N passed, M failed". With
+# CI=true missing tools or a missing root are failures, not skips.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+passed=0
+failed=0
+work=$(mktemp -d /tmp/wingabout-package.XXXXXX)
+installed=
+xvfb=
+fly=
+
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+check() {  # name detail command...: passes when the command succeeds
+  local name=$1 detail=$2; shift 2
+  if "$@"; then pass "$name"; else fail "$name" "$detail"; fi
+}
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+skip_or_fail() {
+  echo "$1"
+  if [ "${CI:-}" = true ]; then failed=$((failed + 1)); finish; fi
+  echo "skipping the package tests outside CI"
+  finish
+}
+
+# dpkg with its lock waited for: other suites may be installing packages.
+dpkg_locked() {
+  local out
+  for _ in $(seq 600); do
+    out=$(dpkg "$@" 2>&1) && { [ -n "$out" ] && echo "$out"; return 0; }
+    # (a here-string: with pipefail, echo | grep -q can fail on SIGPIPE)
+    grep -q 'lock' <<<"$out" || { echo "$out"; return 1; }
+    sleep 1
+  done
+  echo "$out"
+  return 1
+}
+
+cleanup() {
+  [ -n "$fly" ] && kill "$fly" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  if [ -n "$installed" ]; then dpkg_locked --purge wingabout >/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- tools ---------------------------------------------------------------
+missing=()
+for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate Xvfb xdotool xdpyinfo; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ ${#missing[@]} = 0 ] || skip_or_fail "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+[ "$(id -u)" = 0 ] || skip_or_fail "installing a package needs root"
+if dpkg-query -W -f='${Status}' wingabout 2>/dev/null | grep -q 'installed'; then
+  fail "setup" "a wingabout package is installed already; this suite would replace and purge it"
+  finish
+fi
+
+# --- build and lint --------------------------------------------------------------
+if ! WINGABOUT_OUT=$work/out "$root/scripts/package.sh" deb >"$work/build.log" 2>&1; then
+  tail -30 "$work/build.log"
+  fail "the package builds" "scripts/package.sh deb failed"
+  finish
+fi
+deb=$(ls "$work"/out/wingabout_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { fail "the package builds" "no .deb in $work/out"; finish; }
+pass "the package builds: $(basename "$deb")"
+version=$(dpkg-deb -f "$deb" Version)
+cmake_version=$(sed -n 's/^project(Wingabout VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+check "the package's version is the project's ($cmake_version)" "Version: $version" \
+  [ "$version" = "$cmake_version" ]
+
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>/dev/null
+sed 's/^/  lintian: /' "$work/lintian.log"
+check "lintian reports no error" "$(grep -c '^E:' "$work/lintian.log") errors" \
+  bash -c "! grep -q '^E:' '$work/lintian.log'"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libxft2 libc6 libx11-6 libxext6 libspng0; do
+  check "it depends on $lib" "Depends: $depends" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
+done
+
+dpkg-deb -x "$deb" "$work/tree"
+check "the menu entry passes desktop-file-validate" "$(desktop-file-validate "$work/tree/usr/share/applications/wingabout.desktop" 2>&1)" \
+  desktop-file-validate "$work/tree/usr/share/applications/wingabout.desktop"
+for size in 16 24 32 48 64 128 256; do
+  icon=$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/wingabout.png
+  check "the icon at $size px" "$(file -b "$icon" 2>&1)" \
+    grep -q "PNG image data, $size x $size," <<<"$(file -b "$icon" 2>/dev/null)"
+done
+for f in usr/share/man/man1/wingabout.1.gz usr/share/doc/wingabout/copyright usr/share/doc/wingabout/README.md; do
+  check "it carries /$f" "missing" [ -s "$work/tree/$f" ]
+done
+check "the man page names the version" "$(zcat "$work/tree/usr/share/man/man1/wingabout.1.gz" | sed -n 2p)" \
+  grep -q "\"Wingabout $version\"" <<<"$(zcat "$work/tree/usr/share/man/man1/wingabout.1.gz")"
+
+# --- installed -------------------------------------------------------------------
+installed=1
+if ! dpkg_locked -i "$deb" >"$work/dpkg-i.log"; then
+  cat "$work/dpkg-i.log"
+  fail "dpkg -i installs it" "dpkg failed"
+  finish
+fi
+pass "dpkg -i installs it"
+check "/usr/bin/wingabout is the packaged program" "$(ls -l /usr/bin/wingabout 2>&1)" \
+  cmp -s /usr/bin/wingabout "$work/tree/usr/bin/wingabout"
+check "--version answers the package's version" "$(/usr/bin/wingabout --version 2>&1)" \
+  [ "$(DISPLAY= /usr/bin/wingabout --version 2>&1)" = "wingabout $version" ]
+help=$(DISPLAY= /usr/bin/wingabout --help 2>&1); rc=$?
+check "--help exits 0 with the usage" "exit $rc: $help" \
+  bash -c '[ "$1" = 0 ] && grep -qxF "Usage: wingabout [add]" <<<"$2" && grep -q "wingabout.conf" <<<"$2" && grep -q "autostart/wingabout.desktop" <<<"$2"' _ "$rc" "$help"
+
+# The installed fly writes an autostart entry that runs the installed
+# program, also when the package is upgraded under it while it runs.
+n=70
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
+user=$work/user
+mkdir -p "$user"
+DISPLAY=":$n" XDG_CONFIG_HOME=$user wingabout >"$work/fly.log" 2>&1 &
+fly=$!
+win=
+for _ in $(seq 50); do
+  win=$(DISPLAY=":$n" xdotool search --all --pid "$fly" --classname '^fly$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+dpkg_locked -i "$deb" >"$work/dpkg-again.log" || cat "$work/dpkg-again.log"
+exe_link=$(readlink "/proc/$fly/exe" 2>&1)
+check "reinstalled under the running fly, its program file is replaced" "$exe_link" \
+  grep -q ' (deleted)$' <<<"$exe_link"
+kill -TERM "$fly"
+for _ in $(seq 50); do kill -0 "$fly" 2>/dev/null || break; sleep 0.1; done
+wait "$fly"; rc=$?
+fly=
+check "the installed fly (found by PATH) ran and closed with 0" "window '${win}', exit $rc" \
+  bash -c '[ -n "$1" ] && [ "$2" = 0 ]' _ "$win" "$rc"
+check "its autostart entry runs /usr/bin/wingabout" "$(cat "$user/autostart/wingabout.desktop" 2>&1)" \
+  grep -qxF 'Exec="/usr/bin/wingabout"' "$user/autostart/wingabout.desktop"
+kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; xvfb=
+
+# On the bare desktop: the window manager's half runs on the build tree's
+# program in the X11 suite itself, and the installed program is the same one.
+echo "--- the X11 end-to-end suite against /usr/bin/wingabout"
+if WINGABOUT_BIN=/usr/bin/wingabout WINGABOUT_E2E_DESKTOPS=bare "$root/tests/e2e/x11/run.sh" >"$work/x11.log" 2>&1; then
+  pass "the X11 suite passes on the installed program: $(tail -1 "$work/x11.log")"
+else
+  grep -E '^FAIL|passed,' "$work/x11.log" | sed 's/^/  /'
+  fail "the X11 suite passes on the installed program" "$(tail -1 "$work/x11.log")"
+fi
+
+# --- removed ---------------------------------------------------------------------
+if dpkg_locked --purge wingabout >"$work/dpkg-p.log"; then
+  installed=
+  pass "dpkg --purge removes it"
+else
+  cat "$work/dpkg-p.log"
+  fail "dpkg --purge removes it" "dpkg failed"
+fi
+check "/usr/bin/wingabout is gone" "still there" [ ! -e /usr/bin/wingabout ]
+check "the menu entry is gone" "still there" [ ! -e /usr/share/applications/wingabout.desktop ]
+left=$(dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | grep -v '/$' | while read -r f; do [ -e "$f" ] && echo "$f"; done)
+check "no packaged file is left" "$left" [ -z "$left" ]
+check "dpkg knows it no more" "$(dpkg-query -W -f='${Status}' wingabout 2>&1)" \
+  bash -c '! dpkg-query -W -f="\${Status}" wingabout 2>/dev/null | grep -q installed'
+check "the user's settings and autostart entry stay" "$(ls -R "$user" 2>&1)" \
+  bash -c '[ -s "$1/wingabout/wingabout.conf" ] && [ -s "$1/autostart/wingabout.desktop" ]' _ "$user"
+finish

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The Windows program on two monitors: wingabout.exe under Wine on Xorg with
+# the dummy video driver, whose two lit outputs Wine reports as two monitors
+# (1920x1080 primary, 1280x1024 right of it, tops aligned). The first fly
+# starts at the primary's centre; among several flies none ever stands in
+# the strip no monitor shows, and some fly crosses to the second monitor;
+# when the second monitor goes off, every fly is visible within a second.
+#
+#   tests/e2e/wine/monitors.sh      (after cmake --build --preset win32)
+#
+# Where 32-bit code cannot run: WINGABOUT_WIN_BUILD=build/win64 WINGABOUT_WINEARCH=win64
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$here/common.sh"
+
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+wine_require wine wineboot wineserver Xorg xrandr xdpyinfo xdotool xwininfo xev python3
+if [ ! -f "$exe" ]; then
+  echo "FAIL: $exe is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-wine-monitors.XXXXXX")
+xorg_pid=
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS  $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
+
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- Xorg with the dummy driver, two outputs lit --------------------------------------
+cat >"$work/xorg.conf" <<'EOF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1080
+  EndSubSection
+EndSection
+EOF
+for n in $(seq 91 160); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xorg "$display" -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
+  -logfile "$work/xorg.log" >"$work/xorg.out" 2>&1 &
+xorg_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xorg did not start on $display: $(tail -3 "$work/xorg.out")" >&2; exit 1; }
+xrandr --addmode DUMMY1 1280x1024 &&
+  xrandr --output DUMMY0 --mode 1920x1080 --primary --output DUMMY1 --mode 1280x1024 --right-of DUMMY0 ||
+  { echo "FAIL: xrandr could not light DUMMY0 and DUMMY1" >&2; exit 1; }
+xsetroot -solid '#3a6ea5' 2>/dev/null
+xdotool mousemove 0 0
+wine_prefix "$work"
+folder="WingaboutMonitors$$"
+mkdir -p "$WINEPREFIX/drive_c/$folder"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+winexe="C:\\$folder\\wingabout.exe"
+
+# The flies' windows (no WM here: children of the root), "x y window" each.
+fly_positions() {
+  xwininfo -root -children 2>/dev/null |
+    sed -nE 's/^ *(0x[0-9a-f]+) "frmMain".* +60x60[+-]-?[0-9]+[+-]-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\2 \3 \1/p'
+}
+
+# The body (the 20x20 middle of the 60x60 window) of every sample inside
+# the union of the rectangles ("l,t,r,b"); prints a summary.
+check_inside() {  # file areas...
+  python3 - "$@" <<'EOF'
+import sys
+path, areas = sys.argv[1], [tuple(map(int, a.split(","))) for a in sys.argv[2:]]
+def covered(box):
+    pieces = [box]
+    for (l, t, r, b) in areas:
+        rest = []
+        for (x0, y0, x1, y1) in pieces:
+            if x1 <= l or x0 >= r or y1 <= t or y0 >= b:
+                rest.append((x0, y0, x1, y1)); continue
+            top, bottom = max(y0, t), min(y1, b)
+            for p in ((x0, y0, x1, top), (x0, bottom, x1, y1), (x0, top, min(x1, l), bottom), (max(x0, r), top, x1, bottom)):
+                if p[2] > p[0] and p[3] > p[1]: rest.append(p)
+        pieces = rest
+    return not pieces
+bad, n, sides = [], 0, {}
+for line in open(path):
+    x, y, w = line.split()
+    x, y = int(x), int(y)
+    n += 1
+    if not covered((x + 20, y + 20, x + 40, y + 40)): bad.append((x, y))
+    sides.setdefault(w, set()).add(x + 30 < 1920)
+crossed = sum(1 for s in sides.values() if len(s) == 2)
+right = sum(1 for s in sides.values() if False in s)
+print(f"{n} samples, {len(bad)} outside, {right} flies seen on the second monitor, {crossed} crossed" + (f", e.g. {bad[:5]}" if bad else ""))
+sys.exit(0 if n and not bad else 1)
+EOF
+}
+
+# --- the first fly starts at the primary's centre -------------------------------------
+xev -root -event substructure >"$work/xev.log" 2>&1 &
+xev_pid=$!
+sleep 0.3
+wine "$winexe" >/dev/null 2>&1 &
+for _ in $(seq 300); do [ -n "$(fly_positions)" ] && break; sleep 0.1; done
+sleep 0.3
+kill "$xev_pid"; wait "$xev_pid" 2>/dev/null
+first=$(grep -oE '\(-?[0-9]+,-?[0-9]+\), width 60, height 60' "$work/xev.log" | head -1)
+if [ "$first" = "(960,540), width 60, height 60" ]; then
+  pass "starts at the primary monitor's centre, not the desktop's (1600,540)"
+else
+  fail "starts at the primary monitor's centre" "first ${first:-none}"
+fi
+
+# --- several flies walk both monitors ---------------------------------------------------
+for _ in $(seq 7); do wine "$winexe" add >/dev/null 2>&1 & done
+for _ in $(seq 200); do [ "$(fly_positions | wc -l)" -ge 8 ] && break; sleep 0.1; done
+: >"$work/samples"
+end=$((SECONDS + 25))
+while [ $SECONDS -lt $end ]; do fly_positions >>"$work/samples"; sleep 0.05; done
+out=$(check_inside "$work/samples" 0,0,1920,1080 1920,0,3200,1024)
+rc=$?
+if [ $rc = 0 ]; then pass "8 flies for 25 s: never in the dead strip ($out)"; else fail "never in the dead strip" "$out"; fi
+case "$out" in
+  *", 0 crossed"*) fail "some fly crosses to the other monitor" "$out" ;;
+  *) pass "some fly crosses to the other monitor ($out)" ;;
+esac
+
+# --- the second monitor goes off --------------------------------------------------------------
+on_second=0
+for _ in $(seq 100); do
+  fly_positions | awk '$1 + 20 > 1960 { found = 1 } END { exit !found }' && { on_second=1; break; }
+  sleep 0.1
+done
+[ $on_second = 1 ] || fail "a fly on the second monitor" "none in 10 s"
+xrandr --output DUMMY1 --off
+start=$(date +%s%N)
+while :; do
+  now=$(date +%s%N)
+  fly_positions | awk '{ if ($1 + 20 >= 1920 || $2 + 20 >= 1080) lost = 1 } END { exit lost }' && ok=1 || ok=0
+  if [ $ok = 1 ] && [ $((now - start)) -le 1000000000 ]; then
+    pass "a monitor that goes away: every fly visible after $(((now - start) / 1000000)) ms"
+    break
+  fi
+  if [ $((now - start)) -gt 1000000000 ]; then
+    fail "a monitor that goes away" "after 1 s: $(fly_positions | tr '\n' ';')"
+    break
+  fi
+  sleep 0.02
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
