@@ -102,6 +102,8 @@ class X11Platform final : public Platform {
   bool WindowManagerRunning();
   // The monitor the fly stands on: menus and message boxes open on it.
   Monitor FlyMonitor();
+  // Gives a window of ours the program's icon (_NET_WM_ICON).
+  void SetIcon(Window w);
 
  private:
   struct Atoms;
@@ -115,6 +117,12 @@ class X11Platform final : public Platform {
   long EventMask();
   void MapFly();
   void WriteNetWmState();
+  void WriteSizeHints();
+  bool IsFly(Window w);
+  void RaiseIfCovered();
+  bool StackCheckWanted() const;
+  void CheckStackIfDue();
+  void LowerBeneathWindows();
   void HandleEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
   bool FullScreenOverFly() const;
@@ -186,6 +194,7 @@ class X11Platform final : public Platform {
   TfrmMain* form_ = nullptr;
   std::optional<std::int64_t> deadline_;
   std::int64_t interval_ = 0;
+  std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
   bool terminated_ = false;
   bool closeRequested_ = false;
   bool displayLost_ = false;
@@ -196,6 +205,7 @@ class X11Platform final : public Platform {
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
 
+  std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
   X11Text* text_ = nullptr;
   bool textFailed_ = false;
   FileSettings settings_;
