@@ -48,6 +48,7 @@ cmake --build --preset win32
 [ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
 [ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
+[ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
 
