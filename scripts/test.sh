@@ -51,6 +51,7 @@ cmake --build --preset win32
 [ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+[ -x tests/e2e/wine/session.sh ] && run "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 
 [ -x scripts/fuzz.sh ] && run "fuzzing (60 s a target)" scripts/fuzz.sh 60
 

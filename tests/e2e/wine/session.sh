@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# The Windows program's settings across a session, under Wine on an X display
+# of its own: several flies of one user on one registry, and a log-off that
+# another program cancels or lets happen (played by wingabout_session.exe).
+#
+#   tests/e2e/wine/session.sh       (after cmake --build --preset win32)
+#
+# Openbox runs as the window manager: Wine reports a managed window's topmost
+# state as _NET_WM_STATE_ABOVE, which is how OnTop is seen from outside.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$here/common.sh"
+
+exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
+session_exe=${WINGABOUT_SESSION:-$root/build/win32/tests/wingabout_session.exe}
+wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
+for f in "$exe" "$session_exe"; do
+  if [ ! -f "$f" ]; then
+    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-session.XXXXXX")
+xvfb_pid=
+wm_pid=
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 161 230); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
+wine_prefix "$work"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+folder="WingaboutSession$$"
+mkdir -p "$WINEPREFIX/drive_c/$folder"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$session_exe" "$WINEPREFIX/drive_c/$folder/session.exe"
+winexe="C:\\$folder\\wingabout.exe"
+settings_key='HKCU\Software\Wingabout'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+passed=0
+failed=0
+problems=()
+problem() { problems+=("$*"); }
+check() {
+  local name=$1
+  shift
+  problems=()
+  local start=$SECONDS
+  "$@"
+  if [ ${#problems[@]} = 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS  $name ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $name ($((SECONDS - start)) s)"
+    printf '        %s\n' "${problems[@]}"
+  fi
+}
+
+# --- observing and acting ----------------------------------------------------------------
+# The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
+fly_window() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
+  while [ $SECONDS -lt $deadline ]; do
+    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
+      if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
+    END {if (w != "") print x, y, w, h}'
+}
+
+reg_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
+}
+
+exit_code_of() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo running
+  else
+    wait "$pid"
+    echo $?
+  fi
+}
+
+start_fly() {
+  wine "$winexe" >/dev/null 2>&1 &
+  fly_pid=$!
+}
+
+park_pointer() { xdotool mousemove 1279 0; }
+
+# Opens the fly's menu and clicks the item of that caption (layout as in run.sh).
+menu_pick() {
+  local w=$1 item=$2 menu= mx my mw mh before m
+  xdotool mousemove --window "$w" 28 28 sleep 0.05 mousemove --window "$w" 30 30
+  sleep 0.2
+  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
+  xdotool click 3
+  for _ in $(seq 40); do
+    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
+      grep -qx "$m" <<<"$before" && continue
+      read -r mx my mw mh <<<"$(geometry "$m")"
+      [ "${mh:-0}" -gt 60 ] && menu=$m && break
+    done
+    [ -n "$menu" ] && break
+    sleep 0.05
+  done
+  [ -n "$menu" ] || { problem "right-click opened no menu"; return 1; }
+  local h=$(((mh - 6 - 27) / 6)) y
+  case $item in
+    OnTop) y=$((3 + h + 9 + h / 2)) ;;
+    StartUp) y=$((3 + 2 * h + 9 + h / 2)) ;;
+    Exit) y=$((3 + 5 * h + 27 + h / 2)) ;;
+  esac
+  xdotool mousemove $((mx + mw / 2)) $((my + y)) sleep 0.15 click 1
+  sleep 0.3
+  park_pointer
+}
+
+# Starts three flies; sets PIDS and WINS.
+three_flies() {
+  PIDS=() WINS=()
+  local i w
+  for i in 0 1 2; do
+    start_fly
+    PIDS+=("$fly_pid")
+  done
+  for i in 0 1 2; do
+    w=$(fly_window "${PIDS[$i]}" 15) || { problem "fly $i did not appear"; return 1; }
+    WINS+=("$w")
+  done
+}
+
+above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+
+# --- the checks -------------------------------------------------------------------------
+# StartUp unticked in the middle fly, then each closed with Exit in turn.
+check_startup_order() {
+  local order=$1 i rc
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine reg add "$run_key" /v Wingabout /t REG_SZ /d stale /f >/dev/null 2>&1
+  three_flies || return
+  menu_pick "${WINS[1]}" StartUp || return
+  for i in $order; do
+    menu_pick "${WINS[$i]}" Exit || return
+    rc=$(exit_code_of "${PIDS[$i]}" 10)
+    [ "$rc" = 0 ] || problem "fly $i ended with '$rc'"
+  done
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x0" ] ||
+    problem "Startup is '$(reg_value "$settings_key" Startup)'"
+  [ -z "$(reg_value "$run_key" Wingabout)" ] || problem "Run value still there: $(reg_value "$run_key" Wingabout)"
+}
+
+# OnTop unticked in one fly: the others leave the topmost band too.
+check_ontop_followed() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  three_flies || return
+  local i ok=
+  for i in 0 1 2; do above "${WINS[$i]}" || problem "fly $i is not topmost at start"; done
+  menu_pick "${WINS[0]}" OnTop || return
+  for _ in $(seq 60); do
+    ok=yes
+    for i in 0 1 2; do above "${WINS[$i]}" && ok=; done
+    [ -n "$ok" ] && break
+    sleep 0.05
+  done
+  [ -n "$ok" ] || problem "not every fly left the topmost band: $(for i in 0 1 2; do above "${WINS[$i]}" && echo "fly $i still above"; done)"
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x0" ] || problem "OnTop is '$(reg_value "$settings_key" OnTop)'"
+  for i in 0 1 2; do menu_pick "${WINS[$i]}" Exit; exit_code_of "${PIDS[$i]}" 10 >/dev/null; done
+}
+
+# Another program cancels the log-off: the fly said yes, saved, and walks on.
+check_cancelled_logoff() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  start_fly
+  local w answer a b moved=
+  w=$(fly_window "$fly_pid" 15) || { problem "fly did not appear"; return; }
+  sleep 0.5
+  answer=$(wine "C:\\$folder\\session.exe" cancel 2>/dev/null | tr -d '\r')
+  [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "nothing saved at the query"
+  a=$(geometry "$w")
+  for _ in $(seq 100); do
+    sleep 0.1
+    b=$(geometry "$w")
+    [ -n "$b" ] && [ "$b" != "$a" ] && { moved=yes; break; }
+  done
+  kill -0 "$fly_pid" 2>/dev/null || problem "the fly ended"
+  [ -n "$moved" ] || problem "the fly does not walk after the cancelled log-off"
+}
+
+# The log-off goes through: the fly saves and ends with 0.
+check_logoff() {
+  # The values go while the fly runs; only the save at the end brings them back.
+  wine reg delete "$settings_key" /va /f >/dev/null 2>&1
+  local answer rc
+  answer=$(wine "C:\\$folder\\session.exe" end 2>/dev/null | tr -d '\r')
+  [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
+  rc=$(exit_code_of "$fly_pid" 5)
+  [ "$rc" = 0 ] || problem "the fly ended with '$rc', not 0"
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "OnTop not saved: '$(reg_value "$settings_key" OnTop)'"
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
+}
+
+suite_start=$SECONDS
+park_pointer
+for order in "0 1 2" "1 2 0" "2 0 1"; do
+  check "three flies, StartUp unticked in fly 1, closed in order $order: no Run value" check_startup_order "$order"
+done
+check "three flies: OnTop unticked in one takes every fly out of the topmost band" check_ontop_followed
+check "a cancelled log-off: the query saves and answers yes, the fly walks on" check_cancelled_logoff
+check "a log-off: WM_ENDSESSION(TRUE) saves and ends with 0" check_logoff
+echo "$passed passed, $failed failed ($((SECONDS - suite_start)) s)"
+[ "$failed" = 0 ]
