@@ -9,8 +9,10 @@
 # Every fly is started with "add", so each walks from its own place, all on
 # one settings folder. After a settling time of 10 s the window opens: each
 # fly's resident size (VmRSS) and CPU time (utime + stime), and the X
-# server's, are read at its start and its end. At the end every fly must still
-# be alive; then each is sent SIGTERM and must end with 0.
+# server's, are read at its start and its end, the sizes also half-way (a fly
+# decodes each of its 48 frames at its first use, so it grows until it has
+# shown them all; after that it should stay flat). At the end every fly must
+# still be alive; then each is sent SIGTERM and must end with 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
@@ -59,14 +61,18 @@ for p in "${flies[@]}"; do
 done
 x0=$(cpu_ticks "$xpid")
 echo "soak: $FLIES flies on :$n for $RUN s ($(date -u +%H:%M:%S) UTC)" >&2
-sleep "$RUN"
+sleep $((RUN / 2))
+declare -A rssh
+for p in "${flies[@]}"; do rssh[$p]=$(rss_kb "$p" 2>/dev/null || echo 0); done
+sleep $((RUN - RUN / 2))
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 alive=0
 rows=()
 for p in "${flies[@]}"; do
   if kill -0 "$p" 2>/dev/null; then
     alive=$((alive + 1))
-    rows+=("${rss0[$p]} $(rss_kb "$p") $(($(cpu_ticks "$p") - ${cpu0[$p]}))")
+    rows+=("${rss0[$p]} $(rss_kb "$p") $(($(cpu_ticks "$p") - ${cpu0[$p]})) ${rssh[$p]}")
   fi
 done
 x1=$(cpu_ticks "$xpid")
@@ -81,9 +87,11 @@ done
 flies=()
 
 printf '%s\n' "${rows[@]}" | awk -v n="$FLIES" -v alive="$alive" -v ended="$ended" -v hz="$HZ" -v s="$RUN" \
-  -v xt="$((x1 - x0))" '
+  -v xt="$((x1 - x0))" -v load="$load" -v cores="$(nproc)" '
   function pct(t) { return 100 * t / hz / s }
-  { a[NR] = $1; b[NR] = $2; c[NR] = $3; sa += $1; sb += $2; sc += $3
+  { sa += $1; sb += $2; sc += $3; sh += $4
+    if (NR == 1 || $4 < minh) minh = $4; if ($4 > maxh) maxh = $4
+    if ($2 - $4 > late) late = $2 - $4
     if (NR == 1 || $1 < mina) mina = $1; if ($1 > maxa) maxa = $1
     if (NR == 1 || $2 < minb) minb = $2; if ($2 > maxb) maxb = $2
     if (NR == 1 || $3 < minc) minc = $3; if ($3 > maxc) maxc = $3
@@ -93,9 +101,10 @@ printf '%s\n' "${rows[@]}" | awk -v n="$FLIES" -v alive="$alive" -v ended="$ende
     printf "| %d | %d | %d | %.0f |\n\n", n, alive, ended, s / 60
     printf "| per fly | min | mean | max |\n|---|---|---|---|\n"
     printf "| RSS at start (MB) | %.2f | %.2f | %.2f |\n", mina / 1024, sa / NR / 1024, maxa / 1024
+    printf "| RSS half-way (MB) | %.2f | %.2f | %.2f |\n", minh / 1024, sh / NR / 1024, maxh / 1024
     printf "| RSS at end (MB) | %.2f | %.2f | %.2f |\n", minb / 1024, sb / NR / 1024, maxb / 1024
     printf "| CPU (%% of one core) | %.2f | %.2f | %.2f |\n", pct(minc), pct(sc / NR), pct(maxc)
-    printf "\nLargest growth of one fly: %d kB. X server: %.2f%% of one core in all, %.3f%% per fly.\n", \
-      grow, pct(xt), pct(xt) / n
+    printf "\nLargest growth of one fly: %d kB over the whole window, %d kB in its second half. X server: %.2f%% of one core in all, %.3f%% per fly. Load average at the end: %s on %d cores.\n", \
+      grow, late, pct(xt), pct(xt) / n, load, cores
   }'
 [ "$alive" = "$FLIES" ] && [ "$ended" = "$FLIES" ]
