@@ -45,8 +45,10 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on :$n"; exit 1; }
 
 export XDG_CONFIG_HOME=$tmp/config
-for _ in $(seq "$FLIES"); do
-  "$BIN" add >>"$tmp/flies.log" 2>&1 &
+# Each fly writes at its end how many steps it walked on frames already on
+# the server (all but its first 48): what the CPU figures bought.
+for i in $(seq "$FLIES"); do
+  WINGABOUT_X11_STATS=$tmp/stats.$i "$BIN" add >>"$tmp/flies.log" 2>&1 &
   flies+=($!)
 done
 sleep 10
@@ -85,9 +87,10 @@ for p in "${flies[@]}"; do
   [ "$rc" = 0 ] && ended=$((ended + 1))
 done
 flies=()
+steps=$(cat "$tmp"/stats.* 2>/dev/null | sed -n 's/^steps=\([0-9]*\).*/\1/p' | awk '{s += $1} END {print s + 0}')
 
 printf '%s\n' "${rows[@]}" | awk -v n="$FLIES" -v alive="$alive" -v ended="$ended" -v hz="$HZ" -v s="$RUN" \
-  -v xt="$((x1 - x0))" -v load="$load" -v cores="$(nproc)" '
+  -v xt="$((x1 - x0))" -v load="$load" -v cores="$(nproc)" -v steps="$steps" '
   function pct(t) { return 100 * t / hz / s }
   { sa += $1; sb += $2; sc += $3; sh += $4
     if (NR == 1 || $4 < minh) minh = $4; if ($4 > maxh) maxh = $4
@@ -104,6 +107,8 @@ printf '%s\n' "${rows[@]}" | awk -v n="$FLIES" -v alive="$alive" -v ended="$ende
     printf "| RSS half-way (MB) | %.2f | %.2f | %.2f |\n", minh / 1024, sh / NR / 1024, maxh / 1024
     printf "| RSS at end (MB) | %.2f | %.2f | %.2f |\n", minb / 1024, sb / NR / 1024, maxb / 1024
     printf "| CPU (%% of one core) | %.2f | %.2f | %.2f |\n", pct(minc), pct(sc / NR), pct(maxc)
+    printf "\nSteps walked: %.1f a second per fly on average over its whole life (100 while walking, none while resting).\n", \
+      steps / n / (s + 10)
     printf "\nLargest growth of one fly: %d kB over the whole window, %d kB in its second half. X server: %.2f%% of one core in all, %.3f%% per fly. Load average at the end: %s on %d cores.\n", \
       grow, late, pct(xt), pct(xt) / n, load, cores
   }'
