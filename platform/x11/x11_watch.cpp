@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace wingabout::x11 {
 
@@ -12,19 +15,29 @@ SettingsWatch::~SettingsWatch() {
   if (fd_ >= 0) close(fd_);
 }
 
-// One watch on the folder, for the events that change what the file holds.
+// One watch on the file's folder, and one on its target's when it is a link.
 bool SettingsWatch::Start(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash + 1 >= path.size()) return false;
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  name_ = path.substr(slash + 1);
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
-  if (inotify_add_watch(fd_, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM) < 0) {
+  if (!Add(path)) {
     close(fd_);
     fd_ = -1;
     return false;
   }
+  char target[PATH_MAX];
+  if (realpath(path.c_str(), target) && path != target) Add(target);
+  return true;
+}
+
+// Watches the folder of `path` for the events that change what the file holds.
+bool SettingsWatch::Add(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 >= path.size()) return false;
+  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  const int wd =
+      inotify_add_watch(fd_, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM);
+  if (wd < 0) return false;
+  watched_.push_back({wd, path.substr(slash + 1)});
   return true;
 }
 
@@ -45,7 +58,11 @@ bool SettingsWatch::Drain() {
       // NOTE: Linux pads the name with NULs up to `len`; an overflow of the
       // queue comes with no name and means "anything may have changed".
       if (event.mask & IN_Q_OVERFLOW) changed = true;
-      if (event.len > 0 && name_ == std::string(name, strnlen(name, event.len))) changed = true;
+      if (event.len > 0) {
+        const std::string_view named(name, strnlen(name, event.len));
+        for (const Watched& w : watched_)
+          if (w.Wd == event.wd && w.Name == named) changed = true;
+      }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }

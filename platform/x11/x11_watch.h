@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace wingabout::x11 {
 
@@ -14,9 +15,10 @@ class SettingsWatch {
   SettingsWatch& operator=(const SettingsWatch&) = delete;
   ~SettingsWatch();
 
-  // Starts watching the file at `path`; its folder must exist. False (and no
-  // descriptor) when inotify cannot watch it: the fly then only loses the
-  // following of other flies.
+  // Starts watching the file at `path`; its folder must exist. A symlinked
+  // file (as dotfile managers make them) is watched at its target too, where
+  // a save lands. False (and no descriptor) when inotify cannot watch it: the
+  // fly then only loses the following of other flies.
   bool Start(const std::string& path);
   // The descriptor to poll for reading; -1 when not watching.
   int fd() const { return fd_; }
@@ -25,8 +27,14 @@ class SettingsWatch {
   bool Drain();
 
  private:
+  // One watched folder and the name of the file in it.
+  struct Watched {
+    int Wd;
+    std::string Name;
+  };
+  bool Add(const std::string& path);
   int fd_ = -1;
-  std::string name_;  // the file's name inside the watched folder
+  std::vector<Watched> watched_;
 };
 
 }  // namespace wingabout::x11

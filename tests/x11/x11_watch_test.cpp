@@ -49,6 +49,23 @@ TEST(SettingsWatch, SeesChangesOfTheFileAndNothingElseInItsFolder) {
   fs::remove_all(dir);
 }
 
+TEST(SettingsWatch, ALinkedFileIsWatchedWhereItsTargetLives) {
+  char tmpl[] = "/tmp/wingabout-watch-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  fs::create_directories(dir + "/dotfiles");
+  fs::create_directories(dir + "/config");
+  std::ofstream(dir + "/dotfiles/wingabout.conf") << "OnTop=1\n";
+  fs::create_symlink(dir + "/dotfiles/wingabout.conf", dir + "/config/wingabout.conf");
+  SettingsWatch watch;
+  ASSERT_TRUE(watch.Start(dir + "/config/wingabout.conf"));
+  ASSERT_TRUE(WriteFileAtomically(dir + "/dotfiles/wingabout.conf", "OnTop=0\n"));
+  EXPECT_TRUE(watch.Drain()) << "a save replaced the target";
+  std::ofstream(dir + "/dotfiles/other.conf") << "x";
+  EXPECT_FALSE(watch.Drain());
+  fs::remove_all(dir);
+}
+
 TEST(SettingsWatch, AMissingFolderIsNoWatch) {
   SettingsWatch watch;
   EXPECT_FALSE(watch.Start("/nonexistent-wingabout-folder/wingabout.conf"));
