@@ -162,8 +162,8 @@ above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE
 # The tests run as root, which mode bits do not stop; each case is one that
 # stops root too: a directory where the file goes, a file where a folder goes.
 test_failing_saves() {
-  local what cfg msg
-  while IFS='|' read -r what msg; do
+  local what cfg msg sig
+  while IFS='|' read -r sig what msg; do
     cfg=$work/fail.$RANDOM
     case $what in
       "the settings file is a directory") mkdir -p "$cfg/wingabout/wingabout.conf" ;;
@@ -172,20 +172,22 @@ test_failing_saves() {
       "the autostart folder is a file") mkdir -p "$cfg" && echo x >"$cfg/autostart" ;;
     esac
     start_fly "$cfg"
-    if ! find_window "$FLY" fly >/dev/null; then fail "SIGTERM when $what" "no fly window"; continue; fi
+    if ! find_window "$FLY" fly >/dev/null; then fail "SIG$sig when $what" "no fly window"; continue; fi
     sleep 0.5
-    kill -TERM "$FLY"
+    kill -"$sig" "$FLY"
     wait_exit "$FLY" 3
     if [ "$RC" = 0 ] && [ "$MS" -le 1000 ] && grep -qF "wingabout: Failed to set data for '$msg'" "$ERR"; then
-      pass "SIGTERM when $what: exit 0 in $MS ms, the message on stderr"
+      pass "SIG$sig when $what: exit 0 in $MS ms, the message on stderr"
     else
-      fail "SIGTERM when $what" "exit $RC after $MS ms; stderr: $(tr '\n' ' ' <"$ERR")"
+      fail "SIG$sig when $what" "exit $RC after $MS ms; stderr: $(tr '\n' ' ' <"$ERR")"
     fi
   done <<'CASES'
-the settings file is a directory|OnTop
-the settings folder is a file|OnTop
-XDG_CONFIG_HOME lies below a file|OnTop
-the autostart folder is a file|Wingabout
+TERM|the settings file is a directory|OnTop
+TERM|the settings folder is a file|OnTop
+TERM|XDG_CONFIG_HOME lies below a file|OnTop
+TERM|the autostart folder is a file|Wingabout
+INT|the settings file is a directory|OnTop
+HUP|the settings file is a directory|OnTop
 CASES
 }
 
