@@ -3,17 +3,19 @@
 # of its own: several flies of one user on one registry, and a log-off that
 # another program cancels or lets happen (played by wingabout_session.exe).
 #
-#   tests/e2e/wine/session.sh       (after cmake --build --preset win32)
+#   tests/e2e/wine/session.sh       (after cmake --build --preset win32; WINGABOUT_WIN_BUILD
+#                                   and WINGABOUT_WINEARCH as in common.sh)
 #
-# Openbox runs as the window manager: Wine reports a managed window's topmost
-# state as _NET_WM_STATE_ABOVE, which is how OnTop is seen from outside.
+# Openbox runs as the window manager. OnTop is read as the windows' topmost
+# style by wingabout_session.exe: Wine shows it as _NET_WM_STATE_ABOVE only on
+# a window that was once activated, as a right-click's menu does.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-$root/build/win32/wingabout.exe}
-session_exe=${WINGABOUT_SESSION:-$root/build/win32/tests/wingabout_session.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+session_exe=${WINGABOUT_SESSION:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_session.exe}
 wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
 for f in "$exe" "$session_exe"; do
   if [ ! -f "$f" ]; then
@@ -102,19 +104,21 @@ reg_value() {
     awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
 }
 
-exit_code_of() {
+# Waits up to $2 s for a fly of this shell to end; RC is its exit code, or
+# "running". Not in a subshell: only this shell can wait for its child.
+wait_exit() {
   local pid=$1 deadline=$((SECONDS + ${2:-10}))
   while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo running
+    RC=running
   else
     wait "$pid"
-    echo $?
+    RC=$?
   fi
 }
 
-start_fly() {
-  wine "$winexe" >/dev/null 2>&1 &
+start_fly() {  # [argument]
+  wine "$winexe" "$@" >/dev/null 2>&1 &
   fly_pid=$!
 }
 
@@ -127,7 +131,7 @@ menu_pick() {
   sleep 0.2
   before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
   xdotool click 3
-  for _ in $(seq 40); do
+  for _ in $(seq 100); do
     for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
       grep -qx "$m" <<<"$before" && continue
       read -r mx my mw mh <<<"$(geometry "$m")"
@@ -148,12 +152,13 @@ menu_pick() {
   park_pointer
 }
 
-# Starts three flies; sets PIDS and WINS.
+# Starts three flies, each at its own place (as Add fly starts them), so a
+# click finds the one it means; sets PIDS and WINS.
 three_flies() {
   PIDS=() WINS=()
   local i w
   for i in 0 1 2; do
-    start_fly
+    start_fly add
     PIDS+=("$fly_pid")
   done
   for i in 0 1 2; do
@@ -162,7 +167,8 @@ three_flies() {
   done
 }
 
-above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+# "flies topmost": how many fly windows there are, and how many are topmost.
+topmost() { wine "C:\\$folder\\session.exe" topmost 2>/dev/null | tr -d '\r'; }
 
 # --- the checks -------------------------------------------------------------------------
 # StartUp unticked in the middle fly, then each closed with Exit in turn.
@@ -174,30 +180,36 @@ check_startup_order() {
   menu_pick "${WINS[1]}" StartUp || return
   for i in $order; do
     menu_pick "${WINS[$i]}" Exit || return
-    rc=$(exit_code_of "${PIDS[$i]}" 10)
-    [ "$rc" = 0 ] || problem "fly $i ended with '$rc'"
+    wait_exit "${PIDS[$i]}" 10
+    [ "$RC" = 0 ] || problem "fly $i ended with '$RC'"
   done
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x0" ] ||
     problem "Startup is '$(reg_value "$settings_key" Startup)'"
   [ -z "$(reg_value "$run_key" Wingabout)" ] || problem "Run value still there: $(reg_value "$run_key" Wingabout)"
 }
 
-# OnTop unticked in one fly: the others leave the topmost band too.
+# OnTop changed in one fly: the others follow it out of the topmost band and
+# back in. Unticked first, then ticked in another fly, then unticked in the
+# third: each time every fly must follow.
 check_ontop_followed() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   three_flies || return
-  local i ok=
-  for i in 0 1 2; do above "${WINS[$i]}" || problem "fly $i is not topmost at start"; done
-  menu_pick "${WINS[0]}" OnTop || return
-  for _ in $(seq 60); do
-    ok=yes
-    for i in 0 1 2; do above "${WINS[$i]}" && ok=; done
-    [ -n "$ok" ] && break
-    sleep 0.05
+  local step i want counts
+  [ "$(topmost)" = "3 3" ] || problem "not every fly is topmost at start: $(topmost) (flies, topmost)"
+  for step in "0 off" "2 on" "1 off"; do
+    read -r i want <<<"$step"
+    menu_pick "${WINS[$i]}" OnTop || return
+    for _ in $(seq 50); do
+      counts=$(topmost)
+      [ "$counts" = "3 $([ "$want" = on ] && echo 3 || echo 0)" ] && break
+      sleep 0.1
+    done
+    [ "$counts" = "3 $([ "$want" = on ] && echo 3 || echo 0)" ] ||
+      problem "OnTop $want in fly $i: $counts (flies, topmost)"
+    [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x$([ "$want" = on ] && echo 1 || echo 0)" ] ||
+      problem "OnTop $want in fly $i: stored '$(reg_value "$settings_key" OnTop)'"
   done
-  [ -n "$ok" ] || problem "not every fly left the topmost band: $(for i in 0 1 2; do above "${WINS[$i]}" && echo "fly $i still above"; done)"
-  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x0" ] || problem "OnTop is '$(reg_value "$settings_key" OnTop)'"
-  for i in 0 1 2; do menu_pick "${WINS[$i]}" Exit; exit_code_of "${PIDS[$i]}" 10 >/dev/null; done
+  for i in 0 1 2; do menu_pick "${WINS[$i]}" Exit; wait_exit "${PIDS[$i]}" 10; done
 }
 
 # Another program cancels the log-off: the fly said yes, saved, and walks on.
@@ -224,11 +236,11 @@ check_cancelled_logoff() {
 check_logoff() {
   # The values go while the fly runs; only the save at the end brings them back.
   wine reg delete "$settings_key" /va /f >/dev/null 2>&1
-  local answer rc
+  local answer
   answer=$(wine "C:\\$folder\\session.exe" end 2>/dev/null | tr -d '\r')
   [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
-  rc=$(exit_code_of "$fly_pid" 5)
-  [ "$rc" = 0 ] || problem "the fly ended with '$rc', not 0"
+  wait_exit "$fly_pid" 5
+  [ "$RC" = 0 ] || problem "the fly ended with '$RC', not 0"
   [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "OnTop not saved: '$(reg_value "$settings_key" OnTop)'"
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
 }
@@ -238,7 +250,7 @@ park_pointer
 for order in "0 1 2" "1 2 0" "2 0 1"; do
   check "three flies, StartUp unticked in fly 1, closed in order $order: no Run value" check_startup_order "$order"
 done
-check "three flies: OnTop unticked in one takes every fly out of the topmost band" check_ontop_followed
+check "three flies: OnTop changed in one, every fly follows it out of the topmost band and back" check_ontop_followed
 check "a cancelled log-off: the query saves and answers yes, the fly walks on" check_cancelled_logoff
 check "a log-off: WM_ENDSESSION(TRUE) saves and ends with 0" check_logoff
 echo "$passed passed, $failed failed ($((SECONDS - suite_start)) s)"
