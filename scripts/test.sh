@@ -57,11 +57,13 @@ fi
 [ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
 [ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
+[ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
 [ -x tests/e2e/x11/i3.sh ] && run "e2e: Linux program under i3" tests/e2e/x11/i3.sh
 [ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
   tests/e2e/wayland/run.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+[ -x tests/e2e/wine/session.sh ] && run "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
 [ -x tests/e2e/wine/installer.sh ] && run "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
 [ -x tests/e2e/package/run.sh ] && run "e2e: Debian package" tests/e2e/package/run.sh

@@ -325,11 +325,18 @@ int X11Platform::Run(TfrmMain& form) {
   form_ = &form;
   CreateWindow();
   form.Show();
+  // The start-up has made the settings folder; from now on every fly's save
+  // reaches this one too.
+  settingsWatch_.Start(settings_.SettingsPath());
   while (!terminated_) {
     if (closeRequested_) {
       closeRequested_ = false;
-      form.Close();
+      form.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
       continue;
+    }
+    if (settingsChanged_) {
+      settingsChanged_ = false;
+      form.SettingsChanged();
     }
     Pump(nullptr);
   }
@@ -359,17 +366,23 @@ void X11Platform::Pump(ModalWindow* modal) {
   // that only the timer ended there is nothing to read: skip that syscall.
   bool readable = true;
   if (XPending(display_) == 0) {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    // poll() skips entries whose descriptor is -1.
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
+                     {signalPipe[0], POLLIN, 0},
+                     {settingsWatch_.fd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = deadline_;
     if (StackCheckWanted() && (!wake || stackCheckAt_ < *wake)) wake = stackCheckAt_;
     const int timeout = PollTimeoutMs(wake, MonotonicNs());
-    const int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeout);
+    const int ready = poll(fds, 3, timeout);
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       char buf[16];
       while (read(signalPipe[0], buf, sizeof buf) > 0) {
       }
       closeRequested_ = true;
+      sessionEnding_ = true;
     }
+    // Taken up in the main loop, never under an open menu or box.
+    if (ready > 0 && (fds[2].revents & POLLIN) && settingsWatch_.Drain()) settingsChanged_ = true;
     readable = ready != 0 && fds[0].revents != 0;
   }
   // XPending reads whatever arrived; a dead connection ends in OnIoError.
@@ -531,7 +544,7 @@ int X11Platform::OnIoError(Display*) {
   if (!inside && instance && instance->form_) {
     inside = true;
     instance->displayLost_ = true;
-    instance->form_->Close();
+    instance->form_->Close(TCloseReason::crSession);
   }
   _exit(0);
 }
@@ -950,6 +963,14 @@ std::uint64_t X11Platform::ClockTicks() {
 }
 
 std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+// The session is ending: one line on standard error, which the session's
+// log keeps.
+void X11Platform::LogError(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
+               text.data());
+  std::fflush(stderr);
+}
 
 X11Text* X11Platform::Text() {
   if (!text_ && !textFailed_) {

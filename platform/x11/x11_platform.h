@@ -18,6 +18,7 @@
 #include "platform/png_decode.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_settings.h"
+#include "platform/x11/x11_watch.h"
 #include "resources/embedded_frames.h"
 #include "settings/menu.h"
 
@@ -72,6 +73,7 @@ class X11Platform final : public Platform {
   void StopTimer() override { deadline_.reset(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
   void ShowErrorReport(std::string_view title, std::string_view text) override;
+  void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
@@ -197,6 +199,8 @@ class X11Platform final : public Platform {
   std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
   bool terminated_ = false;
   bool closeRequested_ = false;
+  bool sessionEnding_ = false;    // the close was asked for by a signal
+  bool settingsChanged_ = false;  // another fly wrote the settings file
   bool displayLost_ = false;
   Time lastLeftPress_ = 0;
   bool haveLeftPress_ = false;
@@ -209,6 +213,7 @@ class X11Platform final : public Platform {
   X11Text* text_ = nullptr;
   bool textFailed_ = false;
   FileSettings settings_;
+  SettingsWatch settingsWatch_;
   std::string firstArgument_;
   std::string programPath_;
 };
