@@ -114,13 +114,14 @@ void TfrmMain::MenuItemClicked(const TMenuItem& clicked) {
   if (item->AutoCheck) item->Checked = !item->Checked;  // the handler sees the new mark
   if (item->OnClick) {
     const TMenuItem::Handler onClick = item->OnClick;
-    Dispatch([this, onClick] { (this->*onClick)(nullptr); });
+    Dispatch([this, onClick, item] { (this->*onClick)(item); });
   }
 }
 
-void TfrmMain::Close() {
+void TfrmMain::Close(TCloseReason Reason) {
   if (closing_ || closed_) return;
   closing_ = true;
+  closeReason_ = Reason;
   bool canClose = true;
   Dispatch([&] { FormCloseQuery(nullptr, canClose); });
   if (canClose) {
@@ -130,6 +131,7 @@ void TfrmMain::Close() {
     closed_ = true;
     platform_.Terminate();
   }
+  closeReason_ = TCloseReason::crUser;
   closing_ = false;
 }
 
@@ -167,6 +169,24 @@ void TfrmMain::UpdateFullScreenHiding() {
   Dispatch([this] { DrawFrame(); });
   platform_.ShowPlain();
   if (resumeTimer_) Timer1.SetEnabled(true);
+}
+
+bool TfrmMain::QueryEndSession() {
+  if (closing_ || closed_) return true;
+  closing_ = true;
+  closeReason_ = TCloseReason::crSession;
+  bool canClose = true;
+  Dispatch([&] { FormCloseQuery(nullptr, canClose); });
+  closeReason_ = TCloseReason::crUser;
+  closing_ = false;
+  return canClose;
+}
+
+void TfrmMain::SettingsChanged() {
+  // A report or the menu may be open; the shells call this from their own
+  // loop only, so the marks never change under an open menu.
+  if (!shown_ || closing_ || closed_) return;
+  Dispatch([this] { FollowSettings(); });
 }
 
 void TfrmMain::ShowMessage(std::string_view text) {
@@ -218,11 +238,23 @@ void TfrmMain::FormCloseQuery(void*, bool& CanClose) {
   // A save that fails is reported, but never keeps the fly from closing:
   // otherwise a read-only settings store would make it impossible to quit.
   try {
+    // What another fly stored since our last look is what is current; the
+    // save writes that, so closing this fly never undoes another's choice.
+    FollowSettings();
     SaveSettings();
   } catch (const std::exception& e) {
-    ShowErrorReport(e.what());
+    ReportSaveFailure(e.what());
   }
   (void)CanClose;  // the close query never refuses
+}
+
+void TfrmMain::ReportSaveFailure(std::string_view text) {
+  // At the session's end nobody answers a box, and the session would wait
+  // for it before killing us: the failure goes to the log instead.
+  if (closeReason_ == TCloseReason::crSession)
+    platform_.LogError(title_, text);
+  else
+    ShowErrorReport(text);
 }
 
 void TfrmMain::FormClose(void*, TCloseAction&) {}
@@ -394,8 +426,16 @@ void TfrmMain::DrawFrame() {
 // Settings
 
 void TfrmMain::LoadSettings() {
-  SettingsStore& store = platform_.Settings();
   std::vector<std::string> problems;
+  ReadSettings(problems);
+  for (const std::string& problem : problems) ShowErrorReport(problem);
+  pmiOnTopClick(nullptr);
+}
+
+// Reads the stored values into the marks. A value that cannot be read keeps
+// its mark; what is wrong with it is added to `problems`.
+void TfrmMain::ReadSettings(std::vector<std::string>& problems) {
+  SettingsStore& store = platform_.Settings();
   {
     store.OpenKey();
     KeyCloser closer(store);
@@ -420,8 +460,17 @@ void TfrmMain::LoadSettings() {
       }
     }
   }
-  for (const std::string& problem : problems) ShowErrorReport(problem);
-  pmiOnTopClick(nullptr);
+}
+
+// Takes up the stored settings as they are now, silently: the marks follow
+// the store, and what changed is put into effect. Nothing is written.
+void TfrmMain::FollowSettings() {
+  const bool onTop = pmiOnTop.Checked;
+  const bool hideInFullScreen = HideInFullScreen;
+  std::vector<std::string> unread;  // the start-up has reported what is wrong
+  ReadSettings(unread);
+  if (pmiOnTop.Checked != onTop) pmiOnTopClick(nullptr);
+  if (HideInFullScreen != hideInFullScreen) FollowFullScreen();
 }
 
 void TfrmMain::SaveSettings() {
@@ -449,10 +498,16 @@ void TfrmMain::SaveSettings() {
 
 void TfrmMain::pmiAboutClick(void*) { platform_.OpenAddress(HomePage); }
 
-void TfrmMain::pmiOnTopClick(void*) { platform_.SetTopmost(pmiOnTop.Checked); }
+void TfrmMain::pmiOnTopClick(void* Sender) {
+  platform_.SetTopmost(pmiOnTop.Checked);
+  // A click (Sender is the item) is stored at once, so every running fly
+  // follows it; applying the stored mark at start-up writes nothing.
+  if (Sender) SaveSettings();
+}
 
 void TfrmMain::pmiStartUpClick(void*) {
-  // The new mark reaches the store, and the logon entry, at the next close.
+  // Stored at once, with the logon entry, so every running fly follows it.
+  SaveSettings();
 }
 
 void TfrmMain::pmiAddClick(void*) { platform_.LaunchCopy(AddArgument); }

@@ -37,6 +37,10 @@ struct FlyState {
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+// Who asked for a close: the user (double-click, Exit, the window's close
+// button), or the session ending (a termination signal, the display gone,
+// log-off or shutdown), where no one is left to answer a box.
+enum class TCloseReason { crUser, crSession };
 using TShiftState = unsigned;
 
 inline constexpr int HoverPauseTicks = 200;
@@ -63,7 +67,7 @@ class TfrmMain {
   void ScreensChanged();           // monitors or work areas changed
   void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
-  void Close();                    // any close request: double-click, Exit, system
+  void Close(TCloseReason Reason = TCloseReason::crUser);  // any close request
   // Whether a full-screen window has the focus on the fly's monitor, each
   // time that changes. The fly hides and stands still while one has.
   void FullScreenChanged(bool inFront);
@@ -71,6 +75,13 @@ class TfrmMain {
   // full-screen windows when it is on, shows a hidden fly when it is off.
   // Run at start-up, and again whenever the setting is read afresh.
   void FollowFullScreen();
+  // The session asks whether it may end: the settings are saved as at a
+  // session's close and the answer is yes; the fly walks on until the
+  // session really ends (Close with crSession) or the end is cancelled.
+  bool QueryEndSession();
+  // Another fly changed the stored settings: take them up (marks, OnTop)
+  // without writing anything back.
+  void SettingsChanged();
 
   // The application's title: captions every message box.
   const std::string& Title() const { return title_; }
@@ -108,6 +119,7 @@ class TfrmMain {
   void StartRun(std::int32_t Steps, std::int32_t RunHeading, std::int32_t Delay);
   void LoadSettings();
   void SaveSettings();
+  void FollowSettings();
 
  private:
   template <class F>
@@ -122,6 +134,8 @@ class TfrmMain {
   // Puts a fly that lies outside every work area at the nearest place
   // inside. True when it moved.
   bool BringBackIfLost(const std::vector<Monitor>& monitors);
+  void ReadSettings(std::vector<std::string>& problems);
+  void ReportSaveFailure(std::string_view text);
 
   Platform& platform_;
   FlyState& state_;
@@ -131,6 +145,7 @@ class TfrmMain {
   bool shown_ = false;
   bool closed_ = false;
   bool closing_ = false;
+  TCloseReason closeReason_ = TCloseReason::crUser;  // of the close or query in progress
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
   bool fullScreenInFront_ = false;     // as the shell last reported it
   bool watchingFullScreen_ = false;

@@ -160,6 +160,9 @@ class Platform {
   virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
   // The application's error report: error icon, one OK button.
   virtual void ShowErrorReport(std::string_view title, std::string_view text) = 0;
+  // An error nobody is there to see in a box (the session is ending): written
+  // where the system keeps such lines (standard error; the debug output).
+  virtual void LogError(std::string_view title, std::string_view text) = 0;
 
   // --- popup menu -----------------------------------------------------------
   // Opens the menu at the given screen point and waits for the user. Returns

@@ -3,7 +3,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
-# Wine, and a desktop whose files and root properties are hostile), each
+# Wine, the Linux program under i3 and under Xwayland on four Wayland
+# compositors, and a desktop whose files and root properties are hostile), each
 # fuzz target for 60 s, and the packages: the Windows installer under Wine and
 # the Debian package installed with dpkg (as root). Installs whatever Debian
 # packages are missing first.
@@ -57,8 +58,13 @@ fi
 [ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 [ -x tests/e2e/x11/dpi.sh ] && run "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
+[ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
+[ -x tests/e2e/x11/i3.sh ] && run "e2e: Linux program under i3" tests/e2e/x11/i3.sh
+[ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
+  tests/e2e/wayland/run.sh
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+[ -x tests/e2e/wine/session.sh ] && run "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
 [ -x tests/e2e/wine/installer.sh ] && run "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
 [ -x tests/e2e/package/run.sh ] && run "e2e: Debian package" tests/e2e/package/run.sh

@@ -667,6 +667,56 @@ TEST_F(FormFixture, ACloseRequestDuringTheFailureReportIsNotNested) {
   EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'Wingabout'");
 }
 
+TEST_F(FormFixture, AFailedSaveAtTheSessionsEndIsLoggedNotShown) {
+  struct Case {
+    TCloseReason reason;
+    std::size_t boxes, logged;
+  };
+  for (const Case c : {Case{TCloseReason::crUser, 1, 0}, Case{TCloseReason::crSession, 0, 1}}) {
+    SCOPED_TRACE(c.reason == TCloseReason::crUser ? "user" : "session");
+    NullPlatform p;
+    FlyState s;
+    test::ScriptedRandom r;
+    TfrmMain f(p, s, r);
+    f.Show();
+    p.Store.FailWrites = {"Startup"};
+    f.Close(c.reason);
+    EXPECT_EQ(p.ErrorReports.size(), c.boxes);
+    ASSERT_EQ(p.Logged.size(), c.logged);
+    if (c.logged) {
+      EXPECT_EQ(p.Logged[0].Title, "wingabout");
+      EXPECT_EQ(p.Logged[0].Text, "Failed to set data for 'Startup'");
+    }
+    EXPECT_TRUE(p.Terminated);
+    EXPECT_TRUE(f.Closed());
+  }
+}
+
+TEST_F(FormFixture, TheSessionsQuestionSavesAndTheFlyWalksOn) {
+  StartUp();
+  platform.Store.FailLogonWrite = true;
+  EXPECT_TRUE(form->QueryEndSession());
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 1u);
+  ASSERT_EQ(platform.Logged.size(), 1u) << "no box while the session ends";
+  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_FALSE(platform.Terminated);
+  EXPECT_TRUE(form->Timer1.Enabled());
+  // A cancelled log-off: the fly goes on, and a later user close reports again.
+  platform.FireTimer(*form);
+  form->DoubleClicked();
+  EXPECT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_TRUE(platform.Terminated);
+}
+
+TEST_F(FormFixture, TheSessionEndingDuringAUsersReportEndsWithThatClose) {
+  StartUp();
+  platform.Store.FailWrites = {"OnTop"};
+  platform.WhileModal = [&] { form->Close(TCloseReason::crSession); };
+  form->Close();
+  EXPECT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "Terminate"), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Draw failures and the dispatch of errors
 

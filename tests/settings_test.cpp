@@ -2,6 +2,10 @@
 // commands; the small text rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 #include "settings/settings.h"
 #include "test_support.h"
 
@@ -114,19 +118,75 @@ TEST_F(FormFixture, SaveStopsAtTheFirstRefusedWriteWithItsName) {
   }
 }
 
-TEST_F(FormFixture, TwoCopiesClosedOneAfterTheOtherLeaveTheMarksOfTheLast) {
-  NullPlatform shared;
-  FlyState s1, s2;
-  test::ScriptedRandom r1, r2;
-  TfrmMain first(shared, s1, r1), second(shared, s2, r2);
-  first.Show();
-  second.Show();
-  second.pmiOnTop.Checked = false;
-  second.pmiStartUp.Checked = false;
-  second.Close();
-  first.Close();
-  EXPECT_EQ(shared.Store.Find("OnTop")->Number, 1u);
-  EXPECT_TRUE(shared.Store.LogonEntry.has_value());
+// Several flies of one user: each on its own shell, all on one store.
+struct Flies {
+  NullSettings store;
+  NullPlatform platforms[3];
+  FlyState states[3];
+  test::ScriptedRandom randoms[3];
+  std::vector<std::unique_ptr<TfrmMain>> forms;
+  Flies() {
+    for (int i = 0; i < 3; ++i) {
+      platforms[i].SharedStore = &store;
+      forms.push_back(std::make_unique<TfrmMain>(platforms[i], states[i], randoms[i]));
+      forms.back()->Show();
+    }
+  }
+  // Picks an item in fly i's menu, as the user would.
+  void Click(int i, const char* item) {
+    platforms[i].MenuChoice = item;
+    forms[i]->ContextMenu(0, 0);
+  }
+};
+
+TEST(SeveralFlies, AChoiceInOneSurvivesEveryOrderOfClosing) {
+  for (const char* item : {"pmiStartUp", "pmiOnTop"}) {
+    int order[] = {0, 1, 2};
+    do {
+      SCOPED_TRACE(std::string(item) + " closed in order " + std::to_string(order[0]) + std::to_string(order[1]) +
+                   std::to_string(order[2]));
+      Flies flies;
+      flies.Click(1, item);
+      // No fly has heard of the change yet: each close still finds it.
+      for (int i : order) flies.forms[static_cast<std::size_t>(i)]->Close();
+      const bool startUp = std::string(item) != "pmiStartUp";
+      EXPECT_EQ(flies.store.Find("Startup")->Number, startUp ? 1u : 0u);
+      EXPECT_EQ(flies.store.Find("OnTop")->Number, startUp ? 0u : 1u);
+      EXPECT_EQ(flies.store.LogonEntry.has_value(), startUp);
+    } while (std::next_permutation(std::begin(order), std::end(order)));
+  }
+}
+
+TEST(SeveralFlies, TheOthersFollowAChangeWithoutWritingItBack) {
+  Flies flies;
+  flies.Click(0, "pmiOnTop");
+  flies.Click(0, "pmiStartUp");
+  const int writes = flies.store.WriteCount;
+  for (int i : {1, 2}) {
+    flies.platforms[i].ClearCalls();
+    flies.forms[static_cast<std::size_t>(i)]->SettingsChanged();
+    EXPECT_FALSE(flies.forms[static_cast<std::size_t>(i)]->pmiOnTop.Checked);
+    EXPECT_FALSE(flies.forms[static_cast<std::size_t>(i)]->pmiStartUp.Checked);
+    EXPECT_EQ(flies.platforms[i].Topmost, false);
+    EXPECT_EQ(flies.platforms[i].Calls, (std::vector<std::string>{"SetTopmost(0)"}));
+  }
+  // A change heard again, or one that leaves OnTop as it is, applies nothing.
+  flies.platforms[1].ClearCalls();
+  flies.forms[1]->SettingsChanged();
+  EXPECT_TRUE(flies.platforms[1].Calls.empty());
+  EXPECT_EQ(flies.store.WriteCount, writes);
+  EXPECT_TRUE(flies.platforms[1].ErrorReports.empty());
+}
+
+TEST(SeveralFlies, AnUnreadableStoreLeavesTheMarksSilently) {
+  Flies flies;
+  flies.store.SetText("OnTop", "garbage");
+  flies.forms[0]->SettingsChanged();
+  EXPECT_TRUE(flies.forms[0]->pmiOnTop.Checked);
+  flies.store.FailOpen = true;
+  flies.forms[0]->SettingsChanged();
+  EXPECT_TRUE(flies.forms[0]->pmiOnTop.Checked);
+  EXPECT_TRUE(flies.platforms[0].ErrorReports.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -161,17 +221,34 @@ TEST_F(FormFixture, OnTopFlipsItsMarkBeforeItsHandlerApplesIt) {
   EXPECT_EQ(platform.Topmost, true);
 }
 
-TEST_F(FormFixture, StartUpOnlyFlipsItsMarkUntilTheClose) {
+TEST_F(FormFixture, AClickOnOnTopOrStartUpIsStoredAtOnceWithTheLogonEntry) {
   StartUp();
-  platform.ClearCalls();
+  EXPECT_TRUE(platform.Store.Values.empty()) << "applying the stored OnTop at start writes nothing";
   platform.MenuChoice = "pmiStartUp";
   form->ContextMenu(0, 0);
   EXPECT_FALSE(form->pmiStartUp.Checked);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"TrackPopupMenu(0,0)"}));
-  platform.MenuChoice = "pmiExit";
-  form->ContextMenu(0, 0);
-  EXPECT_FALSE(platform.Store.LogonEntry.has_value());
   EXPECT_EQ(platform.Store.Find("Startup")->Number, 0u);
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 1u);
+  EXPECT_FALSE(platform.Store.LogonEntry.has_value());
+  form->ContextMenu(0, 0);
+  EXPECT_EQ(platform.Store.LogonEntry, "\"/opt/wingabout/wingabout\"");
+  platform.MenuChoice = "pmiOnTop";
+  form->ContextMenu(0, 0);
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(platform.ErrorReports.empty());
+}
+
+TEST_F(FormFixture, AClickWhoseSaveFailsIsReportedAndTheFlyGoesOn) {
+  StartUp();
+  platform.Store.FailLogonWrite = true;
+  platform.MenuChoice = "pmiOnTop";
+  form->ContextMenu(0, 0);
+  ASSERT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'Wingabout'");
+  EXPECT_EQ(platform.Topmost, false) << "the choice still applies to this fly";
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(form->Timer1.Enabled());
 }
 
 TEST_F(FormFixture, AddCommandsLaunchCopiesAndIgnoreFailures) {

@@ -65,6 +65,7 @@ ReadResult NullSettings::ReadBool(std::string_view name) {
 }
 
 bool NullSettings::WriteBool(std::string_view name, bool value) {
+  ++WriteCount;
   if (!KeyOpen || std::find(FailWrites.begin(), FailWrites.end(), name) != FailWrites.end()) return false;
   SetNumber(std::string(name), value ? 1u : 0u);
   return true;
@@ -217,6 +218,11 @@ void NullPlatform::ShowErrorReport(std::string_view title, std::string_view text
   if (WhileModal) WhileModal();
 }
 
+void NullPlatform::LogError(std::string_view title, std::string_view text) {
+  Record("LogError(" + std::string(text) + ")");
+  Logged.push_back({std::string(title), std::string(text)});
+}
+
 const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
   Record("TrackPopupMenu(" + std::to_string(x) + "," + std::to_string(y) + ")");
   return MenuChoice.empty() ? nullptr : menu.Find(MenuChoice);
@@ -251,7 +257,7 @@ bool NullPlatform::OpenAddress(std::string_view address) {
 
 std::uint64_t NullPlatform::ClockTicks() { return Clock; }
 std::uint32_t NullPlatform::ProcessId() { return Pid; }
-SettingsStore& NullPlatform::Settings() { return Store; }
+SettingsStore& NullPlatform::Settings() { return SharedStore ? *SharedStore : Store; }
 
 bool NullPlatform::WatchFullScreen() {
   WatchingFullScreen = true;

@@ -38,6 +38,7 @@ class NullSettings final : public SettingsStore {
   bool KeyOpen = false;
   int OpenCount = 0;
   int CloseCount = 0;
+  int WriteCount = 0;  // writes asked for, refused ones included
 
   // Failures to play back, as a real store can fail.
   bool FailOpen = false;                 // the key cannot be opened or created
@@ -78,9 +79,12 @@ class NullPlatform final : public Platform {
   std::vector<Update> Updates;
   std::vector<Box> Messages;
   std::vector<Box> ErrorReports;
+  std::vector<Box> Logged;             // errors written to the log, not shown
   std::vector<std::string> Launches;   // the argument of each launched copy
   std::vector<std::string> Addresses;  // addresses opened
   NullSettings Store;
+  // Several flies, one user: when set, the settings live here instead.
+  NullSettings* SharedStore = nullptr;
 
   // --- the simulated world -----------------------------------------------------
   int ScreenW = 1920, ScreenH = 1080;
@@ -145,6 +149,7 @@ class NullPlatform final : public Platform {
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;
   void ShowErrorReport(std::string_view title, std::string_view text) override;
+  void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;

@@ -207,11 +207,18 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       form.Close();
       return 0;
     case WM_QUERYENDSESSION:
-      // The session ends with the fly: its settings are saved now, as at
-      // any other close, and the session may go on ending.
-      form.Close();
-      return TRUE;
+      // The settings are saved now, with no box, and the answer is yes; the
+      // fly lives on, since another program may still cancel the log-off.
+      return form.QueryEndSession() ? TRUE : FALSE;
     case WM_ENDSESSION:
+      // TRUE: the session really ends, and the process may be ended as soon
+      // as this returns. FALSE: the log-off was cancelled; walk on.
+      if (wParam) {
+        form.Close(TCloseReason::crSession);
+        // NOTE: a close that was already under way (a report of a user's
+        // close is open) has saved; Windows would not wait for its box.
+        if (!form.Closed()) ExitProcess(0);
+      }
       return 0;
     case WM_DISPLAYCHANGE:
       if (fullScreen_) {
@@ -268,10 +275,39 @@ int Win32Platform::Run(TfrmMain& form) {
   }
   form.Show();
   ApplyGeometry();
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  // The start-up has made the settings key; from now on every fly's save
+  // reaches this one too.
+  settingsWatch_.Start();
+  MSG msg{};
+  bool quit = false;
+  while (!quit) {
+    const HANDLE watched = settingsWatch_.event();
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(watched ? 1 : 0, &watched, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (watched && woke == WAIT_OBJECT_0) {
+      // Re-armed before reading, so a change made meanwhile fires again.
+      settingsWatch_.Rearm();
+      form.SettingsChanged();
+      ApplyGeometry();
+      continue;
+    }
+    if (woke == WAIT_FAILED) {
+      // Without a wait there is still the plain loop.
+      quit = GetMessageW(&msg, nullptr, 0, 0) <= 0;
+      if (!quit) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      continue;
+    }
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
   }
   KillTimer(hwnd_, kTimerId);
   fullScreen_.reset();
@@ -509,6 +545,16 @@ void Win32Platform::ShowMessage(std::string_view title, std::string_view text) {
 
 void Win32Platform::ShowErrorReport(std::string_view title, std::string_view text) {
   Report(title, text, MB_ICONERROR);
+}
+
+// The session is ending and no box would be answered: the line goes to the
+// debugger's output, where the system's own tools read it.
+void Win32Platform::LogError(std::string_view title, std::string_view text) {
+  std::string line(title);
+  line += ": ";
+  line += text;
+  line += "\n";
+  OutputDebugStringW(Widen(line).c_str());
 }
 
 // Shows the menu and waits for a choice; returns the chosen item or nullptr.

@@ -11,6 +11,7 @@
 #include "platform/win32/win32_fullscreen.h"
 #include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_settings.h"
+#include "platform/win32/win32_watch.h"
 
 namespace wingabout {
 
@@ -46,6 +47,7 @@ class Win32Platform final : public Platform {
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;
   void ShowErrorReport(std::string_view title, std::string_view text) override;
+  void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
@@ -74,6 +76,7 @@ class Win32Platform final : public Platform {
   HWND hwnd_ = nullptr;
   TfrmMain* form_ = nullptr;
   RegistrySettings settings_;
+  RegistryWatch settingsWatch_;
   DibSection dib_;
   // Where the core wants the window and where it is. The core moves the
   // window one coordinate at a time and then draws at the new place; the

@@ -63,6 +63,7 @@ class MessageBox final : public ModalWindow {
     window_ = XCreateWindow(d_, p_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
     p_.SetCommonProperties(window_, title_.c_str(), "message", "_NET_WM_WINDOW_TYPE_DIALOG");
+    p_.SetIcon(window_);
     XSizeHints size{};
     size.flags = USPosition | PPosition | PMinSize | PMaxSize;
     size.x = x;

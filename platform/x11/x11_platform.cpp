@@ -5,6 +5,7 @@
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_screens.h"
 #include "platform/x11/x11_text.h"
+#include "resources/embedded_icons.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
@@ -31,6 +32,8 @@ namespace {
 constexpr Time kDoubleClickMs = 400;
 // A walk shows 8 headings of 6 frames; all of them stay on the server.
 constexpr std::size_t kFrameCacheLimit = 48;
+// How often OnTop looks for a window above the fly where no VisibilityNotify comes.
+constexpr std::int64_t kStackCheckNs = 500'000'000;
 
 // The self-pipe that carries a termination signal into the poll loop.
 int signalPipe[2] = {-1, -1};
@@ -95,7 +98,8 @@ bool Spawn(const char* file, char* const argv[], bool searchPath) {
 struct X11Platform::Atoms {
   Atom WmProtocols, WmDeleteWindow, MotifWmHints, NetWmWindowType, NetWmState, NetWmStateAbove,
       NetWmStateSkipTaskbar, NetWmStateSkipPager, NetWmPid, NetWmName, Utf8String, NetWorkarea,
-      NetCurrentDesktop, NetSupportingWmCheck, CompositorSelection;
+      NetCurrentDesktop, NetSupportingWmCheck, CompositorSelection, NetWmDesktop, NetWmStateSticky, NetWmIcon,
+      NetClientListStacking, NetWmWindowTypeDesktop;
   Atom Get(Display* d, const char* name) { return XInternAtom(d, name, False); }
   Atoms(Display* d, int screen) {
     WmProtocols = Get(d, "WM_PROTOCOLS");
@@ -113,6 +117,11 @@ struct X11Platform::Atoms {
     NetCurrentDesktop = Get(d, "_NET_CURRENT_DESKTOP");
     NetSupportingWmCheck = Get(d, "_NET_SUPPORTING_WM_CHECK");
     CompositorSelection = Get(d, ("_NET_WM_CM_S" + std::to_string(screen)).c_str());
+    NetWmDesktop = Get(d, "_NET_WM_DESKTOP");
+    NetWmStateSticky = Get(d, "_NET_WM_STATE_STICKY");
+    NetWmIcon = Get(d, "_NET_WM_ICON");
+    NetClientListStacking = Get(d, "_NET_CLIENT_LIST_STACKING");
+    NetWmWindowTypeDesktop = Get(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
   }
 };
 
@@ -208,8 +217,40 @@ void X11Platform::SetCommonProperties(Window w, const char* name, const char* in
   XSetWMProtocols(display_, w, protocols, 1);
 }
 
-// The fly's window: ARGB where the server has such a visual, managed but
-// undecorated, never focused, off the taskbar and the pager. Hidden at first.
+// Gives a window the program's own icon, every size the artwork has.
+void X11Platform::SetIcon(Window w) {
+  if (iconItems_.empty()) {
+    std::vector<DecodedPng> decoded;
+    for (std::span<const std::uint8_t> png : EmbeddedIcons()) decoded.push_back(DecodePngBytes(png));
+    std::vector<IconImage> images;
+    for (const DecodedPng& d : decoded) images.push_back({d.Width, d.Height, d.Rgba});
+    iconItems_ = NetWmIconItems(images);
+    if (iconItems_.empty()) return;
+  }
+  XChangeProperty(display_, w, atoms_->NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(iconItems_.data()), static_cast<int>(iconItems_.size()));
+}
+
+// Min and max size equal to the frame: a WM that sees the window offers no
+// resize, and a tiling one floats it.
+void X11Platform::WriteSizeHints() {
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
+  size.x = left_;
+  size.y = top_;
+  size.width = size.min_width = size.max_width = width_ > 0 ? width_ : 1;
+  size.height = size.min_height = size.max_height = height_ > 0 ? height_ : 1;
+  XSetWMNormalHints(display_, window_, &size);
+}
+
+// The fly's window: ARGB where the server has such a visual, override-
+// redirect, never focused. Hidden at first.
+// NOTE: override-redirect because the X window managers of Wayland
+// compositors place managed windows themselves: sway centres a floating
+// window at every configure (and widens it to its 75 x 50 minimum), weston
+// frames and places it; both then ignore our moves. No WM moves, frames,
+// tiles or centres such a window, on X11 or under Xwayland, and it is on
+// every workspace. The WM hints stay for pagers and tools that read them.
 void X11Platform::CreateWindow() {
   const long eventMask = EventMask();  // may ask the server about the WM: before the watch
   WatchErrors(display_);
@@ -235,18 +276,17 @@ void X11Platform::CreateWindow() {
   // every step, and wake us a second time each tick. A WM's frame is noticed
   // by the properties it sets on a window it manages (WM_STATE at least).
   attrs.event_mask = eventMask;
+  attrs.override_redirect = True;
   window_ = XCreateWindow(display_, root_, left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                          0, depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
-                          &attrs);
+                          0, depth_, InputOutput, visual_,
+                          CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attrs);
   SetCommonProperties(window_, "Wingabout", "fly", "_NET_WM_WINDOW_TYPE_UTILITY");
-
-  XSizeHints size{};
-  size.flags = USPosition | PPosition | USSize | PSize;
-  size.x = left_;
-  size.y = top_;
-  size.width = width_;
-  size.height = height_;
-  XSetWMNormalHints(display_, window_, &size);
+  SetIcon(window_);
+  WriteSizeHints();
+  // Every workspace: 0xFFFFFFFF is "all desktops".
+  const long allDesktops = 0xFFFFFFFFL;
+  XChangeProperty(display_, window_, atoms_->NetWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&allDesktops), 1);
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = False;
@@ -273,9 +313,10 @@ void X11Platform::CreateWindow() {
 
 // The states the window asks for at map time.
 void X11Platform::WriteNetWmState() {
-  Atom states[3] = {atoms_->NetWmStateSkipTaskbar, atoms_->NetWmStateSkipPager, atoms_->NetWmStateAbove};
+  Atom states[4] = {atoms_->NetWmStateSkipTaskbar, atoms_->NetWmStateSkipPager, atoms_->NetWmStateSticky,
+                    atoms_->NetWmStateAbove};
   XChangeProperty(display_, window_, atoms_->NetWmState, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states), topmost_ ? 3 : 2);
+                  reinterpret_cast<const unsigned char*>(states), topmost_ ? 4 : 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,11 +326,18 @@ int X11Platform::Run(TfrmMain& form) {
   form_ = &form;
   CreateWindow();
   form.Show();
+  // The start-up has made the settings folder; from now on every fly's save
+  // reaches this one too.
+  settingsWatch_.Start(settings_.SettingsPath());
   while (!terminated_) {
     if (closeRequested_) {
       closeRequested_ = false;
-      form.Close();
+      form.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
       continue;
+    }
+    if (settingsChanged_) {
+      settingsChanged_ = false;
+      form.SettingsChanged();
     }
     Pump(nullptr);
   }
@@ -319,15 +367,23 @@ void X11Platform::Pump(ModalWindow* modal) {
   // that only the timer ended there is nothing to read: skip that syscall.
   bool readable = true;
   if (XPending(display_) == 0) {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    const int timeout = PollTimeoutMs(deadline_, MonotonicNs());
-    const int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeout);
+    // poll() skips entries whose descriptor is -1.
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
+                     {signalPipe[0], POLLIN, 0},
+                     {settingsWatch_.fd(), POLLIN, 0}};
+    std::optional<std::int64_t> wake = deadline_;
+    if (StackCheckWanted() && (!wake || stackCheckAt_ < *wake)) wake = stackCheckAt_;
+    const int timeout = PollTimeoutMs(wake, MonotonicNs());
+    const int ready = poll(fds, 3, timeout);
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       char buf[16];
       while (read(signalPipe[0], buf, sizeof buf) > 0) {
       }
       closeRequested_ = true;
+      sessionEnding_ = true;
     }
+    // Taken up in the main loop, never under an open menu or box.
+    if (ready > 0 && (fds[2].revents & POLLIN) && settingsWatch_.Drain()) settingsChanged_ = true;
     readable = ready != 0 && fds[0].revents != 0;
   }
   // XPending reads whatever arrived; a dead connection ends in OnIoError.
@@ -339,6 +395,7 @@ void X11Platform::Pump(ModalWindow* modal) {
     HandleEvent(event, modal != nullptr);
   }
   FireTimerIfDue();
+  CheckStackIfDue();
 }
 
 // Ticks on a fixed rhythm: the next deadline is set before the form runs, so
@@ -352,6 +409,25 @@ void X11Platform::FireTimerIfDue() {
   // A step may carry the fly onto a monitor where a full-screen window has
   // the focus; that is known without asking the server.
   if (fullScreen_) ReportFullScreen();
+}
+
+// NOTE: a redirected window gets no VisibilityNotify when something covers
+// it: one a compositor redirects (picom; every Wayland compositor's
+// Xwayland), and an ARGB window on any X server, which Composite redirects
+// by itself. The stack is then looked at twice a second, paused fly or not.
+// Under Xwayland this matters for clicks too: X picks the window for a click
+// by its own stacking, whatever the compositor draws on top.
+bool X11Platform::StackCheckWanted() const {
+  return topmost_ && mapped_ && (compositing_ || argb_) && !displayLost_;
+}
+
+// Raises the fly if a window covers it and the time for a look has come.
+void X11Platform::CheckStackIfDue() {
+  if (!StackCheckWanted()) return;
+  const std::int64_t now = MonotonicNs();
+  if (now < stackCheckAt_) return;
+  stackCheckAt_ = now + kStackCheckNs;
+  RaiseIfCovered();
 }
 
 void X11Platform::StartTimer(int intervalMs) {
@@ -444,10 +520,10 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
       if (mapped_) CheckFramed();
       break;
     case VisibilityNotify:
-      // NOTE: with no window manager nobody keeps _NET_WM_STATE_ABOVE; we
-      // restack ourselves whenever something covers the fly.
-      if (topmost_ && mapped_ && event.xvisibility.state != VisibilityUnobscured && !WindowManagerRunning())
-        XRaiseWindow(display_, window_);
+      // No WM keeps an override-redirect window above: we restack
+      // ourselves whenever something covers the fly (a window of the
+      // screen's depth, where no compositor runs).
+      if (topmost_ && mapped_ && event.xvisibility.state != VisibilityUnobscured) RaiseIfCovered();
       break;
     default:
       break;
@@ -470,7 +546,7 @@ int X11Platform::OnIoError(Display*) {
   if (!inside && instance && instance->form_) {
     inside = true;
     instance->displayLost_ = true;
-    instance->form_->Close();
+    instance->form_->Close(TCloseReason::crSession);
   }
   _exit(0);
 }
@@ -515,10 +591,11 @@ void X11Platform::FlushGeometry() {
   const bool moved = left_ != sentLeft_ || top_ != sentTop_;
   const bool sized = width_ != sentWidth_ || height_ != sentHeight_;
   if (!moved && !sized) return;
-  if (sized)
+  if (sized) {
     XMoveResizeWindow(display_, window_, left_, top_, static_cast<unsigned>(width_ > 0 ? width_ : 1),
                       static_cast<unsigned>(height_ > 0 ? height_ : 1));
-  else
+    WriteSizeHints();
+  } else
     XMoveWindow(display_, window_, left_, top_);
   sentLeft_ = left_;
   sentTop_ = top_;
@@ -651,11 +728,71 @@ void X11Platform::ApplyShape() {
   shapedKey_ = frame.MaskKey;
 }
 
-// NOTE: VisibilityNotify only matters without a WM (we then keep ourselves
-// on top); under openbox with a compositor every step brings two of them.
+// VisibilityNotify tells us when something covers the fly, which OnTop
+// answers by raising it.
 long X11Platform::EventMask() {
-  const long always = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | PropertyChangeMask;
-  return WindowManagerRunning() ? always : always | VisibilityChangeMask;
+  return ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | PropertyChangeMask |
+         VisibilityChangeMask;
+}
+
+// Whether a top-level window is another fly (of any process).
+bool X11Platform::IsFly(Window w) {
+  XClassHint cls{};
+  if (!XGetClassHint(display_, w, &cls)) return false;
+  const bool fly = cls.res_name && cls.res_class && std::strcmp(cls.res_name, "fly") == 0 &&
+                   std::strcmp(cls.res_class, "Wingabout") == 0;
+  if (cls.res_name) XFree(cls.res_name);
+  if (cls.res_class) XFree(cls.res_class);
+  return fly;
+}
+
+// Raises the fly unless only other flies lie above it: two flies that
+// overlap would otherwise raise themselves over each other for ever.
+void X11Platform::RaiseIfCovered() {
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return;
+  bool covered = false, above = false;
+  for (unsigned i = 0; i < count && !covered; ++i) {
+    if (children[i] == window_)
+      above = true;
+    else if (above && !IsFly(children[i]))
+      covered = true;
+  }
+  if (children) XFree(children);
+  if (covered) XRaiseWindow(display_, window_);
+}
+
+// With OnTop off the fly walks beneath every ordinary window: at the bottom
+// of the stack, or just above the desktop window of a desktop that has one
+// (Xfce, KDE, a file manager's desktop), which would otherwise hide it.
+void X11Platform::LowerBeneathWindows() {
+  Window desktop = None;
+  const FetchedProperty stacking(display_, root_, atoms_->NetClientListStacking, XA_WINDOW);
+  for (std::uint32_t client : ReadItems32(stacking.Reply(), XA_WINDOW).value_or(std::vector<std::uint32_t>{})) {
+    const FetchedProperty type(display_, client, atoms_->NetWmWindowType, XA_ATOM, 1);
+    if (ReadCardinal(type.Reply(), XA_ATOM) != atoms_->NetWmWindowTypeDesktop) break;
+    desktop = client;
+  }
+  // A reparenting WM stacks the desktop's frame, the root's child above it.
+  while (desktop != None) {
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, desktop, &rootReturn, &parent, &children, &count)) desktop = None;
+    if (children) XFree(children);
+    if (desktop == None || parent == root_) break;
+    desktop = parent;
+  }
+  if (desktop == None) {
+    XLowerWindow(display_, window_);
+    return;
+  }
+  XWindowChanges changes{};
+  changes.sibling = desktop;
+  changes.stack_mode = Above;
+  XConfigureWindow(display_, window_, CWSibling | CWStackMode, &changes);
 }
 
 // Whether a WM's frame holds the window now; reshapes when that changed. A
@@ -681,7 +818,7 @@ void X11Platform::UpdateCompositing() {
   ApplyShape();
 }
 
-// Maps the window; with OnTop and no WM it also goes to the top.
+// Maps the window: on top with OnTop, beneath the windows without.
 void X11Platform::MapFly() {
   if (!window_ || mapped_) return;
   if (withdrawn_) {
@@ -691,10 +828,12 @@ void X11Platform::MapFly() {
     WriteNetWmState();
   }
   FlushGeometry();
-  if (topmost_)
+  if (topmost_) {
     XMapRaised(display_, window_);
-  else
+  } else {
+    LowerBeneathWindows();
     XMapWindow(display_, window_);
+  }
   mapped_ = true;
   XFlush(display_);
 }
@@ -738,29 +877,17 @@ void X11Platform::ReportFullScreen() {
   form_->FullScreenChanged(now);
 }
 
-// Under a WM the state is asked for (a client message once mapped, the
-// property before); without one we restack ourselves.
+// No WM stacks an override-redirect window: we restack ourselves, and keep
+// _NET_WM_STATE saying what we do for the tools that read it.
 void X11Platform::SetTopmost(bool topmost) {
   topmost_ = topmost;
   if (!window_ || displayLost_) return;
-  if (!mapped_) {
-    WriteNetWmState();
-    return;
-  }
-  if (WindowManagerRunning()) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window_;
-    e.xclient.message_type = atoms_->NetWmState;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = topmost ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-    e.xclient.data.l[1] = static_cast<long>(atoms_->NetWmStateAbove);
-    e.xclient.data.l[2] = 0;
-    e.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  } else if (topmost) {
+  WriteNetWmState();
+  if (!mapped_) return;
+  if (topmost)
     XRaiseWindow(display_, window_);
-  }
+  else
+    LowerBeneathWindows();
 }
 
 // Whether a EWMH window manager announces itself: the root names a check
@@ -846,6 +973,14 @@ void X11Platform::ReadXftDpi() {
   const FetchedProperty resources(display_, root_, XA_RESOURCE_MANAGER, XA_STRING, 1L << 18);
   const std::optional<std::string> text = ReadText(resources.Reply(), XA_STRING);
   xftDpi_ = text ? XftDpiOf(*text) : std::nullopt;
+}
+
+// The session is ending: one line on standard error, which the session's
+// log keeps.
+void X11Platform::LogError(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
+               text.data());
+  std::fflush(stderr);
 }
 
 X11Text* X11Platform::Text() {

@@ -19,6 +19,7 @@
 #include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_settings.h"
+#include "platform/x11/x11_watch.h"
 #include "resources/embedded_frames.h"
 #include "settings/menu.h"
 
@@ -74,6 +75,7 @@ class X11Platform final : public Platform {
   void StopTimer() override { deadline_.reset(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
   void ShowErrorReport(std::string_view title, std::string_view text) override;
+  void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
@@ -116,6 +118,8 @@ class X11Platform final : public Platform {
   bool WindowManagerRunning();
   // The monitor the fly stands on: menus and message boxes open on it.
   Monitor FlyMonitor();
+  // Gives a window of ours the program's icon (_NET_WM_ICON).
+  void SetIcon(Window w);
 
  private:
   struct Atoms;
@@ -130,6 +134,12 @@ class X11Platform final : public Platform {
   void MapFly();
   void WriteNetWmState();
   void ReadXftDpi();
+  void WriteSizeHints();
+  bool IsFly(Window w);
+  void RaiseIfCovered();
+  bool StackCheckWanted() const;
+  void CheckStackIfDue();
+  void LowerBeneathWindows();
   void HandleEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
   bool FullScreenOverFly() const;
@@ -201,8 +211,11 @@ class X11Platform final : public Platform {
   TfrmMain* form_ = nullptr;
   std::optional<std::int64_t> deadline_;
   std::int64_t interval_ = 0;
+  std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
   bool terminated_ = false;
   bool closeRequested_ = false;
+  bool sessionEnding_ = false;    // the close was asked for by a signal
+  bool settingsChanged_ = false;  // another fly wrote the settings file
   bool displayLost_ = false;
   Time lastLeftPress_ = 0;
   bool haveLeftPress_ = false;
@@ -211,12 +224,14 @@ class X11Platform final : public Platform {
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
 
+  std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
   X11Text* text_ = nullptr;
   bool textFailed_ = false;
   int textUsers_ = 0;
   std::optional<double> xftDpi_;  // from the X resources; kept up to date
   std::optional<double> textDpi_;  // the one text_ was opened with
   FileSettings settings_;
+  SettingsWatch settingsWatch_;
   std::string firstArgument_;
   std::string programPath_;
 };

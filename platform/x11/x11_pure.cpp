@@ -261,4 +261,23 @@ int PollTimeoutMs(std::optional<std::int64_t> deadline, std::int64_t now) {
   return ms > 86'400'000 ? 86'400'000 : static_cast<int>(ms);
 }
 
+// Packs each image as width, height and ARGB words.
+std::vector<long> NetWmIconItems(std::span<const IconImage> images) {
+  std::vector<long> items;
+  for (const IconImage& image : images) {
+    if (image.Width <= 0 || image.Height <= 0) continue;
+    const std::size_t pixels = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
+    if (image.Rgba.size() < pixels * 4) continue;
+    items.push_back(image.Width);
+    items.push_back(image.Height);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint8_t* p = &image.Rgba[i * 4];
+      const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                                 static_cast<unsigned long>(p[1]) << 8 | p[2];
+      items.push_back(static_cast<long>(argb));
+    }
+  }
+  return items;
+}
+
 }  // namespace wingabout::x11

@@ -36,6 +36,20 @@ struct OutlineRect {
 // such a list as it is, without turning a bitmap into a region per change.
 void OutlineRectangles(std::span<const std::uint8_t> mask, int width, int height, std::vector<OutlineRect>& rects);
 
+// --- window icon ----------------------------------------------------------------
+
+// One size of the icon: 8-bit red, green, blue, alpha (not premultiplied),
+// top row first.
+struct IconImage {
+  int Width = 0, Height = 0;
+  std::span<const std::uint8_t> Rgba;
+};
+
+// The items of a _NET_WM_ICON property for those images: for each, its width,
+// its height, then one 0xAARRGGBB item a pixel. Images whose pixels do not
+// fill their size are left out. Items are longs, as Xlib takes 32-bit data.
+std::vector<long> NetWmIconItems(std::span<const IconImage> images);
+
 // --- frames kept on the server ------------------------------------------------
 
 // A 64-bit key for a frame's pixels and size, to find its copy on the server

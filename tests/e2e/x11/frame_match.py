@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares a 60x60 screenshot crop of the fly with the frames it may show.
 
-    frame_match.py CROP.rgb FRAMES_DIR R,G,B blend|cut
+    frame_match.py CROP.rgb FRAMES_DIR R,G,B blend|cut [X,Y,W,H]
 
 With FRAME_SIDE set (75, 90, 105, 120) the crop and the frames of a larger
 set are that many pixels square instead.
@@ -14,7 +14,8 @@ CROP.rgb is raw 8-bit RGB; FRAMES_DIR holds every frame as raw straight RGBA
          differ both from the background and from black.
   cut    no compositor: every clear pixel of the frame shown must show the
          background (no black square), its opaque pixels the frame's colour.
-Exit status 0 when the crop passes.
+X,Y,W,H leaves a rectangle of the crop out of the comparison (a pointer
+drawn into the screenshot). Exit status 0 when the crop passes.
 """
 import os
 import sys
@@ -56,6 +57,11 @@ def main():
     if len(crop) != SIZE * 3:
         print(f"crop has {len(crop)} bytes, not a whole {SIDE}x{SIDE} frame")
         return 1
+    skip = set()
+    if len(sys.argv) > 5:
+        sx, sy, sw, sh = (int(v) for v in sys.argv[5].split(","))
+        skip = {y * 60 + x for y in range(sy, min(60, sy + sh)) for x in range(sx, min(60, sx + sw))}
+    kept = [i for i in range(SIZE) if i not in skip]
     frames = load_frames(frames_dir)
     if not frames:
         print("no frames to compare with")
@@ -68,11 +74,11 @@ def main():
         best, best_err = None, None
         for name, frame in frames.items():
             exp = blended(frame, bg)
-            err = sum(abs(crop[j] - exp[j]) for j in range(SIZE * 3)) / (SIZE * 3)
+            err = sum(abs(crop[i * 3 + k] - exp[i * 3 + k]) for i in kept for k in range(3)) / (len(kept) * 3)
             if best_err is None or err < best_err:
                 best, best_err = name, err
         frame = frames[best]
-        partial = [i for i in range(SIZE) if 40 <= frame[i * 4 + 3] <= 215]
+        partial = [i for i in kept if 40 <= frame[i * 4 + 3] <= 215]
         mixed = [i for i in partial if diff(i, bg) > 12 and diff(i, (0, 0, 0)) > 12]
         print(f"best frame {best}: mean error {best_err:.2f}; "
               f"{len(mixed)} of {len(partial)} partly clear pixels are a mix")

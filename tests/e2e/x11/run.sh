@@ -338,7 +338,11 @@ test_mouse() {
   ids=" $(fly_ids "$win") "
   local on_body on_corner
   on_body=$(pointer_window)
-  xdotool mousemove $((GX + 2)) $((GY + 2))
+  # A corner that is on the screen: the fly may stand up to 20 pixels past an edge.
+  local cx=$((GX + 2)) cy=$((GY + 2))
+  [ "$cx" -ge 0 ] || cx=$((GX + 57))
+  [ "$cy" -ge 0 ] || cy=$((GY + 57))
+  xdotool mousemove "$cx" "$cy"
   sleep 0.1
   on_corner=$(pointer_window)
   xdotool click --repeat 2 --delay 60 1
@@ -472,6 +476,56 @@ test_bad_setting() {
   kill_flies
 }
 
+# Where a window's top-level (itself, or the WM's frame around it) stands in
+# the root's stack, counted from the top.
+stack_index() {  # window
+  local w=$(($1)) parent
+  while :; do
+    parent=$(xwininfo -id "$w" -children 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$parent" ] || return 1
+    xwininfo -id "$w" -children | grep -q 'Parent window id:.*(the root window)' && break
+    w=$((parent))
+  done
+  xwininfo -root -children | awk '/^ +0x/{print $1}' | grep -n -x "$(printf '0x%x' "$w")" | cut -d: -f1
+}
+
+# OnTop keeps the fly above an ordinary window mapped and raised after it,
+# with and without a WM; with OnTop off that window covers it.
+test_ontop() {
+  local cfg win cover top
+  cfg=$(fresh_config)
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) || { fail "OnTop" "no fly window"; kill_flies; return; }
+  sleep 0.3
+  xev -geometry "${SW}x${SH}+0+0" -name cover -event button >/dev/null 2>&1 &
+  cover=$!
+  bg_pids+=("$cover")
+  sleep 1.5
+  if freeze "$win"; then
+    pass "OnTop keeps it above an ordinary window"
+  else
+    top=$(pointer_window)
+    fail "OnTop keeps it above an ordinary window" "the pointer's window is $top"
+  fi
+  if open_menu "$win" "$FLY"; then
+    click_item ontop
+    sleep 0.3
+    xdotool search --pid "$cover" --name '^cover$' windowraise >/dev/null 2>&1
+    xdotool search --name '^cover$' windowraise >/dev/null 2>&1
+    sleep 1
+    local c f
+    c=$(stack_index "$(xdotool search --name '^cover$' 2>/dev/null | head -1)")
+    f=$(stack_index "$win")
+    [ -n "$c" ] && [ -n "$f" ] && [ "$c" -lt "$f" ] && pass "with OnTop off an ordinary window covers it" ||
+      fail "with OnTop off an ordinary window covers it" "from the top of the stack: cover ${c:-?}, fly ${f:-?}"
+  else
+    fail "with OnTop off an ordinary window covers it" "no menu"
+  fi
+  kill "$cover" 2>/dev/null
+  wait "$cover" 2>/dev/null
+  kill_flies
+}
+
 test_sigterm() {
   local cfg rc
   cfg=$(fresh_config)
@@ -494,6 +548,7 @@ run_suite() {
   test_startup_off
   test_add_five
   test_bad_setting
+  test_ontop
   test_sigterm
   stop_desktop
 }

@@ -1,0 +1,146 @@
+# Starts one Wayland compositor headless, with its own Xwayland, for the
+# Wayland end-to-end suite. Sourced by run.sh, which has already entered its
+# own mount, network and process namespaces with a private /tmp (every
+# compositor here takes the first free X display, and sway and mutter take :0).
+#
+#   start_compositor sway|weston|kwin|mutter   sets COMP_PID, DISPLAY, XAUTHORITY,
+#                                              WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+#   stop_compositor                            ends it by its process id
+#   as_session CMD...                          runs CMD as the compositor's user
+#   HOST_DISPLAY                               weston only: the X display its output
+#                                              window and its pointer are on
+#
+# Needs $work (a private directory) and $SW x $SH (the output size).
+
+COMP_PID=
+COMP_USER=root
+HOST_DISPLAY=  # weston: the Xvfb its window and pointer live on
+HOST_PID=
+WL_UID=65534
+WL_GID=65534
+
+# The unprivileged user sway insists on: the nobody account, with a home and
+# a runtime directory of its own under the private /tmp.
+as_session() {
+  if [ "$COMP_USER" = root ]; then
+    "$@"
+  else
+    setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups --reset-env -- \
+      env HOME="$work/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="${WAYLAND_DISPLAY:-}" \
+      DISPLAY="${DISPLAY:-}" PATH="$PATH" "$@"
+  fi
+}
+
+# Waits until an X client can talk to the display (Xwayland may start lazily,
+# at the first connection).
+wait_for_x() {
+  local d
+  for _ in $(seq 200); do
+    kill -0 "$COMP_PID" 2>/dev/null || return 1
+    for d in /tmp/.X11-unix/X*; do
+      [ -e "$d" ] || continue
+      [ ":${d##*/X}" = "$HOST_DISPLAY" ] && continue
+      DISPLAY=":${d##*/X}"
+      [ "$1" = mutter ] && XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+      export DISPLAY XAUTHORITY
+      if [ "$COMP_USER" != root ]; then
+        # NOTE: Xwayland admits only its own user at first; the test's X
+        # clients run as root.
+        as_session xhost +si:localuser:root >/dev/null 2>&1 || continue
+      fi
+      xdpyinfo >/dev/null 2>&1 && return 0
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+start_compositor() {  # name
+  local name=$1
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$XDG_RUNTIME_DIR" "$work/home"
+  # What an X server expects of a fresh /tmp (weston, KWin and mutter do not make it).
+  mkdir -p /tmp/.X11-unix
+  chmod 1777 /tmp/.X11-unix
+  chmod 0700 "$XDG_RUNTIME_DIR"
+  export WAYLAND_DISPLAY=wayland-wingabout
+  export XAUTHORITY=
+  case $name in
+    sway)
+      COMP_USER=nobody
+      chown "$WL_UID:$WL_GID" "$XDG_RUNTIME_DIR" "$work/home"
+      cat >"$work/sway.conf" <<EOF
+xwayland enable
+output HEADLESS-1 resolution ${SW}x${SH} position 0 0 bg $BG solid_color
+default_border none
+focus_follows_mouse no
+EOF
+      chmod 0644 "$work/sway.conf"
+      # NOTE: sway ignores WAYLAND_DISPLAY for its own socket and names it
+      # wayland-1 in a fresh runtime directory.
+      as_session env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      WAYLAND_DISPLAY=wayland-1
+      ;;
+    weston)
+      # NOTE: weston's headless backend gives its seat no pointer, and
+      # Xwayland 22 then dies (SIGSEGV) at the first XTEST motion. Its X11
+      # backend, on an Xvfb of its own, has a real pointer: xdotool on that
+      # Xvfb moves weston's pointer, which Xwayland hears as a Wayland
+      # client does, and a screenshot of that Xvfb is weston's output.
+      HOST_DISPLAY=:9
+      Xvfb "$HOST_DISPLAY" -screen 0 "${SW}x${SH}x24" -nolisten tcp >"$work/host-xvfb.log" 2>&1 &
+      HOST_PID=$!
+      for _ in $(seq 50); do DISPLAY=$HOST_DISPLAY xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+      printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\nlocking=false\n' \
+        "${BG#\#}" >"$work/weston.ini"
+      DISPLAY=$HOST_DISPLAY weston --backend=x11-backend.so --xwayland --width="$SW" --height="$SH" \
+        --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" --idle-time=0 >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      ;;
+    kwin)
+      # NOTE: Debian's kwin_wayland carries cap_sys_resource, which exec in a
+      # container refuses; a plain copy of the binary runs.
+      cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+      HOME=$work/home dbus-run-session -- "$work/kwin_wayland" --virtual --xwayland --no-lockscreen \
+        --no-global-shortcuts --no-kactivities --width "$SW" --height "$SH" --socket "$WAYLAND_DISPLAY" \
+        >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      ;;
+    mutter)
+      HOME=$work/home dbus-run-session -- mutter --wayland --headless --virtual-monitor "${SW}x${SH}" \
+        --wayland-display "$WAYLAND_DISPLAY" --sm-disable >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      ;;
+    *)
+      echo "unknown compositor $name"
+      return 1
+      ;;
+  esac
+  wait_for_x "$name"
+}
+
+# The children of a process, by id (dbus-run-session's bus and compositor).
+children_of() { cat /proc/"$1"/task/*/children 2>/dev/null; }
+
+stop_compositor() {
+  [ -n "$COMP_PID" ] || return 0
+  local p kids
+  kids=$(children_of "$COMP_PID")
+  for p in $kids; do kill -TERM "$p" 2>/dev/null; done
+  kill -TERM "$COMP_PID" 2>/dev/null
+  for p in $kids; do
+    for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null
+  done
+  for _ in $(seq 50); do kill -0 "$COMP_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$COMP_PID" 2>/dev/null
+  wait "$COMP_PID" 2>/dev/null
+  COMP_PID=
+  if [ -n "$HOST_PID" ]; then
+    kill -TERM "$HOST_PID" 2>/dev/null
+    wait "$HOST_PID" 2>/dev/null
+    HOST_PID=
+  fi
+}

@@ -1,0 +1,372 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program in Wayland sessions: the real binary
+# through Xwayland on sway, weston, KWin and mutter, each headless with its
+# own Xwayland, driven with xdotool and observed from outside.
+#
+#   tests/e2e/wayland/run.sh [sway|weston|kwin|mutter ...]   default: all four
+#       WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_KEEP=DIR
+#       keeps the screenshots.
+#
+# Each compositor runs inside its own mount, network and process namespace
+# with a private /tmp (they all want X display :0 or the first free one); the
+# namespace's first process is this script, so nothing outlives it.
+# Prints one line per check and ends with "N passed, M failed"; exits
+# non-zero on any failure. With CI=true missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+FRAMES_DIR=$root/resources/frames
+SW=1280
+SH=720
+BG='#3070b0'
+
+# --- outside: one namespace per compositor -------------------------------------
+if [ -z "${WINGABOUT_WL_INNER:-}" ]; then
+  comps=("$@")
+  [ ${#comps[@]} -gt 0 ] || comps=(sway weston kwin mutter)
+  need=(unshare setpriv dbus-run-session Xwayland xdotool xwininfo xprop xev xhost xdpyinfo import convert python3 grim Xvfb)
+  for c in "${comps[@]}"; do
+    case $c in
+      sway) need+=(sway) ;; weston) need+=(weston) ;; kwin) need+=(kwin_wayland) ;; mutter) need+=(mutter) ;;
+      *) echo "unknown compositor $c"; exit 2 ;;
+    esac
+  done
+  missing=()
+  for tool in "${need[@]}"; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+    [ "${CI:-}" = true ] && { echo "0 passed, 1 failed"; exit 1; }
+    echo "skipping the Wayland end-to-end tests outside CI"
+    exit 0
+  fi
+  [ -x "$BIN" ] || { echo "FAIL binary: $BIN is not built"; echo "0 passed, 1 failed"; exit 1; }
+  [ "$(id -u)" = 0 ] || { echo "the Wayland suite needs root for its namespaces"; [ "${CI:-}" = true ] && exit 1; exit 0; }
+  # Outside /tmp, which each namespace replaces with its own.
+  results=$(mktemp -d /var/tmp/wingabout-wl.XXXXXX)
+  trap 'rm -rf "$results"' EXIT
+  total_p=0 total_f=0
+  for c in "${comps[@]}"; do
+    WINGABOUT_WL_INNER=$c WINGABOUT_BIN=$(readlink -f "$BIN") WINGABOUT_WL_RESULTS=$results \
+      unshare --mount --net --pid --fork --mount-proc --kill-child "$0" | tee "$results/$c.log"
+    p=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1/p' "$results/$c.log" | tail -1)
+    f=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\2/p' "$results/$c.log" | tail -1)
+    [ -n "$p" ] || { p=0; f=1; echo "FAIL [$c] the suite ended early"; }
+    total_p=$((total_p + p)) total_f=$((total_f + f))
+  done
+  if [ -n "${WINGABOUT_E2E_KEEP:-}" ]; then
+    mkdir -p "$WINGABOUT_E2E_KEEP" && cp "$results"/*.png "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
+  fi
+  echo "all compositors: $total_p passed, $total_f failed"
+  [ "$total_f" = 0 ]
+  exit $?
+fi
+
+# --- inside the namespace ----------------------------------------------------------
+comp=$WINGABOUT_WL_INNER
+BIN=$WINGABOUT_BIN
+mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL [$comp] private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
+work=$(mktemp -d /tmp/wingabout-wl.XXXXXX)
+chmod 0755 "$work"
+passed=0
+failed=0
+bg_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS [$comp] $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL [$comp] $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+# shellcheck source=compositor.sh
+. "$here/compositor.sh"
+
+cleanup() {
+  local p
+  for p in "${bg_pids[@]}" ${FLY:-}; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}" ${FLY:-}; do wait "$p" 2>/dev/null; done
+  stop_compositor
+}
+trap cleanup EXIT
+
+mkdir -p "$work/frames"
+for f in "$FRAMES_DIR"/*.png; do convert "$f" "rgba:$work/frames/$(basename "$f" .png).rgba"; done
+
+if ! start_compositor "$comp"; then
+  fail "starts headless with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+  finish
+fi
+pass "starts headless with Xwayland on $DISPLAY"
+[ "$comp" = sway ] && export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
+
+# --- helpers -------------------------------------------------------------------------
+find_window() {  # pid instance [tries]
+  local w
+  for _ in $(seq "${3:-50}"); do
+    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+geometry() {  # window -> GX GY GW GH
+  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
+                                             /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
+}
+position() { geometry "$1"; echo "$GX,$GY"; }
+
+# Moves the pointer. NOTE: Xwayland sends XTEST input only to the X window
+# under the compositor's own pointer (a window the Wayland pointer last left
+# counts as gone): on sway its cursor goes along through sway's IPC.
+# On weston the pointer is weston's own, moved on the Xvfb that holds it.
+# It has arrived once Xwayland's own pointer is there.
+pointer_to() {  # x y
+  [ "$comp" = sway ] && swaymsg -q seat - cursor set "$1" "$2"
+  DISPLAY=${HOST_DISPLAY:-$DISPLAY} xdotool mousemove "$1" "$2"
+  [ -n "$HOST_DISPLAY" ] || return 0
+  for _ in $(seq 20); do
+    [ "$(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ,)" = "$1,$2," ] && return 0
+    sleep 0.05
+  done
+}
+press() { DISPLAY=${HOST_DISPLAY:-$DISPLAY} xdotool "$@"; }
+
+# Puts the pointer on the fly's body, which holds it still for 2 s: on a
+# pixel of the body that X picks the fly for (the frame's centre pixel is
+# clear in some frames); BODY_X BODY_Y are its offset in the window.
+freeze() {  # window
+  local before off
+  for _ in $(seq 8); do
+    geometry "$1"
+    before="$GX,$GY"
+    for off in 30,30 30,24 30,36 24,30 36,30; do
+      BODY_X=${off%,*} BODY_Y=${off#*,}
+      pointer_to $((GX + BODY_X)) $((GY + BODY_Y))
+      sleep 0.05
+      [ "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" = "$1" ] && break
+    done
+    sleep 0.1
+    [ "$(position "$1")" = "$before" ] && return 0
+  done
+  return 1
+}
+
+wait_exit() {  # pid seconds -> RC (124: still running)
+  RC=124
+  for _ in $(seq $(($2 * 10))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      RC=$?
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# The whole output as the compositor shows it (grim on sway, weston's window
+# on its Xvfb); elsewhere (KWin, mutter) the fly's own window through Xwayland.
+SCREEN_SHOT=yes
+[ "$comp" = kwin ] || [ "$comp" = mutter ] && SCREEN_SHOT=no
+screenshot() {  # file [window]
+  case $comp in
+    sway) grim "$1" 2>>"$work/shot.log" ;;
+    weston) DISPLAY=$HOST_DISPLAY import -window root "$1" 2>>"$work/shot.log" ;;
+    *) import -window "$2" "$1" 2>>"$work/shot.log" ;;
+  esac
+  [ -s "$1" ]
+}
+
+# Whether a screenshot of the whole output shows a frame of the fly at x,y
+# over the colour `under`.
+# On weston the screenshot holds its cursor, whose arrow hangs down and to
+# the right of the pointer at the body's centre: those pixels are left out.
+shows_fly_at() {  # shot x y under-rgb
+  convert "$1" -crop "60x60+$2+$3" +repage "rgb:$work/crop.rgb" &&
+    convert "$1" -crop "60x60+$2+$3" +repage -scale 400% "$WINGABOUT_WL_RESULTS/$comp-crop-$2-$3.png" &&
+    python3 "$root/tests/e2e/x11/frame_match.py" "$work/crop.rgb" "$work/frames" "$4" blend \
+      ${HOST_DISPLAY:+30,30,18,26}
+}
+
+rgb_of() {  # colour -> r,g,b
+  convert xc:"$1" -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:
+}
+
+setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
+
+# --- the fly -----------------------------------------------------------------------------
+cfg=$(mktemp -d "$work/config.XXXXXX")
+pointer_to 0 0
+XDG_CONFIG_HOME=$cfg "$BIN" >>"$work/fly.log" 2>&1 &
+FLY=$!
+if ! win=$(find_window "$FLY" fly); then
+  fail "appears" "no fly window ($(cat "$work/fly.log"))"
+  finish
+fi
+sleep 0.5
+geometry "$win"
+[ "$GW" = 60 ] && [ "$GH" = 60 ] && pass "appears 60x60" || fail "appears 60x60" "${GW}x${GH}"
+
+# Walks: 48 samples over 12 s, inside the output's bounds.
+samples=() out=0
+for i in $(seq 48); do
+  p=$(position "$win")
+  samples+=("$p")
+  x=${p%,*} y=${p#*,}
+  if [ "$x" -lt -20 ] || [ "$x" -gt $((SW - 40)) ] || [ "$y" -lt -20 ] || [ "$y" -gt $((SH - 40)) ]; then out=1; fi
+  sleep 0.25
+done
+distinct=$(printf '%s\n' "${samples[@]}" | sort -u | wc -l)
+if [ "$distinct" -ge 10 ] && [ "$out" = 0 ]; then
+  pass "walks and stays inside the screen ($distinct places in 12 s)"
+else
+  fail "walks and stays inside the screen" "$distinct places, out of bounds: $out, samples ${samples[*]}"
+fi
+
+inside() { geometry "$win"; [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ "$GX" -le $((SW - 60)) ] && [ "$GY" -le $((SH - 60)) ]; }
+# Held still by the pointer (which no screenshot here shows) wholly on the
+# output, away from `from` when given; sets SHOT_AT.
+still_inside() {  # [from]
+  for _ in $(seq 100); do
+    if inside && { [ -z "${1:-}" ] || [ $(( (GX - ${1%,*}) ** 2 + (GY - ${1#*,}) ** 2 )) -ge 3600 ]; } && freeze "$win" &&
+       inside; then
+      SHOT_AT="$GX,$GY"
+      return 0
+    fi
+    pointer_to 0 0
+    sleep 0.2
+  done
+  return 1
+}
+bgrgb=$(rgb_of "$BG")
+if [ "$SCREEN_SHOT" = yes ]; then
+  shot1= shot2= r1= r2= ok=0
+  still_inside && screenshot "$work/walk1.png" && shot1=$SHOT_AT &&
+    r1=$(shows_fly_at "$work/walk1.png" "${shot1%,*}" "${shot1#*,}" "$bgrgb") && ok=1
+  pointer_to 0 0
+  [ "$ok" = 1 ] && still_inside "$shot1" && screenshot "$work/walk2.png" && shot2=$SHOT_AT &&
+    r2=$(shows_fly_at "$work/walk2.png" "${shot2%,*}" "${shot2#*,}" "$bgrgb") && ok=2
+  if [ "$ok" = 2 ]; then
+    convert "$work/walk1.png" "$work/walk2.png" -compose darken -composite "$work/$comp-two-places.png"
+    pass "screenshots show it at $shot1 and $shot2 with transparent corners ($r1; $r2)"
+  else
+    fail "screenshots show it at two places with transparent corners" \
+      "places ${shot1:-none} ${shot2:-none}: ${r1:-} ${r2:-} $(tail -2 "$work/shot.log")"
+  fi
+else
+  # What Xwayland holds for the window: 32 bits deep, premultiplied, so
+  # the clear corners are all zero and the body is not.
+  depth=$(xwininfo -id "$win" | awk '/Depth:/{print $2}')
+  if screenshot "$work/fly.png" "$win" &&
+     px=$(convert "$work/fly.png" -format '%[hex:p{0,0}] %[hex:p{59,0}] %[hex:p{0,59}] %[hex:p{59,59}]' info:) &&
+     body=$(convert "$work/fly.png" -format '%[fx:int(1000*mean)]' info:) &&
+     [ "$depth" = 32 ] && [ "$px" = "000000 000000 000000 000000" ] && [ "$body" -ge 20 ]; then
+    convert "$work/fly.png" -scale 400% "$work/$comp-fly-x-picture.png"
+    pass "its X picture is 32 bits deep with clear corners and a body"
+  else
+    fail "its X picture is 32 bits deep with clear corners and a body" "depth ${depth:-?}, corners ${px:-none}, mean ${body:-?}/1000"
+  fi
+fi
+
+# An ordinary window, mapped after the fly and covering the output: with
+# OnTop on the fly stays above it, clicks on its clear pixels reach that
+# window and clicks on its body reach the fly.
+xev -geometry "${SW}x${SH}+0+0" -name below -event button >"$work/xev.log" 2>&1 &
+XEV=$!
+bg_pids+=("$XEV")
+sleep 2
+if still_inside; then
+  geometry "$win"
+  # Above as drawn (where the compositor takes screenshots) and as X picks
+  # the window for a click: the top one under the pointer.
+  above=yes r="X picks it"
+  if [ "$SCREEN_SHOT" = yes ]; then
+    if screenshot "$work/ontop.png" && r=$(shows_fly_at "$work/ontop.png" "$GX" "$GY" "255,255,255"); then
+      cp "$work/ontop.png" "$work/$comp-ontop.png"
+    else
+      above=no
+    fi
+  fi
+  # Any of the body's pixels will do: a resting fly may change its frame.
+  for off in 30,30 30,24 30,36 24,30 36,30; do
+    pointer_to $((GX + ${off%,*})) $((GY + ${off#*,}))
+    sleep 0.1
+    top=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    [ "$top" = "$win" ] && break
+  done
+  # NOTE: on sway and weston X's answer to "which window is under the
+  # pointer" may name the window below even with the fly on top of X's
+  # stack, while clicks on the body do reach the fly (the menu and
+  # double-click cases below click it with that window present): there the
+  # screenshot is the check.
+  [ "$top" = "$win" ] || [ "$SCREEN_SHOT" = yes ] ||
+    { above=no; r="$r; X picks $top, X's stack from the top: $(xwininfo -root -children | awk '/^ +0x/{print $1}' | head -4 | tr '\n' ' ')"; }
+  [ "$above" = yes ] && pass "OnTop keeps it above an ordinary window ($r)" ||
+    fail "OnTop keeps it above an ordinary window" "${r:-no screenshot}"
+  # A click on a clear corner pixel reaches the window below.
+  freeze "$win"
+  geometry "$win"
+  before=$(grep -c ButtonPress "$work/xev.log")
+  pointer_to $((GX + 2)) $((GY + 2))
+  sleep 0.1
+  press click 1
+  sleep 0.5
+  after=$(grep -c ButtonPress "$work/xev.log")
+  [ "$after" -gt "$before" ] && pass "a click on a clear pixel reaches the window below" ||
+    fail "a click on a clear pixel reaches the window below" "the window below saw $((after - before)) presses"
+else
+  fail "OnTop keeps it above an ordinary window" "could not put the pointer on it"
+fi
+
+# A right-click on the body opens the menu at the pointer, six times out of six.
+opened=0 missed=
+for i in $(seq 6); do
+  freeze "$win" || continue
+  geometry "$win"
+  px=$((GX + BODY_X)) py=$((GY + BODY_Y))
+  press click 3
+  if ! menu=$(find_window "$FLY" menu 20); then
+    missed+=" no menu;"
+  else
+    geometry "$menu"
+    # The pointer is on one of its corners, or within it near a screen edge.
+    if [ "$px" -ge $((GX - 2)) ] && [ "$px" -le $((GX + GW + 2)) ] && [ "$py" -ge $((GY - 2)) ] &&
+       [ "$py" -le $((GY + GH + 2)) ]; then
+      opened=$((opened + 1))
+    else
+      missed+=" menu ${GW}x${GH}+$GX+$GY for the pointer at $px,$py;"
+    fi
+    [ "$i" = 1 ] && [ "$SCREEN_SHOT" = yes ] && screenshot "$work/$comp-menu.png"
+    # Escape, or else a click away from it (the keyboard may not reach it
+    # through weston's relay).
+    press key Escape
+    for _ in $(seq 10); do xdotool search --all --pid "$FLY" --classname '^menu$' >/dev/null 2>&1 || break; sleep 0.1; done
+    if xdotool search --all --pid "$FLY" --classname '^menu$' >/dev/null 2>&1; then
+      pointer_to 5 5
+      press click 1
+      for _ in $(seq 20); do xdotool search --all --pid "$FLY" --classname '^menu$' >/dev/null 2>&1 || break; sleep 0.1; done
+    fi
+  fi
+  sleep 0.3
+done
+[ "$opened" = 6 ] && pass "a right-click on the body opens the menu at the pointer (6 of 6)" ||
+  fail "a right-click on the body opens the menu at the pointer" "$opened of 6:$missed"
+
+# A double-click on the body closes with 0 and saves. NOTE: weston relays
+# the clicks from its Xvfb; on a loaded machine they have reached Xwayland
+# more than the 400 ms of a double-click apart, so a second try is allowed.
+RC=124
+for _ in 1 2; do
+  freeze "$win" || continue
+  press click --repeat 2 --delay 60 1
+  wait_exit "$FLY" 5
+  [ "$RC" = 124 ] || break
+done
+if [ "$RC" = 0 ] && [ "$(setting "$cfg" OnTop)" = 1 ] && [ "$(setting "$cfg" Startup)" = 1 ]; then
+  pass "a double-click closes with 0 and saves"
+else
+  fail "a double-click closes with 0 and saves" "exit code $RC (124: still running), settings $(tr '\n' ' ' <"$cfg/wingabout/wingabout.conf" 2>&1)"
+fi
+FLY=
+
+cp "$work"/"$comp"-*.png "$WINGABOUT_WL_RESULTS"/ 2>/dev/null
+finish

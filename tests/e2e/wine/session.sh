@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The Windows program's settings across a session, under Wine on an X display
+# of its own: several flies of one user on one registry, and a log-off that
+# another program cancels or lets happen (played by wingabout_session.exe).
+#
+#   tests/e2e/wine/session.sh       (after cmake --build --preset win32; WINGABOUT_WIN_BUILD
+#                                   and WINGABOUT_WINEARCH as in common.sh)
+#
+# Openbox runs as the window manager. OnTop is read as the windows' topmost
+# style by wingabout_session.exe: Wine shows it as _NET_WM_STATE_ABOVE only on
+# a window that was once activated, as a right-click's menu does.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$here/common.sh"
+
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+session_exe=${WINGABOUT_SESSION:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_session.exe}
+wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
+for f in "$exe" "$session_exe"; do
+  if [ ! -f "$f" ]; then
+    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-session.XXXXXX")
+xvfb_pid=
+wm_pid=
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 161 230); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
+wine_prefix "$work"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+folder="WingaboutSession$$"
+mkdir -p "$WINEPREFIX/drive_c/$folder"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$session_exe" "$WINEPREFIX/drive_c/$folder/session.exe"
+winexe="C:\\$folder\\wingabout.exe"
+settings_key='HKCU\Software\Wingabout'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+passed=0
+failed=0
+problems=()
+problem() { problems+=("$*"); }
+check() {
+  local name=$1
+  shift
+  problems=()
+  local start=$SECONDS
+  "$@"
+  if [ ${#problems[@]} = 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS  $name ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $name ($((SECONDS - start)) s)"
+    printf '        %s\n' "${problems[@]}"
+  fi
+}
+
+# --- observing and acting ----------------------------------------------------------------
+# The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
+fly_window() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
+  while [ $SECONDS -lt $deadline ]; do
+    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
+      if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
+    END {if (w != "") print x, y, w, h}'
+}
+
+reg_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
+}
+
+# Waits up to $2 s for a fly of this shell to end; RC is its exit code, or
+# "running". Not in a subshell: only this shell can wait for its child.
+wait_exit() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    RC=running
+  else
+    wait "$pid"
+    RC=$?
+  fi
+}
+
+start_fly() {  # [argument]
+  wine "$winexe" "$@" >/dev/null 2>&1 &
+  fly_pid=$!
+}
+
+park_pointer() { xdotool mousemove 1279 0; }
+
+# Opens the fly's menu and clicks the item of that caption (layout as in run.sh).
+menu_pick() {
+  local w=$1 item=$2 menu= mx my mw mh before m
+  xdotool mousemove --window "$w" 28 28 sleep 0.05 mousemove --window "$w" 30 30
+  sleep 0.2
+  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
+  xdotool click 3
+  for _ in $(seq 100); do
+    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
+      grep -qx "$m" <<<"$before" && continue
+      read -r mx my mw mh <<<"$(geometry "$m")"
+      [ "${mh:-0}" -gt 60 ] && menu=$m && break
+    done
+    [ -n "$menu" ] && break
+    sleep 0.05
+  done
+  [ -n "$menu" ] || { problem "right-click opened no menu"; return 1; }
+  local h=$(((mh - 6 - 27) / 6)) y
+  case $item in
+    OnTop) y=$((3 + h + 9 + h / 2)) ;;
+    StartUp) y=$((3 + 2 * h + 9 + h / 2)) ;;
+    Exit) y=$((3 + 5 * h + 27 + h / 2)) ;;
+  esac
+  xdotool mousemove $((mx + mw / 2)) $((my + y)) sleep 0.15 click 1
+  sleep 0.3
+  park_pointer
+}
+
+# Starts three flies, each at its own place (as Add fly starts them), so a
+# click finds the one it means; sets PIDS and WINS.
+three_flies() {
+  PIDS=() WINS=()
+  local i w
+  for i in 0 1 2; do
+    start_fly add
+    PIDS+=("$fly_pid")
+  done
+  for i in 0 1 2; do
+    w=$(fly_window "${PIDS[$i]}" 15) || { problem "fly $i did not appear"; return 1; }
+    WINS+=("$w")
+  done
+}
+
+# "flies topmost": how many fly windows there are, and how many are topmost.
+topmost() { wine "C:\\$folder\\session.exe" topmost 2>/dev/null | tr -d '\r'; }
+
+# --- the checks -------------------------------------------------------------------------
+# StartUp unticked in the middle fly, then each closed with Exit in turn.
+check_startup_order() {
+  local order=$1 i rc
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine reg add "$run_key" /v Wingabout /t REG_SZ /d stale /f >/dev/null 2>&1
+  three_flies || return
+  menu_pick "${WINS[1]}" StartUp || return
+  for i in $order; do
+    menu_pick "${WINS[$i]}" Exit || return
+    wait_exit "${PIDS[$i]}" 10
+    [ "$RC" = 0 ] || problem "fly $i ended with '$RC'"
+  done
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x0" ] ||
+    problem "Startup is '$(reg_value "$settings_key" Startup)'"
+  [ -z "$(reg_value "$run_key" Wingabout)" ] || problem "Run value still there: $(reg_value "$run_key" Wingabout)"
+}
+
+# OnTop changed in one fly: the others follow it out of the topmost band and
+# back in. Unticked first, then ticked in another fly, then unticked in the
+# third: each time every fly must follow.
+check_ontop_followed() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  three_flies || return
+  local step i want counts
+  [ "$(topmost)" = "3 3" ] || problem "not every fly is topmost at start: $(topmost) (flies, topmost)"
+  for step in "0 off" "2 on" "1 off"; do
+    read -r i want <<<"$step"
+    menu_pick "${WINS[$i]}" OnTop || return
+    for _ in $(seq 50); do
+      counts=$(topmost)
+      [ "$counts" = "3 $([ "$want" = on ] && echo 3 || echo 0)" ] && break
+      sleep 0.1
+    done
+    [ "$counts" = "3 $([ "$want" = on ] && echo 3 || echo 0)" ] ||
+      problem "OnTop $want in fly $i: $counts (flies, topmost)"
+    [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x$([ "$want" = on ] && echo 1 || echo 0)" ] ||
+      problem "OnTop $want in fly $i: stored '$(reg_value "$settings_key" OnTop)'"
+  done
+  for i in 0 1 2; do menu_pick "${WINS[$i]}" Exit; wait_exit "${PIDS[$i]}" 10; done
+}
+
+# Another program cancels the log-off: the fly said yes, saved, and walks on.
+check_cancelled_logoff() {
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  start_fly
+  local w answer a b moved=
+  w=$(fly_window "$fly_pid" 15) || { problem "fly did not appear"; return; }
+  sleep 0.5
+  answer=$(wine "C:\\$folder\\session.exe" cancel 2>/dev/null | tr -d '\r')
+  [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "nothing saved at the query"
+  a=$(geometry "$w")
+  for _ in $(seq 100); do
+    sleep 0.1
+    b=$(geometry "$w")
+    [ -n "$b" ] && [ "$b" != "$a" ] && { moved=yes; break; }
+  done
+  kill -0 "$fly_pid" 2>/dev/null || problem "the fly ended"
+  [ -n "$moved" ] || problem "the fly does not walk after the cancelled log-off"
+}
+
+# The log-off goes through: the fly saves and ends with 0.
+check_logoff() {
+  # The values go while the fly runs; only the save at the end brings them back.
+  wine reg delete "$settings_key" /va /f >/dev/null 2>&1
+  local answer
+  answer=$(wine "C:\\$folder\\session.exe" end 2>/dev/null | tr -d '\r')
+  [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
+  wait_exit "$fly_pid" 5
+  [ "$RC" = 0 ] || problem "the fly ended with '$RC', not 0"
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "OnTop not saved: '$(reg_value "$settings_key" OnTop)'"
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
+}
+
+suite_start=$SECONDS
+park_pointer
+for order in "0 1 2" "1 2 0" "2 0 1"; do
+  check "three flies, StartUp unticked in fly 1, closed in order $order: no Run value" check_startup_order "$order"
+done
+check "three flies: OnTop changed in one, every fly follows it out of the topmost band and back" check_ontop_followed
+check "a cancelled log-off: the query saves and answers yes, the fly walks on" check_cancelled_logoff
+check "a log-off: WM_ENDSESSION(TRUE) saves and ends with 0" check_logoff
+echo "$passed passed, $failed failed ($((SECONDS - suite_start)) s)"
+[ "$failed" = 0 ]

@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# End-to-end tests of the fly's settings across a session, on the Linux
+# program: a session's end that finds the settings unwritable, and several
+# flies of one user that share one settings file. On Xvfb with openbox, whose
+# _NET_WM_STATE on a managed window shows OnTop from outside.
+#
+#   tests/e2e/x11/session.sh        WINGABOUT_BIN defaults to build/linux/wingabout
+#
+# Prints one line per check and ends with "N passed, M failed"; exits
+# non-zero on any failure. With CI=true missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+
+passed=0
+failed=0
+work=$(mktemp -d /tmp/wingabout-session.XXXXXX)
+tag="session$$"
+bg_pids=()
+fly_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+missing=()
+for tool in Xvfb xdotool xwininfo xprop xdpyinfo openbox stat; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+  if [ "${CI:-}" = true ]; then failed=1; fi
+  finish
+fi
+[ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
+BIN=$(readlink -f "$BIN")
+
+cleanup() {
+  local p
+  for p in "${fly_pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the display ---------------------------------------------------------------
+# Starts Xvfb on a free display number; sets XPID and XDISPLAY.
+start_x() {
+  local n=150
+  for _ in $(seq 20); do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
+    XPID=$!
+    for _ in $(seq 50); do
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$XPID" 2>/dev/null || break
+      sleep 0.1
+    done
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && { XDISPLAY=":$n"; return 0; }
+    n=$((n + 1))  # lost a race for that number
+  done
+  return 1
+}
+
+start_x || { fail "display" "no Xvfb"; finish; }
+bg_pids+=("$XPID")
+export DISPLAY=$XDISPLAY
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+bg_pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xdotool mousemove 0 0
+
+# --- the flies --------------------------------------------------------------------
+# Starts a fly on a settings folder. Sets FLY, and ERR: the file that gets its stderr.
+nflies=0
+start_fly() {  # config-home
+  nflies=$((nflies + 1))
+  ERR=$work/err.$nflies
+  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" 2>"$ERR" &
+  FLY=$!
+  fly_pids+=("$FLY")
+}
+
+find_window() {  # pid instance [tries]
+  local w
+  for _ in $(seq "${3:-50}"); do
+    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+geometry() {  # window -> GX GY GW GH
+  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
+                                             /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
+}
+
+# Waits for a fly of this shell to end; RC is its exit code (124: still
+# running), MS how long it took in milliseconds.
+wait_exit() {  # pid seconds
+  local t0
+  t0=$(date +%s%3N)
+  RC=124
+  for _ in $(seq $(($2 * 50))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      RC=$?
+      break
+    fi
+    sleep 0.02
+  done
+  MS=$(($(date +%s%3N) - t0))
+}
+
+# Puts the pointer on the fly's body until it stands still under it.
+freeze() {  # window
+  local before
+  for _ in $(seq 8); do
+    geometry "$1"
+    before="$GX,$GY"
+    xdotool mousemove $((GX + 30)) $((GY + 30))
+    sleep 0.15
+    geometry "$1"
+    [ "$GX,$GY" = "$before" ] && return 0
+  done
+  return 1
+}
+
+# Right-clicks the fly and clicks one item of its menu, by the fixed layout:
+# 3 pixels of frame, items 22 high, separators 9; About, -, OnTop, StartUp, ...
+menu_click() {  # window pid item
+  local menu y
+  freeze "$1" || return 1
+  xdotool click 3
+  menu=$(find_window "$2" menu 30) || return 1
+  geometry "$menu"
+  case $3 in
+    ontop) y=$((3 + 22 + 9 + 11)) ;;
+    startup) y=$((3 + 22 + 9 + 22 + 11)) ;;
+  esac
+  xdotool mousemove $((GX + 40)) $((GY + y))
+  sleep 0.1
+  xdotool click 1
+  xdotool mousemove 0 0
+  for _ in $(seq 20); do
+    [ -z "$(xdotool search --all --pid "$2" --classname '^menu$' 2>/dev/null)" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
+
+# Whether the WM keeps that fly's window in the above layer.
+above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+
+# --- the session's end finds the settings unwritable ---------------------------------
+# The tests run as root, which mode bits do not stop; each case is one that
+# stops root too: a directory where the file goes, a file where a folder goes.
+test_failing_saves() {
+  local what cfg msg sig
+  while IFS='|' read -r sig what msg; do
+    cfg=$work/fail.$RANDOM
+    case $what in
+      "the settings file is a directory") mkdir -p "$cfg/wingabout/wingabout.conf" ;;
+      "the settings folder is a file") mkdir -p "$cfg" && echo x >"$cfg/wingabout" ;;
+      "XDG_CONFIG_HOME lies below a file") echo x >"$work/plain.$RANDOM" && cfg=$(ls -d "$work"/plain.* | tail -1)/config ;;
+      "the autostart folder is a file") mkdir -p "$cfg" && echo x >"$cfg/autostart" ;;
+    esac
+    start_fly "$cfg"
+    if ! find_window "$FLY" fly >/dev/null; then fail "SIG$sig when $what" "no fly window"; continue; fi
+    sleep 0.5
+    kill -"$sig" "$FLY"
+    wait_exit "$FLY" 3
+    if [ "$RC" = 0 ] && [ "$MS" -le 1000 ] && grep -qF "wingabout: Failed to set data for '$msg'" "$ERR"; then
+      pass "SIG$sig when $what: exit 0 in $MS ms, the message on stderr"
+    else
+      fail "SIG$sig when $what" "exit $RC after $MS ms; stderr: $(tr '\n' ' ' <"$ERR")"
+    fi
+  done <<'CASES'
+TERM|the settings file is a directory|OnTop
+TERM|the settings folder is a file|OnTop
+TERM|XDG_CONFIG_HOME lies below a file|OnTop
+TERM|the autostart folder is a file|Wingabout
+INT|the settings file is a directory|OnTop
+HUP|the settings file is a directory|OnTop
+CASES
+}
+
+# The display going away is the session's end too.
+test_display_lost() {
+  local cfg saved=$DISPLAY
+  cfg=$work/lost
+  mkdir -p "$cfg/wingabout/wingabout.conf"
+  start_x || { fail "the display lost" "no second Xvfb"; return; }
+  DISPLAY=$XDISPLAY start_fly "$cfg"
+  DISPLAY=$XDISPLAY find_window "$FLY" fly >/dev/null || { fail "the display lost" "no fly window"; kill "$XPID"; return; }
+  sleep 0.5
+  kill "$XPID"
+  wait "$XPID" 2>/dev/null
+  wait_exit "$FLY" 3
+  DISPLAY=$saved
+  if [ "$RC" = 0 ] && [ "$MS" -le 1000 ] && grep -qF "wingabout: Failed to set data for 'OnTop'" "$ERR"; then
+    pass "the display lost with an unwritable file: exit 0 in $MS ms, the message on stderr"
+  else
+    fail "the display lost with an unwritable file" "exit $RC after $MS ms; stderr: $(tr '\n' ' ' <"$ERR")"
+  fi
+}
+
+# --- several flies, one settings file ------------------------------------------------
+# Starts three flies on one settings folder; sets PIDS and WINS.
+three_flies() {  # config-home
+  PIDS=() WINS=()
+  local i w
+  for i in 0 1 2; do
+    start_fly "$1"
+    PIDS+=("$FLY")
+  done
+  for i in 0 1 2; do
+    w=$(find_window "${PIDS[$i]}" fly) || return 1
+    WINS+=("$w")
+  done
+  sleep 0.5
+}
+
+# StartUp turned off in the middle fly, then SIGTERM to each in the order given.
+test_startup_in_each_order() {
+  local order cfg i bad
+  for order in "0 1 2" "0 2 1" "1 0 2" "1 2 0" "2 0 1" "2 1 0"; do
+    cfg=$work/order.${order// /}
+    bad=
+    three_flies "$cfg" || { fail "StartUp off, closed in order $order" "three flies did not appear"; continue; }
+    menu_click "${WINS[1]}" "${PIDS[1]}" startup || bad="the menu click failed"
+    for i in $order; do
+      kill -TERM "${PIDS[$i]}"
+      wait_exit "${PIDS[$i]}" 3
+      [ "$RC" = 0 ] || bad="$bad fly $i ended with $RC;"
+    done
+    if [ -z "$bad" ] && [ "$(setting "$cfg" Startup)" = 0 ] && [ ! -e "$cfg/autostart/wingabout.desktop" ]; then
+      pass "StartUp off in fly 1, closed in order $order: Startup=0 and no autostart entry"
+    else
+      fail "StartUp off in fly 1, closed in order $order" \
+        "${bad:-} Startup=$(setting "$cfg" Startup) entry: $(ls "$cfg/autostart" 2>&1)"
+    fi
+  done
+}
+
+# OnTop turned off in one fly takes every fly out of the above layer; turned
+# on in another brings them all back. Only the clicked fly writes.
+test_ontop_followed() {
+  local cfg i inode want
+  cfg=$work/ontop
+  three_flies "$cfg" || { fail "OnTop followed" "three flies did not appear"; return; }
+  for i in 0 1 2; do above "${WINS[$i]}" || { fail "OnTop followed" "fly $i is not above at start"; return; }; done
+  for step in "0 off" "2 on"; do
+    read -r i want <<<"$step"
+    menu_click "${WINS[$i]}" "${PIDS[$i]}" ontop || { fail "OnTop $want in fly $i" "the menu click failed"; return; }
+    local ok=
+    for _ in $(seq 40); do
+      ok=yes
+      for w in "${WINS[@]}"; do
+        if [ "$want" = off ]; then above "$w" && ok=; else above "$w" || ok=; fi
+      done
+      [ -n "$ok" ] && break
+      sleep 0.05
+    done
+    inode=$(stat -c %i "$cfg/wingabout/wingabout.conf")
+    sleep 1
+    if [ -n "$ok" ] && [ "$(setting "$cfg" OnTop)" = "$([ "$want" = on ] && echo 1 || echo 0)" ] &&
+      [ "$(stat -c %i "$cfg/wingabout/wingabout.conf")" = "$inode" ]; then
+      pass "OnTop $want in fly $i: every fly follows, nobody writes it back"
+    else
+      fail "OnTop $want in fly $i" "all followed: ${ok:-no}; OnTop=$(setting "$cfg" OnTop); file replaced since: $(
+        [ "$(stat -c %i "$cfg/wingabout/wingabout.conf")" = "$inode" ] && echo no || echo yes)"
+    fi
+  done
+  for i in 0 1 2; do kill -TERM "${PIDS[$i]}"; wait_exit "${PIDS[$i]}" 3; done
+}
+
+test_failing_saves
+test_display_lost
+test_startup_in_each_order
+test_ontop_followed
+finish
