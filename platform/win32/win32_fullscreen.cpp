@@ -40,7 +40,7 @@ bool IsDesktopOrShell(HWND window) {
 }
 
 // How often, at most, Check looks at the foreground window.
-constexpr DWORD kCheckEveryMs = 250;
+constexpr DWORD kCheckEveryMs = 100;
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

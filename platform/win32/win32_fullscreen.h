@@ -29,7 +29,7 @@ class FullScreenWatch {
   // Reads the foreground window again (the screen's layout changed).
   void Refresh();
   // Follows the foreground again if it changed or moved since the last look,
-  // at most a few times a second; the caller's clock drives it.
+  // at most ten times a second; the caller's clock drives it.
   void Check();
   // Answers kProcessEnded: the full-screen window went with its process.
   void ProcessEnded();
