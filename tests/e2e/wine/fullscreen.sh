@@ -172,8 +172,12 @@ check_hides_and_shows() {
   name="shown again within a second of the window going, where it was"
   if ms=$(wait_visible "$fly_pid" 1 1000); then
     w=$(fly_window "$fly_pid" 1)
-    sleep 0.3
-    places=$(hide_and_show_places "$work/fly-events")
+    # xev may write a loaded machine's events late; wait for them.
+    for _ in $(seq 50); do
+      places=$(hide_and_show_places "$work/fly-events")
+      [ "${places#* }" != "" ] && break
+      sleep 0.1
+    done
     before=${places% *} after=${places#* }
     if [ -z "$before" ] || [ -z "$after" ]; then
       fail "$name" "no unmap and map in the window's events: $(tr '\n' ' ' <"$work/fly-events" | tail -c 600)"
