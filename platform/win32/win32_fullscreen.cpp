@@ -39,6 +39,13 @@ bool IsDesktopOrShell(HWND window) {
   return false;
 }
 
+// How often, at most, Check looks at the foreground window.
+constexpr DWORD kCheckEveryMs = 100;
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool Contains(const RECT& outer, const RECT& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
@@ -47,6 +54,7 @@ bool Contains(const RECT& outer, const RECT& inner) {
 }  // namespace
 
 FullScreenWatch::~FullScreenWatch() {
+  StopWaiting();
   if (windowHook_) UnhookWinEvent(windowHook_);
   if (foregroundHook_) UnhookWinEvent(foregroundHook_);
   if (watching == this) watching = nullptr;
@@ -77,12 +85,21 @@ void FullScreenWatch::FollowForeground() {
   Refresh();
 }
 
+// Reads the foreground window's place, whether it is full screen, and
+// waits on its process while it is.
+void FullScreenWatch::Refresh() {
+  area_.reset();
+  foregroundRect_ = RECT{};
+  if (foreground_) GetWindowRect(foreground_, &foregroundRect_);
+  FindArea();
+  WatchProcess();
+}
+
 // A full-screen foreground window covers its whole monitor and is not the
 // desktop or the shell; a maximised window with a caption reaches past its
 // monitor's edges with its borders, but is not full screen. The shell's
 // notification state catches the exclusive Direct3D modes as well.
-void FullScreenWatch::Refresh() {
-  area_.reset();
+void FullScreenWatch::FindArea() {
   const HWND window = foreground_;
   if (!window || !IsWindow(window) || !IsWindowVisible(window) || IsIconic(window) || IsDesktopOrShell(window))
     return;
@@ -113,6 +130,69 @@ void FullScreenWatch::Refresh() {
   }
 }
 
+// NOTE: Wine 8 tells other processes of no foreground change, move or
+// destruction (of all the WinEvents only EVENT_OBJECT_CREATE crosses), so
+// the fly's steps look for themselves while it walks; what ends a hidden
+// fly's wait there is the full-screen window's process ending.
+void FullScreenWatch::Check() {
+  const DWORD now = GetTickCount();
+  if (now - lastCheck_ < kCheckEveryMs) return;
+  lastCheck_ = now;
+  const HWND window = GetForegroundWindow();
+  RECT rect{};
+  if (window) GetWindowRect(window, &rect);
+  if (window == foreground_ && SameRect(rect, foregroundRect_)) return;
+  FollowForeground();
+}
+
+// Waits, on the system's thread pool, for the end of the full-screen
+// window's process: no wake-up of ours until it comes.
+void FullScreenWatch::WatchProcess() {
+  DWORD process = 0;
+  if (area_ && foreground_) GetWindowThreadProcessId(foreground_, &process);
+  if (process == GetCurrentProcessId()) process = 0;
+  if (process == processId_) return;
+  StopWaiting();
+  if (!process || !window_) return;
+  const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+  if (!handle) return;
+  if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+    // Gone already: what it left on the screen is going too.
+    CloseHandle(handle);
+    area_.reset();
+    return;
+  }
+  HANDLE wait = nullptr;
+  if (!RegisterWaitForSingleObject(&wait, handle, &FullScreenWatch::OnProcessEnded, window_, INFINITE,
+                                   WT_EXECUTEONLYONCE)) {
+    CloseHandle(handle);
+    return;
+  }
+  process_ = handle;
+  wait_ = wait;
+  processId_ = process;
+}
+
+void FullScreenWatch::StopWaiting() {
+  // INVALID_HANDLE_VALUE: a callback running now finishes first.
+  if (wait_) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+  if (process_) CloseHandle(process_);
+  wait_ = nullptr;
+  process_ = nullptr;
+  processId_ = 0;
+}
+
+// On a thread of the pool: only posts, the GUI thread does the rest.
+void CALLBACK FullScreenWatch::OnProcessEnded(void* window, BOOLEAN) {
+  PostMessageW(static_cast<HWND>(window), kProcessEnded, 0, 0);
+}
+
+void FullScreenWatch::ProcessEnded() {
+  StopWaiting();
+  FollowForeground();
+  changed_(context_);
+}
+
 // Out of context: runs on our thread from the message loop, never inside
 // another process.
 void CALLBACK FullScreenWatch::OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
@@ -128,7 +208,10 @@ void CALLBACK FullScreenWatch::OnEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LO
       // announces; and a window being destroyed still answers as itself.
       const HWND gone = self->foreground_;
       self->FollowForeground();
-      if (self->foreground_ == gone) self->area_.reset();
+      if (self->foreground_ == gone) {
+        self->area_.reset();
+        self->WatchProcess();
+      }
     } else if (event == EVENT_OBJECT_SHOW || event == EVENT_OBJECT_LOCATIONCHANGE || event == EVENT_OBJECT_STATECHANGE) {
       self->Refresh();
     } else {

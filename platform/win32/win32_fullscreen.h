@@ -1,6 +1,7 @@
 // Whether the foreground window is full screen, and over which monitor:
-// followed through WinEvent hooks as the foreground changes, moves or goes.
-// Nothing is polled.
+// followed through WinEvent hooks as the foreground changes, moves or goes,
+// through the end of the full-screen window's process, and, where the system
+// reports none of that to other processes, at the fly's own steps.
 #pragma once
 
 #include "platform/win32/win32_windows.h"
@@ -11,10 +12,14 @@ namespace wingabout {
 
 class FullScreenWatch {
  public:
+  // Posted to the watch's window when the full-screen window's process ends.
+  static constexpr UINT kProcessEnded = WM_APP + 0x46;
+
   // `changed` runs on the GUI thread, from the message loop, whenever the
   // answer of FullScreenArea may have changed.
   using Changed = void (*)(void* context);
-  FullScreenWatch(Changed changed, void* context) : changed_(changed), context_(context) {}
+  FullScreenWatch(Changed changed, void* context, HWND window)
+      : changed_(changed), context_(context), window_(window) {}
   ~FullScreenWatch();
   FullScreenWatch(const FullScreenWatch&) = delete;
   FullScreenWatch& operator=(const FullScreenWatch&) = delete;
@@ -23,6 +28,11 @@ class FullScreenWatch {
   void Start();
   // Reads the foreground window again (the screen's layout changed).
   void Refresh();
+  // Follows the foreground again if it changed or moved since the last look,
+  // at most ten times a second; the caller's clock drives it.
+  void Check();
+  // Answers kProcessEnded: the full-screen window went with its process.
+  void ProcessEnded();
   // The monitor a full-screen foreground window covers, if there is one.
   std::optional<RECT> FullScreenArea() const { return area_; }
 
@@ -30,13 +40,23 @@ class FullScreenWatch {
   static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child, DWORD thread,
                                DWORD time);
   void FollowForeground();
+  void FindArea();
+  void WatchProcess();
+  void StopWaiting();
+  static void CALLBACK OnProcessEnded(void* window, BOOLEAN timedOut);
 
   Changed changed_;
   void* context_;
+  HWND window_;  // receives kProcessEnded
   HWINEVENTHOOK foregroundHook_ = nullptr;
   HWINEVENTHOOK windowHook_ = nullptr;  // the foreground window's own thread
   HWND foreground_ = nullptr;
+  RECT foregroundRect_{};  // where the foreground window was at the last look
+  DWORD lastCheck_ = 0;     // GetTickCount of the last Check that looked
   std::optional<RECT> area_;
+  HANDLE process_ = nullptr;  // the full-screen window's process, waited on
+  HANDLE wait_ = nullptr;
+  DWORD processId_ = 0;
 };
 
 }  // namespace wingabout

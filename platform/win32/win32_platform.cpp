@@ -182,8 +182,12 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       form.TimerFired();
       ApplyGeometry();
       // A step may carry the fly onto a monitor where a full-screen window
-      // has the foreground; that is known without asking anyone.
-      if (fullScreen_) ReportFullScreen();
+      // has the foreground; and where the system reports no foreground
+      // changes, the steps look for them.
+      if (fullScreen_) {
+        fullScreen_->Check();
+        ReportFullScreen();
+      }
       return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
@@ -219,6 +223,9 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // close is open) has saved; Windows would not wait for its box.
         if (!form.Closed()) ExitProcess(0);
       }
+      return 0;
+    case FullScreenWatch::kProcessEnded:
+      if (fullScreen_) fullScreen_->ProcessEnded();
       return 0;
     case WM_DISPLAYCHANGE:
       if (fullScreen_) {
@@ -429,7 +436,7 @@ void Win32Platform::HideWindow() { ShowWindow(hwnd_, SW_HIDE); }
 bool Win32Platform::WatchFullScreen() {
   if (!fullScreen_)
     fullScreen_ = std::make_unique<FullScreenWatch>(
-        [](void* self) { static_cast<Win32Platform*>(self)->ReportFullScreen(); }, this);
+        [](void* self) { static_cast<Win32Platform*>(self)->ReportFullScreen(); }, this, hwnd_);
   fullScreen_->Start();
   fullScreenReported_ = FullScreenOverFly();
   return fullScreenReported_;

@@ -14,7 +14,7 @@ root=$(cd "$here/../../.." && pwd)
 
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 app_exe=${WINGABOUT_FULLSCREEN_APP:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_fullscreen_app.exe}
-wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
+wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev stdbuf openbox
 for f in "$exe" "$app_exe"; do
   if [ ! -f "$f" ]; then
     echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
@@ -26,10 +26,12 @@ readonly SCREEN_W=1280 SCREEN_H=720 APP_SECONDS=8
 work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-fullscreen-wine.XXXXXX")
 xvfb_pid=
 wm_pid=
+xev_pid=
 
 cleanup() {
   # Only the wineserver of this run's own prefix.
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
@@ -80,8 +82,15 @@ fly_window() {
 # Whether the process shows a fly window now.
 fly_visible() { fly_window "$1" 0 >/dev/null; }
 
-place() {
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}'
+# Where the window stood when X last unmapped it and where when X mapped it
+# again, from xev's record of its structure events: "x,y x,y". Read from the
+# events, not sampled, as the fly walks on the moment it is back.
+hide_and_show_places() {
+  awk '/^ConfigureNotify/ {c = 1; next}
+       c && match($0, /\(-?[0-9]+,-?[0-9]+\)/) {last = substr($0, RSTART + 1, RLENGTH - 2); c = 0}
+       /^UnmapNotify/ {hidden = last}
+       /^MapNotify/ && hidden != "" && shown == "" {shown = last}
+       END {print hidden " " shown}' "$1"
 }
 
 # Waits until the fly's window is visible (want=1) or not (want=0); prints the
@@ -137,22 +146,23 @@ check_hides_and_shows() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   xdotool mousemove $((SCREEN_W - 1)) 0
   wine "$winexe" >/dev/null 2>&1 &
-  local fly_pid=$! w before after ms t0 t1
+  local fly_pid=$! w before after ms t0 t1 places
   w=$(fly_window "$fly_pid" 10) || { fail "fly appears" "no window in 10 s"; return; }
+  # The fly's window is override-redirect: its ConfigureNotify places are
+  # on the root.
+  stdbuf -oL xev -id "$w" -event structure >"$work/fly-events" 2>/dev/null &
+  xev_pid=$!
   sleep 1
   start_app || { fail "full-screen window" "did not appear"; return; }
   local name="hidden within a second of a full-screen window taking the foreground"
-  # Where it stood last, sampled until it goes: a step or two may fall
-  # between the last sample and the hide.
-  local start
-  start=$(date +%s%3N)
-  before=$(place "$w")
-  while fly_visible "$fly_pid" && [ $(($(date +%s%3N) - start)) -le 1000 ]; do
-    before=$(place "$w")
-    sleep 0.02
-  done
-  ms=$(($(date +%s%3N) - start))
-  if fly_visible "$fly_pid"; then fail "$name" "still visible after 1 s"; else pass "$name ($ms ms)"; fi
+  ms=$(wait_visible "$fly_pid" 0 1000)
+  if [ -n "$ms" ]; then
+    pass "$name ($ms ms)"
+  elif ms=$(wait_visible "$fly_pid" 0 5000); then
+    fail "$name" "still visible after 1 s (hidden 1 s + $ms ms after it)"
+  else
+    fail "$name" "still visible after 6 s"
+  fi
   t0=$(cpu_ticks "$fly_pid")
   sleep 4
   t1=$(cpu_ticks "$fly_pid")
@@ -162,12 +172,25 @@ check_hides_and_shows() {
   name="shown again within a second of the window going, where it was"
   if ms=$(wait_visible "$fly_pid" 1 1000); then
     w=$(fly_window "$fly_pid" 1)
-    after=$(place "$w")
-    local dx=$((${after%,*} - ${before%,*})) dy=$((${after#*,} - ${before#*,}))
-    if [ ${dx#-} -le 9 ] && [ ${dy#-} -le 9 ]; then pass "$name ($ms ms)"; else fail "$name" "at $after, was $before"; fi
+    # xev may write a loaded machine's events late; wait for them.
+    for _ in $(seq 50); do
+      places=$(hide_and_show_places "$work/fly-events")
+      [ "${places#* }" != "" ] && break
+      sleep 0.1
+    done
+    before=${places% *} after=${places#* }
+    if [ -z "$before" ] || [ -z "$after" ]; then
+      fail "$name" "no unmap and map in the window's events: $(tr '\n' ' ' <"$work/fly-events" | tail -c 600)"
+    else
+      local dx=$((${after%,*} - ${before%,*})) dy=$((${after#*,} - ${before#*,}))
+      if [ ${dx#-} -le 9 ] && [ ${dy#-} -le 9 ]; then pass "$name ($ms ms)"; else fail "$name" "at $after, was $before"; fi
+    fi
   else
     fail "$name" "not visible after 1 s"
   fi
+  kill "$xev_pid" 2>/dev/null
+  wait "$xev_pid" 2>/dev/null
+  xev_pid=
   wait "$app_pid" 2>/dev/null
   close_fly "$fly_pid" "$w"
   name="the close writes HideInFullScreen = 1 beside OnTop"
