@@ -135,6 +135,10 @@ freeze() {  # window
 menu_click() {  # window pid item
   local menu y
   freeze "$1" || return 1
+  # Three flies start on one spot; the click must reach this one. Flies
+  # never restack over each other, so a raised fly stays on top.
+  xdotool windowraise "$1"
+  sleep 0.1
   xdotool click 3
   menu=$(find_window "$2" menu 30) || return 1
   geometry "$menu"
