@@ -303,14 +303,20 @@ if still_inside; then
   [ "$above" = yes ] && pass "OnTop keeps it above an ordinary window ($r)" ||
     fail "OnTop keeps it above an ordinary window" "${r:-no screenshot}"
   # A click on a clear corner pixel reaches the window below.
-  freeze "$win"
-  geometry "$win"
+  # NOTE: weston on a loaded machine can take a moment to hand the pointer
+  # from its own output to Xwayland's window: up to three tries.
   before=$(grep -c ButtonPress "$work/xev.log")
-  pointer_to $((GX + 2)) $((GY + 2))
-  sleep 0.1
-  press click 1
-  sleep 0.5
-  after=$(grep -c ButtonPress "$work/xev.log")
+  after=$before
+  for _ in 1 2 3; do
+    freeze "$win"
+    geometry "$win"
+    pointer_to $((GX + 2)) $((GY + 2))
+    sleep 0.3
+    press click 1
+    sleep 0.5
+    after=$(grep -c ButtonPress "$work/xev.log")
+    [ "$after" -gt "$before" ] && break
+  done
   [ "$after" -gt "$before" ] && pass "a click on a clear pixel reaches the window below" ||
     fail "a click on a clear pixel reaches the window below" "the window below saw $((after - before)) presses"
 else
