@@ -51,6 +51,7 @@ cmake --build --preset win32
 if [ "${WINGABOUT_WINEARCH:-win32}" = win64 ]; then
   cmake --preset win64-check >/dev/null
   cmake --build --preset win64-check
+  cmake --build --preset win64-check --target wingabout_installer wingabout_zip
 fi
 [ -x tests/e2e/wine/unit.sh ] && run "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 [ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
