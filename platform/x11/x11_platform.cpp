@@ -735,19 +735,41 @@ long X11Platform::EventMask() {
          VisibilityChangeMask;
 }
 
-// Whether a top-level window is another fly (of any process).
-bool X11Platform::IsFly(Window w) {
-  XClassHint cls{};
-  if (!XGetClassHint(display_, w, &cls)) return false;
-  const bool fly = cls.res_name && cls.res_class && std::strcmp(cls.res_name, "fly") == 0 &&
-                   std::strcmp(cls.res_class, "Wingabout") == 0;
-  if (cls.res_name) XFree(cls.res_name);
-  if (cls.res_class) XFree(cls.res_class);
-  return fly;
+// Whether a top-level window above the fly hides it from the user: a viewable,
+// ordinary window. Popups (override-redirect: menus, tooltips) stay above it,
+// and so does every window of ours, a fly's menu and message boxes
+// included, of this process or another: two flies that overlap would
+// otherwise raise themselves over each other for ever, and a fly would climb
+// over its own menu.
+bool X11Platform::Covers(Window w) {
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(display_, w, &attrs)) return false;
+  if (attrs.map_state != IsViewable || attrs.override_redirect) return false;
+  return !IsOurs(w, 1);
 }
 
-// Raises the fly unless only other flies lie above it: two flies that
-// overlap would otherwise raise themselves over each other for ever.
+// Whether a window is one of ours, by its class; under a reparenting WM the
+// root's child is the frame, and ours is the client inside it.
+bool X11Platform::IsOurs(Window w, int depth) {
+  XClassHint cls{};
+  if (XGetClassHint(display_, w, &cls)) {
+    const bool ours = cls.res_class && std::strcmp(cls.res_class, "Wingabout") == 0;
+    if (cls.res_name) XFree(cls.res_name);
+    if (cls.res_class) XFree(cls.res_class);
+    return ours;
+  }
+  if (depth <= 0) return false;
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return false;
+  bool ours = false;
+  for (unsigned i = 0; i < count && !ours; ++i) ours = IsOurs(children[i], depth - 1);
+  if (children) XFree(children);
+  return ours;
+}
+
+// Raises the fly when an ordinary window lies above it.
 void X11Platform::RaiseIfCovered() {
   Window rootReturn = 0, parent = 0;
   Window* children = nullptr;
@@ -757,7 +779,7 @@ void X11Platform::RaiseIfCovered() {
   for (unsigned i = 0; i < count && !covered; ++i) {
     if (children[i] == window_)
       above = true;
-    else if (above && !IsFly(children[i]))
+    else if (above && Covers(children[i]))
       covered = true;
   }
   if (children) XFree(children);

@@ -135,7 +135,8 @@ class X11Platform final : public Platform {
   void WriteNetWmState();
   void ReadXftDpi();
   void WriteSizeHints();
-  bool IsFly(Window w);
+  bool Covers(Window w);
+  bool IsOurs(Window w, int depth);
   void RaiseIfCovered();
   bool StackCheckWanted() const;
   void CheckStackIfDue();
