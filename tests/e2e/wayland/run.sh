@@ -280,11 +280,17 @@ if still_inside; then
   # the window for a click: the top one under the pointer.
   above=yes r="X picks it"
   if [ "$SCREEN_SHOT" = yes ]; then
-    if screenshot "$work/ontop.png" && r=$(shows_fly_at "$work/ontop.png" "$GX" "$GY" "255,255,255"); then
-      cp "$work/ontop.png" "$work/$comp-ontop.png"
-    else
-      above=no
-    fi
+    # A walking fly may step between reading its place and the screenshot:
+    # up to three looks.
+    above=no
+    for _ in 1 2 3; do
+      geometry "$win"
+      if screenshot "$work/ontop.png" && r=$(shows_fly_at "$work/ontop.png" "$GX" "$GY" "255,255,255"); then
+        cp "$work/ontop.png" "$work/$comp-ontop.png"
+        above=yes
+        break
+      fi
+    done
   fi
   # Any of the body's pixels will do: a resting fly may change its frame.
   for off in 30,30 30,24 30,36 24,30 36,30; do
@@ -327,8 +333,10 @@ fi
 opened=0 missed=
 for i in $(seq 6); do
   freeze "$win" || continue
-  geometry "$win"
-  px=$((GX + BODY_X)) py=$((GY + BODY_Y))
+  # Where the pointer really is: a fly may have taken a step since it was
+  # put there.
+  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+  px=$X py=$Y
   press click 3
   if ! menu=$(find_window "$FLY" menu 20); then
     missed+=" no menu;"
