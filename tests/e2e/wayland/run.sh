@@ -337,6 +337,10 @@ for i in $(seq 6); do
   # put there.
   eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
   px=$X py=$Y
+  # NOTE: weston's pointer (its X11 backend's) can lag X's by a move: put
+  # both on the same pixel before the press.
+  pointer_to "$px" "$py"
+  sleep 0.2
   press click 3
   if ! menu=$(find_window "$FLY" menu 20); then
     missed+=" no menu;"
