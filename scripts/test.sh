@@ -18,10 +18,15 @@ what=${1:-all}
 start=$(date +%s)
 failed=()
 step() { printf '\n=== %s (%ss)\n' "$*" "$(( $(date +%s) - start ))"; }
+# No suite may hang the run: each gets $limit seconds (10 minutes unless
+# said otherwise), then it is ended (its clean-up runs) and counts as failed.
+limit=600
 run() {  # run NAME CMD...: records a failure, goes on with the next suite
-  local name=$1; shift
+  local name=$1 rc=0; shift
   step "$name"
-  if ! "$@"; then failed+=("$name"); fi
+  timeout --kill-after=30 "$limit" "$@" || rc=$?
+  [ "$rc" = 124 ] && echo "TIMEOUT: $name did not end within $limit s"
+  if [ "$rc" != 0 ]; then failed+=("$name"); fi
 }
 
 step "installing packages"
@@ -46,8 +51,15 @@ run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 step "win32 build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
-# Where 32-bit code cannot run, the Wine suites take the 64-bit stand-in
-# (WINGABOUT_WIN_BUILD=$PWD/build/win64 WINGABOUT_WINEARCH=win64).
+# Some virtual machines cannot run 32-bit x86 code at all (every i386 binary,
+# even the 32-bit loader, fails with "Exec format error"). There the Wine
+# suites run the 64-bit build of the same sources under wine64, and say so;
+# the 32-bit wingabout.exe is still built above, with every warning an error.
+if [ -z "${WINGABOUT_WINEARCH:-}" ] && ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  echo "NOTE: this machine cannot run 32-bit code: the Wine suites run the 64-bit build (build/win64) under wine64"
+  scripts/install-deps.sh win64check
+  export WINGABOUT_WIN_BUILD=$PWD/build/win64 WINGABOUT_WINEARCH=win64
+fi
 if [ "${WINGABOUT_WINEARCH:-win32}" = win64 ]; then
   cmake --preset win64-check >/dev/null
   cmake --build --preset win64-check
@@ -74,7 +86,7 @@ run "windows installer and zip" cmake --build --preset win32 --target wingabout_
 [ -x tests/e2e/wine/installer.sh ] && run "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
 [ -x tests/e2e/package/run.sh ] && run "e2e: Debian package" tests/e2e/package/run.sh
 
-[ -x scripts/fuzz.sh ] && run "fuzzing (60 s a target)" scripts/fuzz.sh 60
+[ -x scripts/fuzz.sh ] && limit=900 run "fuzzing (60 s a target)" scripts/fuzz.sh 60
 
 step "done"
 if [ ${#failed[@]} != 0 ]; then

@@ -31,10 +31,31 @@ wine_prefix() {
     done
     export PATH="$1/bin:$PATH" WINELOADER=/usr/lib/wine/wine64
   fi
+  # The flies' own Wine errors, kept for a fly that does not appear.
+  export WINE_ERRORS="$1/wine-errors.log"
+  : >"$WINE_ERRORS"
   # No Mono or Gecko installer prompts: the fly needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   # Non-ASCII file names pass through Wine as UTF-8.
   export LC_ALL=C.UTF-8
   wineboot -i >/dev/null 2>&1
   wineserver -w
+}
+
+# Runs a Windows program in the background with Wine's errors (not its
+# fixme notes) going to $WINE_ERRORS; $! is its process.
+wine_bg() {
+  WINEDEBUG=fixme-all,err+all wine "$@" >/dev/null 2>>"$WINE_ERRORS" &
+}
+
+# Prints, indented, what may tell why a fly's window did not appear: whether
+# its process still runs, Wine's last errors, and the windows X has.
+wine_why_missing() {  # pid
+  if kill -0 "$1" 2>/dev/null; then
+    echo "process $1 still runs"
+  else
+    echo "process $1 has ended"
+  fi
+  [ -s "$WINE_ERRORS" ] && tail -n 25 "$WINE_ERRORS" | sed 's/^/wine: /'
+  xwininfo -root -tree 2>/dev/null | grep -E '"frmMain"|"wingabout' | head -8 | sed 's/^ */X: /'
 }

@@ -145,9 +145,9 @@ close_fly() {  # pid window
 check_hides_and_shows() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   xdotool mousemove $((SCREEN_W - 1)) 0
-  wine "$winexe" >/dev/null 2>&1 &
+  wine_bg "$winexe"
   local fly_pid=$! w before after ms t0 t1 places
-  w=$(fly_window "$fly_pid" 10) || { fail "fly appears" "no window in 10 s"; return; }
+  w=$(fly_window "$fly_pid" 10) || { fail "fly appears" "no window in 10 s"; wine_why_missing "$fly_pid" | sed 's/^/        /'; return; }
   # The fly's window is override-redirect: its ConfigureNotify places are
   # on the root.
   stdbuf -oL xev -id "$w" -event structure >"$work/fly-events" 2>/dev/null &
@@ -204,9 +204,9 @@ check_hides_and_shows() {
 check_setting_off() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine reg add "$settings_key" /v HideInFullScreen /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wine "$winexe" >/dev/null 2>&1 &
+  wine_bg "$winexe"
   local fly_pid=$! w name="HideInFullScreen = 0: stays in front of a full-screen window"
-  w=$(fly_window "$fly_pid" 10) || { fail "$name" "no window in 10 s"; return; }
+  w=$(fly_window "$fly_pid" 10) || { fail "$name" "no window in 10 s"; wine_why_missing "$fly_pid" | sed 's/^/        /'; return; }
   start_app || { fail "$name" "full-screen window did not appear"; return; }
   if wait_visible "$fly_pid" 0 1500 >/dev/null; then fail "$name" "hidden"; else pass "$name"; fi
   wait_app_gone

@@ -93,6 +93,8 @@ fly_window() {
   return 1
 }
 geometry() {
+  # xwininfo without a window id waits for a click on one: never call it so.
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" 2>/dev/null | awk '
     /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
@@ -167,7 +169,7 @@ check "the Uninstall entry's EstimatedSize is the installed size in KB" "'$size'
 
 # --- the installed program: tick StartUp and exit --------------------------------------
 wine reg add "$settings_key" /v Startup /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wine "$win_exe" >/dev/null 2>&1 &
+wine_bg "$win_exe"
 fly_pid=$!
 if w=$(fly_window "$fly_pid" 15) && menu_pick "$w" StartUp && menu_pick "$w" Exit; then
   wait_exit "$fly_pid" 10; rc=$RC
@@ -181,7 +183,7 @@ check "StartUp ticked: the Run value names the installed program" "'$run'" \
   [ "$run" = "REG_SZ \"$win_exe\"" ]
 
 # --- uninstall with a fly running ------------------------------------------------------
-wine "$win_exe" >/dev/null 2>&1 &
+wine_bg "$win_exe"
 fly_pid=$!
 fly_window "$fly_pid" 15 >/dev/null || check "a fly runs before uninstalling" "no fly window" false
 sleep 0.5

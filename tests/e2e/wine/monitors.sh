@@ -6,7 +6,8 @@
 # the strip no monitor shows, and some fly crosses to the second monitor;
 # when the second monitor goes off, every fly is visible within a second.
 #
-#   tests/e2e/wine/monitors.sh      (after cmake --build --preset win32)
+#   tests/e2e/wine/monitors.sh      (after cmake --build --preset win32 and
+#                                    scripts/install-deps.sh winmonitors)
 #
 # Where 32-bit code cannot run: WINGABOUT_WIN_BUILD=build/win64 WINGABOUT_WINEARCH=win64
 set -uo pipefail

@@ -105,6 +105,8 @@ fly_window() {
 
 # "x y width height" of a window, or nothing once it is gone.
 geometry() {
+  # xwininfo without a window id waits for a click on one: never call it so.
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" 2>/dev/null | awk '
     /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
@@ -133,8 +135,15 @@ exit_code_of() {
 
 # --- acting ---------------------------------------------------------------------------
 start_fly() {
-  wine "${1:-$winexe}" >/dev/null 2>&1 &
+  wine_bg "${1:-$winexe}"
   fly_pid=$!
+}
+
+# Records that the fly of $fly_pid did not appear, and what may say why.
+missing() {
+  problem "$1"
+  local line
+  while IFS= read -r line; do problem "  $line"; done < <(wine_why_missing "$fly_pid")
 }
 
 park_pointer() { xdotool mousemove $((SCREEN_W - 1)) 0; }
@@ -212,7 +221,7 @@ check_appears() {
   start_fly
   local w first
   if ! w=$(fly_window "$fly_pid" 20); then
-    problem "no fly window within 2 s"
+    missing "no fly window within 20 s"
     return
   fi
   first=$(geometry "$w")
@@ -342,7 +351,7 @@ check_exit_and_double_click() {
   wine reg delete "$run_key" /v Wingabout /f >/dev/null 2>&1
   start_fly
   local w
-  w=$(fly_window "$fly_pid" 5) || { problem "second fly did not appear"; return; }
+  w=$(fly_window "$fly_pid" 5) || { missing "second fly did not appear"; return; }
   double_click "$w"
   rc=$(exit_code_of "$fly_pid" 10)
   [ "$rc" = 0 ] || problem "double-click: process ended with '$rc', not 0"
@@ -352,7 +361,7 @@ check_exit_and_double_click() {
 check_start_up_off() {
   start_fly
   local w rc
-  w=$(fly_window "$fly_pid" 5) || { problem "fly did not appear"; return; }
+  w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; return; }
   menu_pick "$w" StartUp || return
   menu_pick "$w" Exit || return
   rc=$(exit_code_of "$fly_pid" 10)
@@ -363,7 +372,7 @@ check_start_up_off() {
 check_add_five() {
   start_fly
   local w n deadline
-  w=$(fly_window "$fly_pid" 5) || { problem "fly did not appear"; return; }
+  w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; return; }
   menu_pick "$w" "Add 5 flies" || return
   deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do
@@ -472,7 +481,7 @@ check_high_dpi() {
     park_pointer
     [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
   else
-    problem "no fly window within 5 s at 192 DPI"
+    missing "no fly window within 5 s at 192 DPI"
   fi
   wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
   wine reg delete "$fonts" /v LogPixels /f >/dev/null 2>&1

@@ -93,6 +93,8 @@ fly_window() {
 }
 
 geometry() {
+  # xwininfo without a window id waits for a click on one: never call it so.
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" 2>/dev/null | awk '
     /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
@@ -118,7 +120,7 @@ wait_exit() {
 }
 
 start_fly() {  # [argument]
-  wine "$winexe" "$@" >/dev/null 2>&1 &
+  wine_bg "$winexe" "$@"
   fly_pid=$!
 }
 
@@ -217,7 +219,7 @@ check_cancelled_logoff() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   start_fly
   local w answer a b moved=
-  w=$(fly_window "$fly_pid" 15) || { problem "fly did not appear"; return; }
+  w=$(fly_window "$fly_pid" 15) || { problem "fly did not appear" "$(wine_why_missing "$fly_pid")"; return; }
   sleep 0.5
   answer=$(wine "C:\\$folder\\session.exe" cancel 2>/dev/null | tr -d '\r')
   [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"

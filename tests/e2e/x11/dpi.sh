@@ -121,6 +121,8 @@ find_window() {  # pid instance [tries]
 }
 
 geometry() {  # window -> GX GY GW GH
+  # xwininfo without a window id waits for a click on one: never call it so.
+  [ -n "$1" ] || { GX= GY= GW= GH=; return 1; }
   eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
                                              /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
 }

@@ -122,9 +122,10 @@ stop_app() {  # name
 
 full_screen() { wmctrl -r "$1" -b add,fullscreen && wmctrl -a "$1"; }
 
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+mapped() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 position() {  # window -> "x,y"
+  [ -n "$1" ] || return 1  # xwininfo with no id waits for a click
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
 }
 

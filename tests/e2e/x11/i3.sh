@@ -65,8 +65,8 @@ find_window() {  # pid instance
   done
   return 1
 }
-position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'; }
-viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+position() { [ -n "$1" ] || return 1; xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'; }
+viewable() { [ -n "$1" ] && xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 # Where i3's layout tree holds a window: tiled, floating, or absent.
 i3_place() {  # window
   i3-msg -t get_tree | python3 -c '

@@ -214,7 +214,7 @@ visible_within_a_second() {  # name areas...
 }
 
 # The window's top-left corner, "x y".
-window_at() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
+window_at() { [ -n "$1" ] || return 1; xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
 
 # Waits for a fly whose body centre comes within 135 pixels left of the
 # seam, holds it still under the pointer (a hovered fly stands for 2 s) and

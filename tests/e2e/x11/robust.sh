@@ -109,6 +109,7 @@ wait_exit() {  # pid seconds
 }
 
 position() {
+  [ -n "$1" ] || return 1  # xwininfo with no id waits for a click
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
 }
 
