@@ -21,12 +21,20 @@ step() { printf '\n=== %s (%ss)\n' "$*" "$(( $(date +%s) - start ))"; }
 # No suite may hang the run: each gets $limit seconds (10 minutes unless
 # said otherwise), then it is ended (its clean-up runs) and counts as failed.
 limit=600
+# Each suite's output is kept too: the summary at the end repeats what failed.
+logs=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-test.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
 run() {  # run NAME CMD...: records a failure, goes on with the next suite
   local name=$1 rc=0; shift
   step "$name"
-  timeout --kill-after=30 "$limit" "$@" || rc=$?
-  [ "$rc" = 124 ] && echo "TIMEOUT: $name did not end within $limit s"
-  if [ "$rc" != 0 ]; then failed+=("$name"); fi
+  # NOTE: tee is not waited for: a daemon a suite left holding its output
+  # must not hold up the run.
+  timeout --kill-after=30 "$limit" "$@" > >(tee "$logs/${#failed[@]}-now.log") 2>&1 || rc=$?
+  [ "$rc" = 124 ] && echo "TIMEOUT: $name did not end within $limit s" | tee -a "$logs/${#failed[@]}-now.log"
+  if [ "$rc" != 0 ]; then
+    mv "$logs/${#failed[@]}-now.log" "$logs/${#failed[@]}.log"
+    failed+=("$name")
+  fi
 }
 
 step "installing packages"
@@ -90,6 +98,11 @@ run "windows installer and zip" cmake --build --preset win32 --target wingabout_
 
 step "done"
 if [ ${#failed[@]} != 0 ]; then
+  sleep 1  # the last tee writes out
+  for i in "${!failed[@]}"; do
+    echo "--- ${failed[$i]}: what failed"
+    grep -E -A8 '^ *(FAIL|TIMEOUT|not ok)|Failed|FAILED|[0-9]+% tests passed' "$logs/$i.log" | head -n 40
+  done
   echo "FAILED: ${failed[*]}"
   exit 1
 fi
