@@ -346,6 +346,24 @@ void TfrmMain::FollowDisplayScale() {
   state_.FrameSet = set;
 }
 
+// A new Xft.dpi, or the window on a monitor of another DPI: the fly takes
+// its new size at once, in place, even while it rests or is held under the
+// pointer (its ticks may be seconds away then).
+void TfrmMain::DisplayScaleChanged() {
+  if (!shown_ || closed_) return;
+  Dispatch([this] {
+    const int was = state_.FrameSet;
+    FollowDisplayScale();
+    if (state_.FrameSet == was) return;
+    // The window stands where it is drawn, which during a run is a step
+    // behind the fly: it keeps its own middle.
+    const int shift = RoundHalfEven((FrameSizeOf(was) - FrameSizeOf(state_.FrameSet)) / 2.0);
+    platform_.SetWindowLeft(platform_.WindowLeft() + shift);
+    platform_.SetWindowTop(platform_.WindowTop() + shift);
+    if (!hiddenForFullScreen_) DrawFrame();
+  });
+}
+
 // The body box of the frame set in use: 20..40 in the 60-pixel frame.
 BodyBox TfrmMain::Body() const { return BodyBoxOf(WalkScaleOf(state_.FrameSet)); }
 

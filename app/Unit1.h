@@ -65,6 +65,7 @@ class TfrmMain {
   void MouseReleased(TMouseButton button, TShiftState shift, int x, int y);
   void DoubleClicked();
   void ScreensChanged();           // monitors or work areas changed
+  void DisplayScaleChanged();      // the display's scale may have changed
   void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
   void Close(TCloseReason Reason = TCloseReason::crUser);  // any close request

@@ -213,6 +213,26 @@ TEST_F(FormFixture, AScaleChangeGrowsTheFlyInPlaceOnTheNextTick) {
   EXPECT_EQ(state.FlyX, 927.0 + 30.0 - 1.5);
 }
 
+TEST_F(FormFixture, AScaleChangeReachesAFlyBetweenTicksAtOnce) {
+  StartUp();  // fly and window at (960, 540), 60 x 60: the middle at (990, 570)
+  std::size_t drawn = platform.Updates.size();
+  form->DisplayScaleChanged();  // nothing new: nothing drawn
+  EXPECT_EQ(platform.Updates.size(), drawn);
+
+  platform.Scale = 2.0;
+  form->DisplayScaleChanged();  // a rest may last seconds: no tick waited for
+  ASSERT_EQ(platform.Updates.size(), drawn + 1);
+  EXPECT_EQ(platform.Updates.back().Args.X, 930);
+  EXPECT_EQ(platform.Updates.back().Args.Y, 510);
+  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(state.FlyX, 930.0);
+  EXPECT_EQ(state.FlyY, 510.0);
+  platform.FireTimer(*form);  // the tick walks on from there, not shifted twice
+  EXPECT_EQ(platform.Updates.back().Args.X, 930);
+  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(state.FlyX, 927.0);
+}
+
 TEST_F(FormFixture, AnAddedCopyAt200PercentStartsInsideTheWiderMargins) {
   platform.Argument = "add";
   platform.Area = {0, 0, 1000, 800};

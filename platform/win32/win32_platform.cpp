@@ -242,8 +242,10 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case kWmDpiChanged:
       // The window went to a monitor of another DPI, or the monitor's scale
-      // changed. The suggested rectangle is not taken: the next tick asks
-      // DisplayScale, picks the frame set and sizes the window with it.
+      // changed. The suggested rectangle is not taken: the form picks the
+      // frame set for the new scale and sizes the window around its middle.
+      form.DisplayScaleChanged();
+      ApplyGeometry();
       return 0;
     default:
       break;

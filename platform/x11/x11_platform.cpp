@@ -449,7 +449,10 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
   if (event.xany.window == root_) {
     if (event.type == PropertyNotify) {
       const Atom a = event.xproperty.atom;
-      if (a == XA_RESOURCE_MANAGER) ReadXftDpi();  // xrdb, a settings daemon: maybe a new scale
+      if (a == XA_RESOURCE_MANAGER) {  // xrdb, a settings daemon: maybe a new scale
+        ReadXftDpi();
+        if (form_) form_->DisplayScaleChanged();
+      }
       if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) ScreensChanged();
       if (a == atoms_->NetSupportingWmCheck) {
         wmRunning_.reset();

@@ -309,14 +309,27 @@ if [ -n "$WIN" ] && size_within "$WIN" 90 3; then
 else
   fail "at 144 DPI the 90-pixel set" "${GW:-?}x${GH:-?}"
 fi
-# A new Xft.dpi while the fly runs (a settings daemon, xrdb) counts from its
-# next step; a rest between runs lasts up to 6 s.
-set_dpi 192
-if [ -n "$WIN" ] && size_within "$WIN" 120 12; then
-  pass "Xft.dpi changed to 192 while walking: the window becomes 120x120"
+# A new Xft.dpi (a settings daemon, xrdb) counts at once, even while the fly
+# is held still under the pointer, and it grows around its middle.
+if [ -n "$WIN" ] && freeze "$WIN"; then
+  geometry "$WIN"
+  middle="$((GX + GW / 2)),$((GY + GH / 2))"
+  set_dpi 192
+  if size_within "$WIN" 120 1; then
+    geometry "$WIN"
+    now="$((GX + GW / 2)),$((GY + GH / 2))"
+    if [ "$now" = "$middle" ]; then
+      pass "Xft.dpi changed to 192 while held: within a second 120x120, in place"
+    else
+      fail "Xft.dpi changed to 192 while held: within a second 120x120, in place" "middle $middle -> $now"
+    fi
+  else
+    fail "Xft.dpi changed to 192 while held: within a second 120x120, in place" "${GW:-?}x${GH:-?}"
+  fi
 else
-  fail "Xft.dpi changed to 192 while walking: the window becomes 120x120" "${GW:-?}x${GH:-?}"
+  fail "Xft.dpi changed to 192 while held: within a second 120x120, in place" "no fly to hold"
 fi
+xdotool mousemove 0 0
 kill_flies
 
 finish
