@@ -3,7 +3,7 @@
 # Idempotent: packages already present are left alone. Needs root (or sudo).
 set -euo pipefail
 
-what=${1:-all}   # build | run | package | test | all | win64check | winmonitors
+what=${1:-all}   # build | run | package | test | all | win64check
 
 SUDO=
 [ "$(id -u)" = 0 ] || SUDO=sudo
@@ -14,6 +14,10 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libspng-dev
             g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev libxrandr-dev)
 test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            procps psmisc python3 wine wine32:i386 oneko xpenguins valgrind
+           # The 32-bit Wine sees several monitors, mode changes and Xinerama
+           # only through its own X libraries.
+           libxrandr2:i386 libxinerama1:i386 libxrender1:i386 libxcomposite1:i386
+           libxcursor1:i386 libxfixes3:i386 libxi6:i386 libxxf86vm1:i386
            # several monitors, DPI, tiling, full-screen windows
            xserver-xorg-core xserver-xorg-video-dummy i3-wm wmctrl
            # Wayland sessions through Xwayland
@@ -27,12 +31,6 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
 # Running the fly, and filming it on a virtual display when there is no
 # display (scripts/run.sh): no Wine, no i386.
 run_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick)
-# The 32-bit Wine sees several monitors, mode changes and Xinerama only
-# through its own X libraries; only tests/e2e/wine/monitors.sh, run by hand,
-# needs them. NOTE: the suites of the test command run on the plain wine32,
-# as they always have.
-winmonitors_pkgs=(libxrandr2:i386 libxinerama1:i386 libxrender1:i386 libxcomposite1:i386
-                  libxcursor1:i386 libxfixes3:i386 libxi6:i386 libxxf86vm1:i386)
 # The .deb, the installer and the zip (scripts/package.sh).
 # CPack reads the program with file(1) before dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file nsis)
@@ -45,8 +43,7 @@ case $what in
   test | all) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}") ;;
   # The 64-bit stand-in for the Wine suites, where 32-bit code cannot run.
   win64check) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}" wine64 g++-mingw-w64-x86-64) ;;
-  winmonitors) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}" "${winmonitors_pkgs[@]}") ;;
-  *) echo "usage: $0 [build | run | package | test | all | win64check | winmonitors]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build | run | package | test | all | win64check]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -88,6 +88,7 @@ fi
 [ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, KWin, mutter)" \
   tests/e2e/wayland/run.sh sway kwin mutter
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
+[ -x tests/e2e/wine/monitors.sh ] && run "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
 [ -x tests/e2e/wine/session.sh ] && run "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip

@@ -291,8 +291,10 @@ int Win32Platform::Run(TfrmMain& form) {
   bool quit = false;
   while (!quit) {
     const HANDLE watched = settingsWatch_.event();
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(watched ? 1 : 0, &watched, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD woke = MsgWaitForMultipleObjectsEx(watched ? 1 : 0, &watched, ScreensWaitMs(), QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE);
+    RecheckScreens();
+    if (woke == WAIT_TIMEOUT) continue;
     if (watched && woke == WAIT_OBJECT_0) {
       // Re-armed before reading, so a change made meanwhile fires again.
       settingsWatch_.Rearm();
@@ -532,6 +534,32 @@ void Win32Platform::ScreensChanged() {
   monitors_.clear();
   form_->ScreensChanged();
   ApplyGeometry();
+}
+
+// How often the monitors are looked at without a message saying they changed.
+constexpr DWORD kScreensCheckMs = 250;
+
+// How long the message loop may sleep: a shown fly looks at the monitors
+// four times a second; a hidden one sleeps until something happens.
+DWORD Win32Platform::ScreensWaitMs() const {
+  return form_ && !form_->HiddenForFullScreen() ? kScreensCheckMs : INFINITE;
+}
+
+// NOTE: Wine sends no WM_DISPLAYCHANGE when a monitor is switched off or on
+// while the desktop runs, nor does every shell announce a moved taskbar with
+// WM_SETTINGCHANGE: a shown fly reads the list again four times a second and
+// takes it up when it differs, so no fly walks on where no monitor is.
+void Win32Platform::RecheckScreens() {
+  if (!form_ || form_->HiddenForFullScreen() || monitors_.empty()) return;
+  const DWORD now = GetTickCount();
+  if (now - screensCheckedAt_ < kScreensCheckMs) return;
+  screensCheckedAt_ = now;
+  const std::vector<Monitor> known = monitors_;
+  monitors_.clear();
+  if (Monitors() != known) {
+    monitors_ = known;
+    ScreensChanged();
+  }
 }
 
 // (Re)starts the window's one timer with a new period.

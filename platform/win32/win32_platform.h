@@ -71,6 +71,8 @@ class Win32Platform final : public Platform {
   bool FullScreenOverFly() const;
   void ReportFullScreen();
   void ScreensChanged();
+  void RecheckScreens();
+  DWORD ScreensWaitMs() const;
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
@@ -88,8 +90,10 @@ class Win32Platform final : public Platform {
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
   UINT systemDpi_ = 0;  // the fallback where the window's own DPI is unknown
-  // The monitors, read once per change of the display or the work area.
+  // The monitors, read once per change of the display or the work area,
+  // and looked at again four times a second while the fly is shown.
   std::vector<Monitor> monitors_;
+  DWORD screensCheckedAt_ = 0;
 };
 
 }  // namespace wingabout

@@ -6,8 +6,7 @@
 # the strip no monitor shows, and some fly crosses to the second monitor;
 # when the second monitor goes off, every fly is visible within a second.
 #
-#   tests/e2e/wine/monitors.sh      (after cmake --build --preset win32 and
-#                                    scripts/install-deps.sh winmonitors)
+#   tests/e2e/wine/monitors.sh      (after cmake --build --preset win32)
 #
 # Where 32-bit code cannot run: WINGABOUT_WIN_BUILD=build/win64 WINGABOUT_WINEARCH=win64
 set -uo pipefail
@@ -16,6 +15,7 @@ root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
 wine_require wine wineboot wineserver Xorg xrandr xdpyinfo xdotool xwininfo xev python3
 if [ ! -f "$exe" ]; then
   echo "FAIL: $exe is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
@@ -72,6 +72,11 @@ xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xorg did not start on $display: $(tail
 xrandr --addmode DUMMY1 1280x1024 &&
   xrandr --output DUMMY0 --mode 1920x1080 --primary --output DUMMY1 --mode 1280x1024 --right-of DUMMY0 ||
   { echo "FAIL: xrandr could not light DUMMY0 and DUMMY1" >&2; exit 1; }
+# NOTE: Wine reads the outputs without asking the server to probe them, and
+# until something has, the dummy driver's second output counts as unplugged
+# there: Wine would report one monitor. A full query probes them, as any
+# desktop's display settings do.
+xrandr --query >/dev/null
 xsetroot -solid '#3a6ea5' 2>/dev/null
 xdotool mousemove 0 0
 wine_prefix "$work"
@@ -79,6 +84,15 @@ folder="WingaboutMonitors$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
 cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
 winexe="C:\\$folder\\wingabout.exe"
+cp "$probe_exe" "$WINEPREFIX/drive_c/$folder/probe.exe"
+
+# --- what Wine makes of the two outputs ------------------------------------------------
+wine_monitors=$(wine "C:\\$folder\\probe.exe" monitors 2>/dev/null | tr -d '\r')
+if [ "$wine_monitors" = "$(printf '0 0 1920 1080 0 0 1920 1080 1\n1920 0 3200 1024 1920 0 3200 1024 0')" ]; then
+  pass "Wine reports both monitors"
+else
+  fail "Wine reports both monitors" "$(tr '\n' ';' <<<"$wine_monitors")"
+fi
 
 # The flies' windows (no WM here: children of the root), "x y window" each.
 fly_positions() {
@@ -137,11 +151,23 @@ fi
 for _ in $(seq 7); do wine "$winexe" add >/dev/null 2>&1 & done
 for _ in $(seq 200); do [ "$(fly_positions | wc -l)" -ge 8 ] && break; sleep 0.1; done
 : >"$work/samples"
-end=$((SECONDS + 25))
-while [ $SECONDS -lt $end ]; do fly_positions >>"$work/samples"; sleep 0.05; done
-out=$(check_inside "$work/samples" 0,0,1920,1080 1920,0,3200,1024)
-rc=$?
-if [ $rc = 0 ]; then pass "8 flies for 25 s: never in the dead strip ($out)"; else fail "never in the dead strip" "$out"; fi
+# 25 s at least; then on, up to a minute, until some fly has crossed the seam
+# (the flies walk at random: most runs see a crossing well within 25 s).
+begin=$SECONDS
+while :; do
+  end=$((SECONDS + 5))
+  while [ $SECONDS -lt $end ]; do fly_positions >>"$work/samples"; sleep 0.05; done
+  out=$(check_inside "$work/samples" 0,0,1920,1080 1920,0,3200,1024)
+  rc=$?
+  [ $((SECONDS - begin)) -ge 25 ] || continue
+  case "$out" in *", 0 crossed"*) [ $((SECONDS - begin)) -lt 60 ] && continue ;; esac
+  break
+done
+if [ $rc = 0 ]; then
+  pass "8 flies for $((SECONDS - begin)) s: never in the dead strip ($out)"
+else
+  fail "never in the dead strip" "$out"
+fi
 case "$out" in
   *", 0 crossed"*) fail "some fly crosses to the other monitor" "$out" ;;
   *) pass "some fly crosses to the other monitor ($out)" ;;
@@ -159,12 +185,16 @@ start=$(date +%s%N)
 while :; do
   now=$(date +%s%N)
   fly_positions | awk '{ if ($1 + 20 >= 1920 || $2 + 20 >= 1080) lost = 1 } END { exit lost }' && ok=1 || ok=0
-  if [ $ok = 1 ] && [ $((now - start)) -le 1000000000 ]; then
-    pass "a monitor that goes away: every fly visible after $(((now - start) / 1000000)) ms"
+  if [ $ok = 1 ]; then
+    if [ $((now - start)) -le 1000000000 ]; then
+      pass "a monitor that goes away: every fly visible after $(((now - start) / 1000000)) ms"
+    else
+      fail "a monitor that goes away: every fly visible within a second" "after $(((now - start) / 1000000)) ms"
+    fi
     break
   fi
-  if [ $((now - start)) -gt 1000000000 ]; then
-    fail "a monitor that goes away" "after 1 s: $(fly_positions | tr '\n' ';')"
+  if [ $((now - start)) -gt 5000000000 ]; then
+    fail "a monitor that goes away" "after 5 s: $(fly_positions | tr '\n' ';')"
     break
   fi
   sleep 0.02

@@ -370,6 +370,8 @@ check_start_up_off() {
 }
 
 check_add_five() {
+  # Flies an earlier failed check left running would be counted too.
+  end_flies
   start_fly
   local w n deadline
   w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; return; }
@@ -387,10 +389,15 @@ check_add_five() {
   [ "$(wc -l <<<"$places")" = 6 ] || problem "$(wc -l <<<"$places") fly windows, not 6"
   [ "$(sort -u <<<"$places" | wc -l)" = 6 ] || problem "flies share a place: $(tr '\n' ';' <<<"$places")"
   import -window root "$shots/six-flies.png"
+  end_flies
+}
+
+# Ends every fly of this run, and waits (10 s at most) until they are gone.
+end_flies() {
   kill $(pgrep -f "$folder.wingabout\\.exe") 2>/dev/null
-  deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 10))
   while [ "$(fly_count)" != 0 ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-  wait "$fly_pid" 2>/dev/null
+  [ -n "$fly_pid" ] && [ "$(fly_count)" = 0 ] && wait "$fly_pid" 2>/dev/null
 }
 
 check_wrong_type() {

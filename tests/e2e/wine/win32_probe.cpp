@@ -1,6 +1,9 @@
 // Looks at the fly's windows from another process, for the Wine suite:
 //   wingabout_probe text <title>   prints the message of the box with that title
 //   wingabout_probe topmost        prints 1 if the fly's window is topmost, else 0
+//   wingabout_probe monitors       prints each monitor the system reports:
+//                                  "left top right bottom" of its bounds, then
+//                                  of its work area, then 1 for the primary
 // Exits 1 when the window is not there.
 #include <windows.h>
 
@@ -29,6 +32,18 @@ BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
   return TRUE;
 }
 
+// Prints one monitor's line.
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& b = info.rcMonitor;
+  const RECT& w = info.rcWork;
+  std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %d\n", b.left, b.top, b.right, b.bottom, w.left, w.top, w.right,
+              w.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+  return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -46,6 +61,11 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%d\n", (GetWindowLongPtrW(fly, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
     return 0;
   }
-  std::fputs("usage: wingabout_probe text <title> | topmost\n", stderr);
+  if (argc >= 2 && lstrcmpW(argv[1], L"monitors") == 0) {
+    SetProcessDPIAware();  // the same pixels the fly sees
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
+    return 0;
+  }
+  std::fputs("usage: wingabout_probe text <title> | topmost | monitors\n", stderr);
   return 2;
 }
