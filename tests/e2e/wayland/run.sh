@@ -181,12 +181,13 @@ screenshot() {  # file [window]
 # Whether a screenshot of the whole output shows a frame of the fly at x,y
 # over the colour `under`.
 # On weston the screenshot holds its cursor, whose arrow hangs down and to
-# the right of the pointer at the body's centre: those pixels are left out.
+# the right of the pointer on the body (where freeze put it): those pixels
+# are left out.
 shows_fly_at() {  # shot x y under-rgb
   convert "$1" -crop "60x60+$2+$3" +repage "rgb:$work/crop.rgb" &&
     convert "$1" -crop "60x60+$2+$3" +repage -scale 400% "$WINGABOUT_WL_RESULTS/$comp-crop-$2-$3.png" &&
     python3 "$root/tests/e2e/x11/frame_match.py" "$work/crop.rgb" "$work/frames" "$4" blend \
-      ${HOST_DISPLAY:+30,30,18,26}
+      ${HOST_DISPLAY:+${BODY_X:-30},${BODY_Y:-30},18,26}
 }
 
 rgb_of() {  # colour -> r,g,b
@@ -276,6 +277,28 @@ xev -geometry "${SW}x${SH}+0+0" -name below -event button >"$work/xev.log" 2>&1 
 XEV=$!
 bg_pids+=("$XEV")
 sleep 2
+# NOTE: weston frames that window and puts its title bar at the output's
+# top: what is checked over it must lie over the window's own area.
+geometry "$(xdotool search --name '^below$' 2>/dev/null | head -1)"
+below="$GX $GY $((GX + GW)) $((GY + GH))"
+over_below() {  # x0 y0 x1 y1: whether that box lies over the window below, 4 pixels in
+  local l t r b
+  read -r l t r b <<<"$below"
+  [ "$1" -ge $((l + 4)) ] && [ "$2" -ge $((t + 4)) ] && [ "$3" -le $((r - 4)) ] && [ "$4" -le $((b - 4)) ]
+}
+# Holds the fly with the pointer where it lies wholly over the window below:
+# waits, the pointer away, until it walks there (a held fly would stay put).
+hold_over_below() {
+  for _ in $(seq 60); do
+    geometry "$win"
+    if over_below $((GX - 8)) $((GY - 8)) $((GX + 68)) $((GY + 68)); then
+      freeze "$win" && geometry "$win" && over_below "$GX" "$GY" $((GX + 60)) $((GY + 60)) && return 0
+    fi
+    pointer_to 0 0
+    sleep 0.5
+  done
+  return 1
+}
 if still_inside; then
   geometry "$win"
   # Above as drawn (where the compositor takes screenshots) and as X picks
@@ -286,6 +309,9 @@ if still_inside; then
     # up to three looks.
     above=no
     for _ in 1 2 3; do
+      # On weston its cursor is in the picture: hold the fly with it, at
+      # the spot the comparison leaves out.
+      [ -n "$HOST_DISPLAY" ] && hold_over_below
       geometry "$win"
       if screenshot "$work/ontop.png" && r=$(shows_fly_at "$work/ontop.png" "$GX" "$GY" "255,255,255"); then
         cp "$work/ontop.png" "$work/$comp-ontop.png"
@@ -316,8 +342,7 @@ if still_inside; then
   before=$(grep -c ButtonPress "$work/xev.log")
   after=$before
   for _ in 1 2 3; do
-    freeze "$win"
-    geometry "$win"
+    hold_over_below || continue
     pointer_to $((GX + 2)) $((GY + 2))
     sleep 0.3
     press click 1
@@ -326,7 +351,7 @@ if still_inside; then
     [ "$after" -gt "$before" ] && break
   done
   [ "$after" -gt "$before" ] && pass "a click on a clear pixel reaches the window below" ||
-    fail "a click on a clear pixel reaches the window below" "the window below saw $((after - before)) presses"
+    fail "a click on a clear pixel reaches the window below" "the window below ($below) saw $((after - before)) presses; the fly last at $GX,$GY"
 else
   fail "OnTop keeps it above an ordinary window" "could not put the pointer on it"
 fi
@@ -340,7 +365,11 @@ for i in $(seq 6); do
   eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
   px=$X py=$Y
   # NOTE: weston's pointer (its X11 backend's) can lag X's by a move: put
-  # both on the same pixel before the press.
+  # both on the same pixel before the press. And weston gives the pointer to
+  # the surface under it only when it moves: after the last menu went away
+  # from under a pointer that stayed put, a press would reach no window. A
+  # hand never holds quite still; a one-pixel move stands in for it.
+  pointer_to $((px + 1)) "$py"
   pointer_to "$px" "$py"
   sleep 0.2
   press click 3
