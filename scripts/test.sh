@@ -81,12 +81,8 @@ fi
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
 [ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
 [ -x tests/e2e/x11/i3.sh ] && run "e2e: Linux program under i3" tests/e2e/x11/i3.sh
-# NOTE: weston's harness (its X11 backend nested in an Xvfb, as its headless
-# backend has no pointer for Xwayland) still drops a click or lags a pointer
-# move now and then: run it by hand (tests/e2e/wayland/run.sh weston) until
-# that is solid, so a harness flake cannot fail the build.
-[ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, KWin, mutter)" \
-  tests/e2e/wayland/run.sh sway kwin mutter
+[ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
+  tests/e2e/wayland/run.sh sway weston kwin mutter
 [ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 [ -x tests/e2e/wine/monitors.sh ] && run "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 [ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
