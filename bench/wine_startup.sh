@@ -82,12 +82,8 @@ trap cleanup EXIT
 
 cc -O2 -o "$tmp/first_map" "$root/bench/first_map.c" $(pkg-config --cflags --libs x11)
 
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xpid=$!
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$root/bench/xvfb.sh"
+bench_xvfb 1280x720
 
 export WINGABOUT_WINEARCH
 wine_prefix "$tmp"
