@@ -99,23 +99,8 @@ pass "starts headless with Xwayland on $DISPLAY"
 [ "$comp" = sway ] && export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
 
 # --- helpers -------------------------------------------------------------------------
-find_window() {  # pid instance [tries]
-  local w
-  for _ in $(seq "${3:-50}"); do
-    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. "$root/tests/e2e/x11/windows.sh"
 
-geometry() {  # window -> GX GY GW GH
-  # xwininfo without a window id waits for a click on one: never call it so.
-  [ -n "$1" ] || { GX= GY= GW= GH=; return 1; }
-  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
-                                             /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
-}
-position() { geometry "$1"; echo "$GX,$GY"; }
 
 # Moves the pointer. NOTE: Xwayland sends XTEST input only to the X window
 # under the compositor's own pointer (a window the Wayland pointer last left

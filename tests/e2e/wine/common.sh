@@ -59,3 +59,28 @@ wine_why_missing() {  # pid
   [ -s "$WINE_ERRORS" ] && tail -n 25 "$WINE_ERRORS" | sed 's/^/wine: /'
   xwininfo -root -tree 2>/dev/null | grep -E '"frmMain"|"wingabout' | head -8 | sed 's/^ */X: /'
 }
+
+# The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
+fly_window() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
+  while :; do
+    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
+      if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    [ $SECONDS -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+
+# "x y width height" of a window, or nothing once it is gone.
+geometry() {
+  # xwininfo without a window id waits for a click on one: never call it so.
+  [ -n "$1" ] || return 1
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
+    END {if (w != "") print x, y, w, h}'
+}

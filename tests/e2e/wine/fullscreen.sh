@@ -64,20 +64,6 @@ failed=0
 pass() { passed=$((passed + 1)); echo "PASS  $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
 
-# The fly's X window of a process (by _NET_WM_PID), once visible; waits up to $2 s.
-fly_window() {
-  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
-  while :; do
-    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
-      if xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then
-        echo "$w"
-        return 0
-      fi
-    done
-    [ $SECONDS -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
 
 # Whether the process shows a fly window now.
 fly_visible() { fly_window "$1" 0 >/dev/null; }

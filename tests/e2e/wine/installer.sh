@@ -81,25 +81,6 @@ reg_key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 
-# The fly's X window of a process (by _NET_WM_PID), once visible.
-fly_window() {
-  local pid=$1 deadline=$((SECONDS + ${2:-10})) w
-  while [ $SECONDS -lt $deadline ]; do
-    for w in $(xdotool search --onlyvisible --name '^frmMain$' 2>/dev/null); do
-      xprop -id "$w" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" && { echo "$w"; return 0; }
-    done
-    sleep 0.05
-  done
-  return 1
-}
-geometry() {
-  # xwininfo without a window id waits for a click on one: never call it so.
-  [ -n "$1" ] || return 1
-  xwininfo -id "$1" 2>/dev/null | awk '
-    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
-    END {if (w != "") print x, y, w, h}'
-}
 # Waits up to $2 s for a process to end; sets RC to its exit code, or
 # "running". Not to be called in $(...): a subshell cannot collect the exit
 # code of its parent's child that ends while it waits (bash answers -1).

@@ -110,24 +110,8 @@ start_fly() {
   FLY=$!
 }
 
-find_window() {  # pid instance [tries]
-  local w
-  for _ in $(seq "${3:-50}"); do
-    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+. "$here/windows.sh"
 
-geometry() {  # window -> GX GY GW GH
-  # xwininfo without a window id waits for a click on one: never call it so.
-  [ -n "$1" ] || { GX= GY= GW= GH=; return 1; }
-  eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{print "GX="$4} /Absolute upper-left Y/{print "GY="$4}
-                                             /^ *Width/{print "GW="$2} /^ *Height/{print "GH="$2}')"
-}
-
-position() { geometry "$1"; echo "$GX,$GY"; }
 
 # Waits until the window is side x side; true when it was within the time.
 size_within() {  # window side seconds
