@@ -43,28 +43,7 @@ fi
 BIN=$(readlink -f "$BIN")
 
 # --- processes: only what this script started is ever stopped -------------------
-our_flies() {
-  local p
-  for p in $(pgrep -x wingabout); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINGABOUT_E2E_TAG=$tag" && echo "$p"
-  done
-}
-
-kill_flies() {
-  local p
-  for p in $(our_flies); do kill -TERM "$p" 2>/dev/null; done
-  for _ in $(seq 30); do [ -z "$(our_flies)" ] && return; sleep 0.1; done
-  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
-}
-
-cleanup() {
-  kill_flies
-  local p
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/flies.sh"  # our_flies, kill_flies, and the clean-up at the end
 
 # --- the desktop: Xvfb on a free display, openbox ---------------------------------
 n=90
