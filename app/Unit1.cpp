@@ -336,14 +336,16 @@ void TfrmMain::Timer1Timer(void*) {
 
 // Takes the frame set that suits the display's scale now (Xft.dpi changed,
 // the window moved to a monitor of another DPI). The fly keeps its middle
-// where it was, so it grows or shrinks in place.
-void TfrmMain::FollowDisplayScale() {
+// where it was, so it grows or shrinks in place. Returns how far its corner
+// moved along each axis: 0 when the set stays.
+double TfrmMain::FollowDisplayScale() {
   const int set = FrameSetFor(platform_.DisplayScale());
-  if (set == state_.FrameSet) return;
+  if (set == state_.FrameSet) return 0.0;
   const double shift = (FrameSizeOf(state_.FrameSet) - FrameSizeOf(set)) / 2.0;
   state_.FlyX += shift;
   state_.FlyY += shift;
   state_.FrameSet = set;
+  return shift;
 }
 
 // A new Xft.dpi, or the window on a monitor of another DPI: the fly takes
@@ -352,12 +354,11 @@ void TfrmMain::FollowDisplayScale() {
 void TfrmMain::DisplayScaleChanged() {
   if (!shown_ || closed_) return;
   Dispatch([this] {
-    const int was = state_.FrameSet;
-    FollowDisplayScale();
-    if (state_.FrameSet == was) return;
+    const double moved = FollowDisplayScale();
+    if (moved == 0.0) return;
     // The window stands where it is drawn, which during a run is a step
     // behind the fly: it keeps its own middle.
-    const int shift = RoundHalfEven((FrameSizeOf(was) - FrameSizeOf(state_.FrameSet)) / 2.0);
+    const int shift = RoundHalfEven(moved);
     platform_.SetWindowLeft(platform_.WindowLeft() + shift);
     platform_.SetWindowTop(platform_.WindowTop() + shift);
     if (!hiddenForFullScreen_) DrawFrame();

@@ -129,7 +129,7 @@ class TfrmMain {
   void ShowErrorReport(std::string_view text);
   void ReportDrawFailure(int kind, std::string_view text);
   void UpdateFullScreenHiding();
-  void FollowDisplayScale();
+  double FollowDisplayScale();
   // The body box of the frame set in use.
   BodyBox Body() const;
   // Puts a fly that lies outside every work area at the nearest place

@@ -16,16 +16,15 @@ shift || true
 BUILDS=("$@")
 [ ${#BUILDS[@]} -gt 0 ] || BUILDS=("this=$root/build/linux/wingabout")
 tmp=$(mktemp -d /tmp/wingabout-startup.XXXXXX)
+. "$root/bench/xvfb.sh"
 xpid=
 cleanup() {
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  bench_xvfb_stop
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-cc -O2 -o "$tmp/first_map" "$root/bench/first_map.c" $(pkg-config --cflags --libs x11)
-
-. "$root/bench/xvfb.sh"
+bench_first_map "$tmp"
 bench_xvfb 1280x720
 
 # Median of numbers on stdin.

@@ -69,20 +69,19 @@ esac
 wine_require "$strip"
 
 tmp=$(mktemp -d /tmp/wingabout-wine-startup.XXXXXX)
+. "$root/bench/xvfb.sh"
 xpid=
 holder_feed=
 cleanup() {
   [ -n "$holder_feed" ] && kill "$holder_feed" 2>/dev/null
   # Only this run's own prefix, never anyone else's wineserver.
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  bench_xvfb_stop
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-cc -O2 -o "$tmp/first_map" "$root/bench/first_map.c" $(pkg-config --cflags --libs x11)
-
-. "$root/bench/xvfb.sh"
+bench_first_map "$tmp"
 bench_xvfb 1280x720
 
 export WINGABOUT_WINEARCH

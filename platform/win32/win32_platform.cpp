@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -232,10 +233,10 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         fullScreen_->Refresh();
         ReportFullScreen();
       }
-      ScreensChanged();
+      ScreensChanged({});
       break;
     case WM_SETTINGCHANGE:
-      if (wParam == SPI_SETWORKAREA) ScreensChanged();
+      if (wParam == SPI_SETWORKAREA) ScreensChanged({});
       break;
     case WM_WINDOWPOSCHANGED:
       GetWindowRect(hwnd_, &placed_);
@@ -520,18 +521,24 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 // Every monitor with its work area; the primary screen alone if the system
 // lists none.
 std::vector<Monitor> Win32Platform::Monitors() {
-  if (monitors_.empty()) {
-    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors_));
-    if (monitors_.empty())
-      monitors_.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, WorkArea(), true});
-  }
+  if (monitors_.empty()) monitors_ = ReadMonitors();
   return monitors_;
 }
 
+// The monitors as the system reports them now.
+std::vector<Monitor> Win32Platform::ReadMonitors() {
+  std::vector<Monitor> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty())
+    monitors.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, WorkArea(), true});
+  return monitors;
+}
+
 // A monitor came or went, the resolution or a taskbar changed: the list is
-// read again, and a fly now outside every work area comes back at once.
-void Win32Platform::ScreensChanged() {
-  monitors_.clear();
+// taken up (or read again at the next ask), and a fly now outside every
+// work area comes back at once.
+void Win32Platform::ScreensChanged(std::vector<Monitor> now) {
+  monitors_ = std::move(now);
   form_->ScreensChanged();
   ApplyGeometry();
 }
@@ -554,12 +561,8 @@ void Win32Platform::RecheckScreens() {
   const DWORD now = GetTickCount();
   if (now - screensCheckedAt_ < kScreensCheckMs) return;
   screensCheckedAt_ = now;
-  const std::vector<Monitor> known = monitors_;
-  monitors_.clear();
-  if (Monitors() != known) {
-    monitors_ = known;
-    ScreensChanged();
-  }
+  std::vector<Monitor> monitors = ReadMonitors();
+  if (monitors != monitors_) ScreensChanged(std::move(monitors));
 }
 
 // (Re)starts the window's one timer with a new period.

@@ -70,7 +70,9 @@ class Win32Platform final : public Platform {
   std::wstring ModulePath();
   bool FullScreenOverFly() const;
   void ReportFullScreen();
-  void ScreensChanged();
+  std::vector<Monitor> ReadMonitors();
+  // Takes up a new list of monitors (empty: read it again when next asked).
+  void ScreensChanged(std::vector<Monitor> now);
   void RecheckScreens();
   DWORD ScreensWaitMs() const;
 

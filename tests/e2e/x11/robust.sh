@@ -43,14 +43,8 @@ for b in "$BIN" "$ASAN_BIN"; do
 done
 
 # --- processes ---------------------------------------------------------------
-# Every fly of this run carries our tag in its environment.
-our_flies() {
-  local p
-  for p in $(pgrep -x wingabout); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINGABOUT_E2E_TAG=$tag" && echo "$p"
-  done
-}
-
+. "$here/flies.sh"  # our_flies
+# Its own clean-up: flies left at the end are killed outright, not closed.
 cleanup() {
   local p
   for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
