@@ -27,8 +27,6 @@ trap cleanup EXIT
 bench_first_map "$tmp"
 bench_xvfb 1280x720
 
-# Median of numbers on stdin.
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 # Peak RSS in kB after 10 s of walking at a DPI ("" for none).
 peak_rss() {  # binary dpi
@@ -60,11 +58,7 @@ for i in "${!BUILDS[@]}"; do
   bin=$(readlink -f "${BUILDS[$i]#*=}")
   strip -o "$tmp/stripped" "$bin"
   size=$(stat -c %s "$tmp/stripped")
-  med=$(median <"$tmp/times.$i")
-  lo=$(sort -n "$tmp/times.$i" | head -1)
-  hi=$(sort -n "$tmp/times.$i" | tail -1)
   rss96=$(peak_rss "$bin" "")
   rss192=$(peak_rss "$bin" 192)
-  awk -v l="$label" -v s="$size" -v m="$med" -v lo="$lo" -v hi="$hi" -v a="$rss96" -v b="$rss192" \
-    'BEGIN {printf "| %s | %d bytes | %s ms | %s ms | %s ms | %.1f MB | %.1f MB |\n", l, s, m, lo, hi, a / 1024, b / 1024}'
+  bench_row "$label" "$size" "$tmp/times.$i" "$rss96" "$rss192"
 done

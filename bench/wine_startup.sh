@@ -102,8 +102,6 @@ for i in "${!BUILDS[@]}"; do
   cp "${BUILDS[$i]#*=}" "$WINEPREFIX/drive_c/build$i/wingabout.exe"
 done
 
-# Median of numbers on stdin.
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 # Starts build $1 with no settings and waits for its window; prints
 # "milliseconds pid".
@@ -181,11 +179,7 @@ for i in "${!BUILDS[@]}"; do
   label=${BUILDS[$i]%%=*}
   "$strip" -o "$tmp/stripped.exe" "${BUILDS[$i]#*=}"
   size=$(stat -c %s "$tmp/stripped.exe")
-  med=$(median <"$tmp/times.$i")
-  lo=$(sort -n "$tmp/times.$i" | head -1)
-  hi=$(sort -n "$tmp/times.$i" | tail -1)
   rss96=$(peak_rss "$i" "")
   rss192=$(peak_rss "$i" 192)
-  awk -v l="$label" -v s="$size" -v m="$med" -v lo="$lo" -v hi="$hi" -v a="$rss96" -v b="$rss192" \
-    'BEGIN {printf "| %s | %d bytes | %s ms | %s ms | %s ms | %.1f MB | %.1f MB |\n", l, s, m, lo, hi, a / 1024, b / 1024}'
+  bench_row "$label" "$size" "$tmp/times.$i" "$rss96" "$rss192"
 done
