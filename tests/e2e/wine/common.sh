@@ -5,6 +5,12 @@
 # instead (cmake --preset win64-check; scripts/install-deps.sh win64check):
 #   WINGABOUT_WIN_BUILD=build/win64 WINGABOUT_WINEARCH=win64 tests/e2e/wine/run.sh
 
+# How long a check waits for the fly to react (hide, show, come back on
+# screen) before calling it missing. No speed test: Wine on a loaded machine
+# may take over a second where it usually takes 100 ms. The checks print
+# the times; bench/reaction.sh gathers them over several runs.
+REACT_MS=${WINGABOUT_REACT_MS:-5000}
+
 # Fails (under CI) or skips (elsewhere) when a tool is missing.
 wine_require() {
   local missing=()

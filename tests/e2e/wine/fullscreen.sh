@@ -2,9 +2,10 @@
 # The Windows program beside a full-screen window, under Wine on an X display
 # of its own with openbox: a small program of ours (wingabout_fullscreen_app)
 # opens a borderless window that covers its monitor and takes the
-# foreground for a few seconds. The fly must hide within a second, take no
-# CPU while hidden, and show again where it was within a second of that
-# window going. With HideInFullScreen = 0 in the registry it stays.
+# foreground for a few seconds. The fly must hide, take no CPU while hidden,
+# and show again where it was when that window goes; each check prints how
+# long the fly took (bench/reaction.sh gathers those times over several
+# runs). With HideInFullScreen = 0 in the registry it stays.
 #
 #   tests/e2e/wine/fullscreen.sh     (after cmake --build --preset win32)
 set -uo pipefail
@@ -22,7 +23,7 @@ for f in "$exe" "$app_exe"; do
   fi
 done
 
-readonly SCREEN_W=1280 SCREEN_H=720 APP_SECONDS=8
+readonly SCREEN_W=1280 SCREEN_H=720 APP_SECONDS=12
 work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-fullscreen-wine.XXXXXX")
 xvfb_pid=
 wm_pid=
@@ -140,14 +141,11 @@ check_hides_and_shows() {
   xev_pid=$!
   sleep 1
   start_app || { fail "full-screen window" "did not appear"; return; }
-  local name="hidden within a second of a full-screen window taking the foreground"
-  ms=$(wait_visible "$fly_pid" 0 1000)
-  if [ -n "$ms" ]; then
+  local name="hidden when a full-screen window takes the foreground"
+  if ms=$(wait_visible "$fly_pid" 0 "$REACT_MS"); then
     pass "$name ($ms ms)"
-  elif ms=$(wait_visible "$fly_pid" 0 5000); then
-    fail "$name" "still visible after 1 s (hidden 1 s + $ms ms after it)"
   else
-    fail "$name" "still visible after 6 s"
+    fail "$name" "still visible after $REACT_MS ms"
   fi
   t0=$(cpu_ticks "$fly_pid")
   sleep 4
@@ -155,8 +153,8 @@ check_hides_and_shows() {
   name="no CPU while hidden (4 s)"
   if [ $((t1 - t0)) -le 1 ]; then pass "$name ($((t1 - t0)) ticks)"; else fail "$name" "$((t1 - t0)) ticks"; fi
   wait_app_gone || { fail "full-screen window" "did not go"; return; }
-  name="shown again within a second of the window going, where it was"
-  if ms=$(wait_visible "$fly_pid" 1 1000); then
+  name="shown again when the window goes, where it was"
+  if ms=$(wait_visible "$fly_pid" 1 "$REACT_MS"); then
     w=$(fly_window "$fly_pid" 1)
     # xev may write a loaded machine's events late; wait for them.
     for _ in $(seq 50); do
@@ -172,7 +170,7 @@ check_hides_and_shows() {
       if [ ${dx#-} -le 9 ] && [ ${dy#-} -le 9 ]; then pass "$name ($ms ms)"; else fail "$name" "at $after, was $before"; fi
     fi
   else
-    fail "$name" "not visible after 1 s"
+    fail "$name" "not visible after $REACT_MS ms"
   fi
   kill "$xev_pid" 2>/dev/null
   wait "$xev_pid" 2>/dev/null

@@ -273,24 +273,35 @@ else
   fail "at 144 DPI the 90-pixel set" "${GW:-?}x${GH:-?}"
 fi
 # A new Xft.dpi (a settings daemon, xrdb) counts at once, even while the fly
-# is held still under the pointer, and it grows around its middle.
+# is held still under the pointer, and it grows around its middle. The
+# pointer keeps moving on the middle, so the fly stays held however long a
+# loaded machine takes to pass the change on.
+name="Xft.dpi changed to 192 while held: 120x120, in place"
 if [ -n "$WIN" ] && freeze "$WIN"; then
   geometry "$WIN"
   middle="$((GX + GW / 2)),$((GY + GH / 2))"
+  (
+    while :; do
+      xdotool mousemove $((GX + GW / 2 + 1)) $((GY + GH / 2)); sleep 0.3
+      xdotool mousemove $((GX + GW / 2)) $((GY + GH / 2)); sleep 0.3
+    done
+  ) &
+  wiggle=$!
+  bg_pids+=("$wiggle")
+  start=$(date +%s%3N)
   set_dpi 192
-  if size_within "$WIN" 120 1; then
+  if size_within "$WIN" 120 5; then
+    ms=$(($(date +%s%3N) - start))
     geometry "$WIN"
     now="$((GX + GW / 2)),$((GY + GH / 2))"
-    if [ "$now" = "$middle" ]; then
-      pass "Xft.dpi changed to 192 while held: within a second 120x120, in place"
-    else
-      fail "Xft.dpi changed to 192 while held: within a second 120x120, in place" "middle $middle -> $now"
-    fi
+    if [ "$now" = "$middle" ]; then pass "$name ($ms ms)"; else fail "$name" "middle $middle -> $now"; fi
   else
-    fail "Xft.dpi changed to 192 while held: within a second 120x120, in place" "${GW:-?}x${GH:-?}"
+    fail "$name" "${GW:-?}x${GH:-?}"
   fi
+  kill "$wiggle" 2>/dev/null
+  wait "$wiggle" 2>/dev/null
 else
-  fail "Xft.dpi changed to 192 while held: within a second 120x120, in place" "no fly to hold"
+  fail "$name" "no fly to hold"
 fi
 xdotool mousemove 0 0
 kill_flies

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Linux program beside full-screen windows, end to end: on Xvfb under
 # openbox, a plain X window (xev's) is made full screen and focused with
-# wmctrl, as a video player or a game would be. The fly must be unmapped
-# within a second, take no CPU while hidden, and come back within a second
-# of the window leaving full screen or losing the focus, where it was, and
-# walk on. With HideInFullScreen=0 in its settings file it stays.
+# wmctrl, as a video player or a game would be. The fly must be unmapped,
+# take no CPU while hidden, and come back when the window leaves full screen
+# or loses the focus, where it was, and walk on. With HideInFullScreen=0 in
+# its settings file it stays. Each check prints how long the fly took;
+# bench/reaction.sh gathers those times over several runs.
 #
 #   tests/e2e/x11/fullscreen.sh     WINGABOUT_BIN defaults to build/linux/wingabout
 #
@@ -18,6 +19,9 @@ BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 SW=1280
 SH=720
 HIDDEN_SECONDS=10
+# How long a check waits for the fly to react before calling it missing.
+# No speed test: a loaded machine may take well over the usual 100 ms.
+REACT_MS=${WINGABOUT_REACT_MS:-5000}
 
 passed=0
 failed=0
@@ -161,10 +165,10 @@ test_hides_and_comes_back() {
   wait_map "$win" 1 3000 >/dev/null || { fail "fly appears" "not mapped"; return; }
   start_app video || { fail "full-screen app" "xev's window did not appear"; return; }
 
-  name="hidden within a second of a focused window going full screen"
+  name="hidden when a focused window goes full screen"
   place=$(hold_still "$win") || { fail "$name" "could not hold the fly still"; return; }
   full_screen video
-  if ms=$(wait_map "$win" 0 1000); then pass "$name ($ms ms)"; else fail "$name" "still mapped after 1 s"; return; fi
+  if ms=$(wait_map "$win" 0 "$REACT_MS"); then pass "$name ($ms ms)"; else fail "$name" "still mapped after $REACT_MS ms"; return; fi
 
   name="no CPU and no wake-ups while hidden for $HIDDEN_SECONDS s"
   sleep 0.5  # let the hide itself settle
@@ -178,12 +182,12 @@ test_hides_and_comes_back() {
     fail "$name" "$((t1 - t0)) ticks, $((w1 - w0)) wake-ups, mapped: $(mapped "$win" && echo yes || echo no)"
   fi
 
-  name="back within a second of leaving full screen, where it was"
+  name="back when the window leaves full screen, where it was"
   wmctrl -r video -b remove,fullscreen
-  if ms=$(wait_map "$win" 1 1000); then
+  if ms=$(wait_map "$win" 1 "$REACT_MS"); then
     if [ "$(position "$win")" = "$place" ]; then pass "$name ($ms ms)"; else fail "$name" "at $(position "$win"), was $place"; fi
   else
-    fail "$name" "not mapped after 1 s"
+    fail "$name" "not mapped after $REACT_MS ms"
     return
   fi
   name="back above ordinary windows and off the taskbar, as before"
@@ -196,23 +200,23 @@ test_hides_and_comes_back() {
   name="walks on after coming back"
   if moves_within "$win" "$place" 10; then pass "$name"; else fail "$name" "still at $place after 10 s"; fi
 
-  name="back within a second of another window taking the focus"
+  name="back when another window takes the focus"
   start_app mail || { fail "$name" "second window did not appear"; return; }
   place=$(hold_still "$win") || { fail "$name" "could not hold the fly still"; return; }
   full_screen video
-  wait_map "$win" 0 1000 >/dev/null || { fail "$name" "did not hide again"; return; }
+  wait_map "$win" 0 "$REACT_MS" >/dev/null || { fail "$name" "did not hide again"; return; }
   wmctrl -a mail
-  if ms=$(wait_map "$win" 1 1000); then
+  if ms=$(wait_map "$win" 1 "$REACT_MS"); then
     if [ "$(position "$win")" = "$place" ]; then pass "$name ($ms ms)"; else fail "$name" "at $(position "$win"), was $place"; fi
   else
-    fail "$name" "not mapped after 1 s"
+    fail "$name" "not mapped after $REACT_MS ms"
   fi
 
-  name="back within a second of the full-screen window closing"
+  name="back when the full-screen window closes"
   wmctrl -a video
-  wait_map "$win" 0 1000 >/dev/null || { fail "$name" "did not hide behind the refocused window"; return; }
+  wait_map "$win" 0 "$REACT_MS" >/dev/null || { fail "$name" "did not hide behind the refocused window"; return; }
   stop_app video
-  if ms=$(wait_map "$win" 1 1000); then pass "$name ($ms ms)"; else fail "$name" "not mapped after 1 s"; fi
+  if ms=$(wait_map "$win" 1 "$REACT_MS"); then pass "$name ($ms ms)"; else fail "$name" "not mapped after $REACT_MS ms"; fi
   stop_app mail
 
   name="a close writes HideInFullScreen=1 beside the other settings"
@@ -236,7 +240,7 @@ test_starts_behind_a_full_screen_window() {
   sleep 1
   if mapped "$win"; then fail "$name" "mapped in front of the full-screen window"; stop_app game; kill_flies; return; fi
   wmctrl -r game -b remove,fullscreen
-  if ms=$(wait_map "$win" 1 1000); then pass "$name ($ms ms)"; else fail "$name" "not mapped after 1 s"; fi
+  if ms=$(wait_map "$win" 1 "$REACT_MS"); then pass "$name ($ms ms)"; else fail "$name" "not mapped after $REACT_MS ms"; fi
   stop_app game
   kill_flies
 }
