@@ -240,6 +240,8 @@ void TfrmMain::FormCloseQuery(void*, bool& CanClose) {
   try {
     // What another fly stored since our last look is what is current; the
     // save writes that, so closing this fly never undoes another's choice.
+    // The lock keeps another fly's click from landing between the two.
+    StoreLock lock(platform_.Settings());
     FollowSettings();
     SaveSettings();
   } catch (const std::exception& e) {
@@ -497,19 +499,39 @@ void TfrmMain::SaveSettings() {
   {
     store.OpenKey();
     KeyCloser closer(store);
-    if (!store.WriteBool(OnTopValue, pmiOnTop.Checked))
-      throw Error(FormatMessage(FailedToSetDataMessage, OnTopValue));
-    if (!store.WriteBool(StartUpWriteName, pmiStartUp.Checked))
-      throw Error(FormatMessage(FailedToSetDataMessage, StartUpWriteName));
-    if (!store.WriteBool(HideInFullScreenValue, HideInFullScreen))
-      throw Error(FormatMessage(FailedToSetDataMessage, HideInFullScreenValue));
+    WriteValue(store, OnTopValue, pmiOnTop.Checked);
+    WriteValue(store, StartUpWriteName, pmiStartUp.Checked);
+    WriteValue(store, HideInFullScreenValue, HideInFullScreen);
   }
+  SaveLogonEntry();
+}
+
+void TfrmMain::WriteValue(SettingsStore& store, std::string_view name, bool value) {
+  if (!store.WriteBool(name, value)) throw Error(FormatMessage(FailedToSetDataMessage, name));
+}
+
+void TfrmMain::SaveLogonEntry() {
+  SettingsStore& store = platform_.Settings();
   if (pmiStartUp.Checked) {
     if (!store.WriteLogonEntry(platform_.ProgramPath()))
       throw Error(FormatMessage(FailedToSetDataMessage, LogonEntryName));
   } else {
     store.DeleteLogonEntry();
   }
+}
+
+// A click stores its own value at once, so every running fly follows it.
+// Only that value: the others stay as stored, which may be newer than what
+// this fly has heard of yet.
+void TfrmMain::SaveClick(std::string_view name, bool value) {
+  SettingsStore& store = platform_.Settings();
+  StoreLock lock(store);
+  {
+    store.OpenKey();
+    KeyCloser closer(store);
+    WriteValue(store, name, value);
+  }
+  if (name == StartUpWriteName) SaveLogonEntry();
 }
 
 // ---------------------------------------------------------------------------
@@ -519,15 +541,12 @@ void TfrmMain::pmiAboutClick(void*) { platform_.OpenAddress(HomePage); }
 
 void TfrmMain::pmiOnTopClick(void* Sender) {
   platform_.SetTopmost(pmiOnTop.Checked);
-  // A click (Sender is the item) is stored at once, so every running fly
-  // follows it; applying the stored mark at start-up writes nothing.
-  if (Sender) SaveSettings();
+  // A click (Sender is the item) is stored at once; applying the stored
+  // mark at start-up writes nothing.
+  if (Sender) SaveClick(OnTopValue, pmiOnTop.Checked);
 }
 
-void TfrmMain::pmiStartUpClick(void*) {
-  // Stored at once, with the logon entry, so every running fly follows it.
-  SaveSettings();
-}
+void TfrmMain::pmiStartUpClick(void*) { SaveClick(StartUpWriteName, pmiStartUp.Checked); }
 
 void TfrmMain::pmiAddClick(void*) { platform_.LaunchCopy(AddArgument); }
 

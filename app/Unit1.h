@@ -136,6 +136,9 @@ class TfrmMain {
   // inside. True when it moved.
   bool BringBackIfLost(const std::vector<Monitor>& monitors);
   void ReadSettings(std::vector<std::string>& problems);
+  static void WriteValue(SettingsStore& store, std::string_view name, bool value);
+  void SaveLogonEntry();
+  void SaveClick(std::string_view name, bool value);
   void ReportSaveFailure(std::string_view text);
 
   Platform& platform_;

@@ -96,6 +96,28 @@ class SettingsStore {
   virtual bool WriteLogonEntry(std::string_view programPath) = 0;
   // Removes the logon entry; an absent entry is no error, failures are ignored.
   virtual void DeleteLogonEntry() = 0;
+  // Keeps the other flies of this user off the store until Unlock, so that a
+  // read and the writes made from it, or a value and the logon entry, land
+  // together. Waits a little for a fly that holds it; false when it could not
+  // be had, and the caller goes on without it: a lost race is better than a
+  // fly that cannot close.
+  virtual bool Lock() = 0;
+  virtual void Unlock() = 0;
+};
+
+// Holds the store's lock for a scope, where it could be had.
+class StoreLock {
+ public:
+  explicit StoreLock(SettingsStore& store) : store_(store), held_(store.Lock()) {}
+  ~StoreLock() {
+    if (held_) store_.Unlock();
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  SettingsStore& store_;
+  bool held_;
 };
 
 class Platform {

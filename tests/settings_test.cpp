@@ -157,6 +157,21 @@ TEST(SeveralFlies, AChoiceInOneSurvivesEveryOrderOfClosing) {
   }
 }
 
+// A fly that has not heard of another's choice yet (its notice is still on
+// the way) keeps it when it saves a click of its own.
+TEST(SeveralFlies, AClickKeepsTheChoiceOfAnotherFlyNotYetHeardOf) {
+  Flies flies;
+  flies.Click(0, "pmiStartUp");
+  flies.Click(1, "pmiOnTop");
+  EXPECT_EQ(flies.store.Find("Startup")->Number, 0u);
+  EXPECT_EQ(flies.store.Find("OnTop")->Number, 0u);
+  EXPECT_FALSE(flies.store.LogonEntry.has_value());
+  for (int i : {2, 1, 0}) flies.forms[static_cast<std::size_t>(i)]->Close();
+  EXPECT_EQ(flies.store.Find("Startup")->Number, 0u);
+  EXPECT_EQ(flies.store.Find("OnTop")->Number, 0u);
+  EXPECT_FALSE(flies.store.LogonEntry.has_value());
+}
+
 TEST(SeveralFlies, TheOthersFollowAChangeWithoutWritingItBack) {
   Flies flies;
   flies.Click(0, "pmiOnTop");
@@ -221,14 +236,14 @@ TEST_F(FormFixture, OnTopFlipsItsMarkBeforeItsHandlerApplesIt) {
   EXPECT_EQ(platform.Topmost, true);
 }
 
-TEST_F(FormFixture, AClickOnOnTopOrStartUpIsStoredAtOnceWithTheLogonEntry) {
+TEST_F(FormFixture, AClickStoresItsOwnValueAtOnceAndStartUpItsLogonEntry) {
   StartUp();
   EXPECT_TRUE(platform.Store.Values.empty()) << "applying the stored OnTop at start writes nothing";
   platform.MenuChoice = "pmiStartUp";
   form->ContextMenu(0, 0);
   EXPECT_FALSE(form->pmiStartUp.Checked);
   EXPECT_EQ(platform.Store.Find("Startup")->Number, 0u);
-  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 1u);
+  EXPECT_EQ(platform.Store.Find("OnTop"), nullptr) << "only the clicked value is written";
   EXPECT_FALSE(platform.Store.LogonEntry.has_value());
   form->ContextMenu(0, 0);
   EXPECT_EQ(platform.Store.LogonEntry, "\"/opt/wingabout/wingabout\"");
@@ -240,15 +255,66 @@ TEST_F(FormFixture, AClickOnOnTopOrStartUpIsStoredAtOnceWithTheLogonEntry) {
 }
 
 TEST_F(FormFixture, AClickWhoseSaveFailsIsReportedAndTheFlyGoesOn) {
+  struct Case {
+    const char* item;
+    std::vector<std::string> failing;
+    bool failLogon;
+    const char* message;
+  } cases[] = {{"pmiOnTop", {"OnTop"}, false, "Failed to set data for 'OnTop'"},
+               {"pmiStartUp", {"Startup"}, false, "Failed to set data for 'Startup'"},
+               {"pmiStartUp", {}, true, "Failed to set data for 'Wingabout'"}};
   StartUp();
-  platform.Store.FailLogonWrite = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    platform.ErrorReports.clear();
+    platform.Store.FailWrites = c.failing;
+    platform.Store.FailLogonWrite = c.failLogon;
+    platform.MenuChoice = c.item;
+    form->ContextMenu(0, 0);
+    ASSERT_EQ(platform.ErrorReports.size(), 1u);
+    EXPECT_EQ(platform.ErrorReports[0].Text, c.message);
+    EXPECT_FALSE(platform.Store.Locked) << "the lock is let go";
+    EXPECT_FALSE(form->Closed());
+    EXPECT_TRUE(form->Timer1.Enabled());
+  }
+  EXPECT_EQ(platform.Topmost, false) << "the OnTop choice still applies to this fly";
+}
+
+// Each save holds the store's lock around what it reads and writes, so a
+// click in another fly cannot land between a close's read and its write.
+TEST_F(FormFixture, ClicksAndTheCloseSaveUnderTheStoreLock) {
+  StartUp();
+  platform.Store.Log.clear();
   platform.MenuChoice = "pmiOnTop";
   form->ContextMenu(0, 0);
-  ASSERT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'Wingabout'");
-  EXPECT_EQ(platform.Topmost, false) << "the choice still applies to this fly";
-  EXPECT_FALSE(form->Closed());
-  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_EQ(platform.Store.Log, (std::vector<std::string>{"lock", "write OnTop", "unlock"}));
+  platform.Store.Log.clear();
+  platform.MenuChoice = "pmiStartUp";
+  form->ContextMenu(0, 0);
+  EXPECT_EQ(platform.Store.Log, (std::vector<std::string>{"lock", "write Startup", "no logon entry", "unlock"}));
+  platform.Store.Log.clear();
+  form->Close();
+  const std::vector<std::string>& log = platform.Store.Log;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log.front(), "lock");
+  EXPECT_EQ(log.back(), "unlock");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "lock"), 1);
+  const auto firstWrite = std::find_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("write", 0) == 0; });
+  EXPECT_TRUE(std::none_of(firstWrite, log.end(), [](const std::string& e) { return e.rfind("read", 0) == 0; }))
+      << "every read comes before the first write";
+}
+
+TEST_F(FormFixture, ALockThatCannotBeHadNeverStopsASave) {
+  StartUp();
+  platform.Store.LockedElsewhere = true;
+  platform.MenuChoice = "pmiOnTop";
+  form->ContextMenu(0, 0);
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
+  form->Close();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(platform.Store.Find("Startup")->Number, 1u);
+  EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
+  EXPECT_TRUE(platform.ErrorReports.empty());
 }
 
 TEST_F(FormFixture, AddCommandsLaunchCopiesAndIgnoreFailures) {

@@ -54,6 +54,7 @@ bool NullSettings::OpenKey() {
 bool NullSettings::ValueExists(std::string_view name) { return KeyOpen && Lookup(name) != Values.end(); }
 
 ReadResult NullSettings::ReadBool(std::string_view name) {
+  Log.push_back("read " + std::string(name));
   auto it = Lookup(name);
   if (!KeyOpen || it == Values.end()) return {ReadStatus::GetFailed, false};
   const Value& v = it->second;
@@ -66,6 +67,7 @@ ReadResult NullSettings::ReadBool(std::string_view name) {
 
 bool NullSettings::WriteBool(std::string_view name, bool value) {
   ++WriteCount;
+  Log.push_back("write " + std::string(name));
   if (!KeyOpen || std::find(FailWrites.begin(), FailWrites.end(), name) != FailWrites.end()) return false;
   SetNumber(std::string(name), value ? 1u : 0u);
   return true;
@@ -77,12 +79,28 @@ void NullSettings::CloseKey() {
 }
 
 bool NullSettings::WriteLogonEntry(std::string_view programPath) {
+  Log.push_back("logon entry");
   if (FailLogonWrite) return false;
   LogonEntry = "\"" + std::string(programPath) + "\"";
   return true;
 }
 
-void NullSettings::DeleteLogonEntry() { LogonEntry.reset(); }
+void NullSettings::DeleteLogonEntry() {
+  Log.push_back("no logon entry");
+  LogonEntry.reset();
+}
+
+bool NullSettings::Lock() {
+  if (Locked || LockedElsewhere) return false;
+  Log.push_back("lock");
+  Locked = true;
+  return true;
+}
+
+void NullSettings::Unlock() {
+  Log.push_back("unlock");
+  Locked = false;
+}
 
 // ---------------------------------------------------------------------------
 // NullPlatform

@@ -31,6 +31,8 @@ class NullSettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
+  bool Lock() override;
+  void Unlock() override;
 
   // The stored values, by their name as last written.
   std::map<std::string, Value> Values;
@@ -39,11 +41,16 @@ class NullSettings final : public SettingsStore {
   int OpenCount = 0;
   int CloseCount = 0;
   int WriteCount = 0;  // writes asked for, refused ones included
+  bool Locked = false;
+  // What the store was asked, in order: "lock", "unlock", "read <name>",
+  // "write <name>", "logon entry", "no logon entry".
+  std::vector<std::string> Log;
 
   // Failures to play back, as a real store can fail.
   bool FailOpen = false;                 // the key cannot be opened or created
   std::vector<std::string> FailWrites;   // names whose write is refused
   bool FailLogonWrite = false;
+  bool LockedElsewhere = false;          // another fly holds the lock for good
 
   void SetNumber(const std::string& name, std::uint32_t number);
   void SetText(const std::string& name, const std::string& text);

@@ -102,4 +102,25 @@ void RegistrySettings::DeleteLogonEntry() {
   RegDeleteValueW(run.get(), Widen(LogonEntryName).c_str());
 }
 
+RegistrySettings::~RegistrySettings() {
+  Unlock();
+  if (mutex_) CloseHandle(mutex_);
+}
+
+bool RegistrySettings::Lock() {
+  if (locked_) return false;
+  if (!mutex_) mutex_ = CreateMutexW(nullptr, FALSE, L"Local\\Wingabout.Settings");
+  if (!mutex_) return false;
+  // Abandoned: its holder died; what it left half done, the next save mends.
+  const DWORD got = WaitForSingleObject(mutex_, 1000);
+  locked_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+  return locked_;
+}
+
+void RegistrySettings::Unlock() {
+  if (!locked_) return;
+  ReleaseMutex(mutex_);
+  locked_ = false;
+}
+
 }  // namespace wingabout

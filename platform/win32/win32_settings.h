@@ -30,6 +30,11 @@ class RegKey {
 
 class RegistrySettings final : public SettingsStore {
  public:
+  RegistrySettings() = default;
+  ~RegistrySettings() override;
+  RegistrySettings(const RegistrySettings&) = delete;
+  RegistrySettings& operator=(const RegistrySettings&) = delete;
+
   bool OpenKey() override;
   bool ValueExists(std::string_view name) override;
   ReadResult ReadBool(std::string_view name) override;
@@ -37,9 +42,15 @@ class RegistrySettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
+  // A mutex of the user's session that every fly opens by name; the system
+  // hands it on when a holder dies.
+  bool Lock() override;
+  void Unlock() override;
 
  private:
   RegKey key_;
+  HANDLE mutex_ = nullptr;
+  bool locked_ = false;
   bool unreadable_ = false;  // the key exists but we may not read it
 };
 

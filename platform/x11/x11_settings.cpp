@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,7 +153,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view text) {
   return true;
 }
 
-FileSettings::FileSettings(std::string configHome) : home_(std::move(configHome)) {}
+FileSettings::FileSettings(std::string configHome, int lockWaitMs)
+    : home_(std::move(configHome)), lockWaitMs_(lockWaitMs) {}
+
+FileSettings::~FileSettings() { Unlock(); }
 
 std::string FileSettings::SettingsPath() const { return home_ + "/wingabout/wingabout.conf"; }
 std::string FileSettings::LogonEntryPath() const { return home_ + "/autostart/wingabout.desktop"; }
@@ -207,5 +211,31 @@ bool FileSettings::WriteLogonEntry(std::string_view programPath) {
 }
 
 void FileSettings::DeleteLogonEntry() { unlink(LogonEntryPath().c_str()); }
+
+// Tries without blocking, every 10 ms: a fly stopped while it held the lock
+// must not keep another from closing at the session's end.
+bool FileSettings::Lock() {
+  if (lockFd_ >= 0) return false;
+  const std::string dir = DirOf(SettingsPath());
+  if (!MakeDirs(dir)) return false;
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  for (int waited = 0;; waited += 10) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lockFd_ = fd;
+      return true;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= lockWaitMs_) break;
+    usleep(10 * 1000);
+  }
+  close(fd);
+  return false;
+}
+
+void FileSettings::Unlock() {
+  if (lockFd_ < 0) return;
+  close(lockFd_);  // closing the last descriptor lets go of the flock
+  lockFd_ = -1;
+}
 
 }  // namespace wingabout::x11

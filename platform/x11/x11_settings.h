@@ -21,7 +21,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view text);
 class FileSettings final : public SettingsStore {
  public:
   // Reads the environment now; a test can point it anywhere by `configHome`.
-  explicit FileSettings(std::string configHome = ConfigHome());
+  // Lock waits up to `lockWaitMs` for another fly to finish its save.
+  explicit FileSettings(std::string configHome = ConfigHome(), int lockWaitMs = 1000);
+  ~FileSettings() override;
+  FileSettings(const FileSettings&) = delete;
+  FileSettings& operator=(const FileSettings&) = delete;
 
   bool OpenKey() override;
   bool ValueExists(std::string_view name) override;
@@ -30,12 +34,18 @@ class FileSettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
+  // An exclusive flock on the settings folder, which every fly of the user
+  // shares; the kernel lets go of it when a holder dies.
+  bool Lock() override;
+  void Unlock() override;
 
   std::string SettingsPath() const;
   std::string LogonEntryPath() const;
 
  private:
   std::string home_;
+  int lockWaitMs_;
+  int lockFd_ = -1;  // the settings folder, open while locked
   bool open_ = false;
   bool readable_ = true;            // false when the file exists but cannot be read
   std::vector<std::string> lines_;  // the file as last read or written

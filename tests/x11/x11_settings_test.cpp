@@ -114,6 +114,39 @@ TEST_F(FileSettingsTest, UnusableDirectoryFailsOpenAndWrites) {
   EXPECT_FALSE(store.WriteBool("OnTop", true));
   store.CloseKey();
   EXPECT_FALSE(store.WriteLogonEntry("/usr/bin/wingabout"));
+  EXPECT_FALSE(store.Lock()) << "no folder to lock: the save goes on without";
+}
+
+// Flies of one user take turns; one that dies holding the lock lets go.
+TEST_F(FileSettingsTest, TheLockKeepsOtherFliesOffUntilItsHolderLetsGoOrDies) {
+  FileSettings a(home_, 50), b(home_, 50);
+  ASSERT_TRUE(a.Lock());
+  EXPECT_FALSE(b.Lock());
+  EXPECT_FALSE(a.Lock()) << "taken once only";
+  a.Unlock();
+  ASSERT_TRUE(b.Lock());
+  b.Unlock();
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileSettings held(home_, 0);
+    const char ok = held.Lock() ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(got, 'y');
+  EXPECT_FALSE(a.Lock()) << "held by another process";
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(a.Lock()) << "its holder died";
 }
 
 TEST_F(FileSettingsTest, LogonEntryWrittenAndRemoved) {
