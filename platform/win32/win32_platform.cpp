@@ -185,10 +185,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       // A step may carry the fly onto a monitor where a full-screen window
       // has the foreground; and where the system reports no foreground
       // changes, the steps look for them.
-      if (fullScreen_) {
-        fullScreen_->Check();
-        ReportFullScreen();
-      }
+      CheckFullScreen();
       return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
@@ -455,6 +452,13 @@ bool Win32Platform::FullScreenOverFly() const {
 }
 
 // Tells the form when a full-screen window comes over the fly or goes.
+// Looks at the foreground window, where the system may not have told.
+void Win32Platform::CheckFullScreen() {
+  if (!fullScreen_) return;
+  fullScreen_->Check();
+  ReportFullScreen();
+}
+
 void Win32Platform::ReportFullScreen() {
   const bool now = FullScreenOverFly();
   if (now == fullScreenReported_ || !form_) return;
@@ -555,7 +559,9 @@ DWORD Win32Platform::ScreensWaitMs() const {
 // NOTE: Wine sends no WM_DISPLAYCHANGE when a monitor is switched off or on
 // while the desktop runs, nor does every shell announce a moved taskbar with
 // WM_SETTINGCHANGE: a shown fly reads the list again four times a second and
-// takes it up when it differs, so no fly walks on where no monitor is.
+// takes it up when it differs, so no fly walks on where no monitor is. Nor
+// does Wine tell of a new foreground window: a fly resting between runs
+// takes no steps to look for one, so it looks here too.
 void Win32Platform::RecheckScreens() {
   if (!form_ || form_->HiddenForFullScreen() || monitors_.empty()) return;
   const DWORD now = GetTickCount();
@@ -563,6 +569,7 @@ void Win32Platform::RecheckScreens() {
   screensCheckedAt_ = now;
   std::vector<Monitor> monitors = ReadMonitors();
   if (monitors != monitors_) ScreensChanged(std::move(monitors));
+  CheckFullScreen();
 }
 
 // (Re)starts the window's one timer with a new period.
