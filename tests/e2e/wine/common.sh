@@ -11,6 +11,20 @@
 # the times; bench/reaction.sh gathers them over several runs.
 REACT_MS=${WINGABOUT_REACT_MS:-5000}
 
+# Waits up to $2 s for a process of this shell to end; sets RC to its exit
+# code, or "running". Not to be called in $(...): a subshell cannot collect
+# the exit code of its parent's child that ends while it waits (bash answers -1).
+wait_exit() {
+  local pid=$1 deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    RC=running
+  else
+    wait "$pid"
+    RC=$?
+  fi
+}
+
 # Fails (under CI) or skips (elsewhere) when a tool is missing.
 wine_require() {
   local missing=()

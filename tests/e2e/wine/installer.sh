@@ -81,14 +81,6 @@ reg_key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 
-# Waits up to $2 s for a process to end; sets RC to its exit code, or
-# "running". Not to be called in $(...): a subshell cannot collect the exit
-# code of its parent's child that ends while it waits (bash answers -1).
-wait_exit() {
-  local pid=$1 deadline=$((SECONDS + ${2:-10}))
-  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then RC=running; else wait "$pid"; RC=$?; fi
-}
 park_pointer() { xdotool mousemove 1279 0; }
 # Opens the fly's menu (the pointer on its body holds it still) and clicks
 # an item: six items and three 9-pixel separators between 3-pixel borders.

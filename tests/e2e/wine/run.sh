@@ -98,17 +98,6 @@ reg_value() {
 
 fly_count() { pgrep -fc "$folder.wingabout\\.exe" || true; }
 
-# Waits up to $2 s for a process to end; prints its exit code, or "running".
-exit_code_of() {
-  local pid=$1 deadline=$((SECONDS + ${2:-10}))
-  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo running
-  else
-    wait "$pid"
-    echo $?
-  fi
-}
 
 # --- acting ---------------------------------------------------------------------------
 start_fly() {
@@ -319,9 +308,8 @@ expect_saved() {
 
 check_exit_and_double_click() {
   menu_pick "$fly" Exit || return
-  local rc
-  rc=$(exit_code_of "$fly_pid" 10)
-  [ "$rc" = 0 ] || problem "Exit: process ended with '$rc', not 0"
+  wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "Exit: process ended with '$RC', not 0"
   expect_saved 1 1 "$winexe"
 
   wine reg delete "$settings_key" /f >/dev/null 2>&1
@@ -330,19 +318,19 @@ check_exit_and_double_click() {
   local w
   w=$(fly_window "$fly_pid" 5) || { missing "second fly did not appear"; return; }
   double_click "$w"
-  rc=$(exit_code_of "$fly_pid" 10)
-  [ "$rc" = 0 ] || problem "double-click: process ended with '$rc', not 0"
+  wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "double-click: process ended with '$RC', not 0"
   expect_saved 1 1 "$winexe"
 }
 
 check_start_up_off() {
   start_fly
-  local w rc
+  local w
   w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; return; }
   menu_pick "$w" StartUp || return
   menu_pick "$w" Exit || return
-  rc=$(exit_code_of "$fly_pid" 10)
-  [ "$rc" = 0 ] || problem "process ended with '$rc', not 0"
+  wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "process ended with '$RC', not 0"
   expect_saved 1 0 "$winexe"
 }
 
@@ -402,7 +390,8 @@ check_wrong_type() {
   samples=$(track "$w" 8)
   [ "$(sort -u <<<"$samples" | wc -l)" -ge 3 ] || problem "the fly does not walk after the report"
   double_click "$w"
-  [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
+  wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "did not end with 0"
   [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "the bad value was not replaced at the close"
 }
 
@@ -416,7 +405,8 @@ check_unusual_folder() {
   local w
   w=$(fly_window "$fly_pid" 5) || { problem "fly did not start from '$path'"; return; }
   double_click "$w"
-  [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
+  wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "did not end with 0"
   # reg query writes through the console code page; the export keeps UTF-16.
   wine reg export "$run_key" "$work/run.reg" /y >/dev/null 2>&1
   local line
@@ -463,7 +453,8 @@ check_high_dpi() {
     xdotool mousemove --window "$w" 58 58 sleep 0.05 mousemove --window "$w" 60 60 sleep 0.2 \
       click --repeat 2 --delay 80 1
     park_pointer
-    [ "$(exit_code_of "$fly_pid" 10)" = 0 ] || problem "did not end with 0"
+    wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "did not end with 0"
   else
     missing "no fly window within 5 s at 192 DPI"
   fi

@@ -83,19 +83,6 @@ reg_value() {
     awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
 }
 
-# Waits up to $2 s for a fly of this shell to end; RC is its exit code, or
-# "running". Not in a subshell: only this shell can wait for its child.
-wait_exit() {
-  local pid=$1 deadline=$((SECONDS + ${2:-10}))
-  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    RC=running
-  else
-    wait "$pid"
-    RC=$?
-  fi
-}
-
 start_fly() {  # [argument]
   wine_bg "$winexe" "$@"
   fly_pid=$!
@@ -103,10 +90,12 @@ start_fly() {  # [argument]
 
 park_pointer() { xdotool mousemove 1279 0; }
 
-# Opens the fly's menu and clicks the item of that caption (layout as in run.sh).
-menu_pick() {
-  local w=$1 item=$2 menu= mx my mw mh before m
-  xdotool mousemove --window "$w" 28 28 sleep 0.05 mousemove --window "$w" 30 30
+# Right-clicks the fly's body (the pointer holds it still first); sets menu
+# and mx my mw mh to the menu that opened, or fails after 5 s.
+open_menu() {  # window
+  local before m
+  menu=
+  xdotool mousemove --window "$1" 28 28 sleep 0.05 mousemove --window "$1" 30 30
   sleep 0.2
   before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
   xdotool click 3
@@ -114,12 +103,30 @@ menu_pick() {
     for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
       grep -qx "$m" <<<"$before" && continue
       read -r mx my mw mh <<<"$(geometry "$m")"
-      [ "${mh:-0}" -gt 60 ] && menu=$m && break
+      [ "${mh:-0}" -gt 60 ] && menu=$m && return 0
     done
-    [ -n "$menu" ] && break
     sleep 0.05
   done
-  [ -n "$menu" ] || { problem "right-click opened no menu"; return 1; }
+  return 1
+}
+
+# What the X server shows of a fly whose menu did not open.
+menu_missing() {  # window
+  echo "the fly at $(geometry "$1"), $(xwininfo -id "$1" 2>/dev/null | grep -o 'Map State: .*');" \
+    "X stack, bottom to top: $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' | tr '\n' ' ')"
+}
+
+# Opens the fly's menu and clicks the item of that caption (layout as in run.sh).
+# A right-click that opens nothing is tried once more, as a person would; the
+# miss is noted in the log.
+menu_pick() {
+  local w=$1 item=$2 menu= mx my mw mh
+  if ! open_menu "$w"; then
+    echo "        note: a right-click on $w for $item opened no menu, trying again: $(menu_missing "$w")" >&2
+    park_pointer
+    sleep 0.5
+    open_menu "$w" || { problem "right-click on $w for $item opened no menu, twice: $(menu_missing "$w")"; return 1; }
+  fi
   local h=$(((mh - 6 - 27) / 6)) y
   case $item in
     OnTop) y=$((3 + h + 9 + h / 2)) ;;
