@@ -451,7 +451,6 @@ bool Win32Platform::FullScreenOverFly() const {
                                      Rect{wanted_.left, wanted_.top, wanted_.right, wanted_.bottom});
 }
 
-// Tells the form when a full-screen window comes over the fly or goes.
 // Looks at the foreground window, where the system may not have told.
 void Win32Platform::CheckFullScreen() {
   if (!fullScreen_) return;
@@ -459,6 +458,7 @@ void Win32Platform::CheckFullScreen() {
   ReportFullScreen();
 }
 
+// Tells the form when a full-screen window comes over the fly or goes.
 void Win32Platform::ReportFullScreen() {
   const bool now = FullScreenOverFly();
   if (now == fullScreenReported_ || !form_) return;
