@@ -17,7 +17,7 @@ root=$(cd "$here/../../.." && pwd)
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
 shots=${WINGABOUT_E2E_SHOTS:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/e2e}
-wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xsetroot import convert openbox pgrep iconv
+wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev xsetroot import convert openbox pgrep iconv
 for f in "$exe" "$probe_exe"; do
   if [ ! -f "$f" ]; then
     echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
@@ -180,24 +180,53 @@ track() {
   done
 }
 
+# Where a window stood when it was first mapped, "x y", from the log of
+# `xev -root -event substructure` (its create and configure events before
+# its first map); nothing when the log has no map of it.
+place_at_first_map() {  # log window-id
+  awk -v RS= -v w="$(printf '0x%x' "$2")" '
+    { gsub(/\n/, " ") }
+    /^(CreateNotify|ConfigureNotify)/ && (i = index($0, "window " w ", (")) {
+      split(substr($0, i + length("window " w ", (")), p, /[,)]/)
+      place = p[1] " " p[2]
+    }
+    /^MapNotify/ && index($0, "window " w ",") && place != "" { print place; exit }' "$1"
+}
+
 # --- the checks -------------------------------------------------------------------------
 check_appears() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   park_pointer
+  # Where it first shows is read from the root's events: its first run may
+  # begin before this script first looks at it.
+  xev -root -event substructure >"$work/root-events" 2>/dev/null &
+  local xev_pid=$! w first place
+  sleep 0.3
   start_fly
-  local w first
   if ! w=$(fly_window "$fly_pid" 20); then
     missing "no fly window within 20 s"
+    kill "$xev_pid" 2>/dev/null
     return
   fi
   first=$(geometry "$w")
   fly=$w
+  for _ in $(seq 20); do
+    place=$(place_at_first_map "$work/root-events" "$w")
+    [ -n "$place" ] && break
+    sleep 0.1
+  done
+  kill "$xev_pid" 2>/dev/null
+  wait "$xev_pid" 2>/dev/null
   read -r x y width height <<<"$first"
   [ "$width $height" = "60 60" ] || problem "window is ${width}x$height, not 60x60"
-  # The first draw is at the screen's centre; a run may begin a few
-  # milliseconds later, so a step or two away still counts.
+  if [ -n "$place" ]; then
+    read -r x y <<<"$place"
+  else
+    echo "        note: no map of the fly in the root's events; checking where it was first seen" >&2
+  fi
+  # The first draw is at the screen's centre.
   local dx=$((x - SCREEN_W / 2)) dy=$((y - SCREEN_H / 2))
-  [ ${dx#-} -le 4 ] && [ ${dy#-} -le 4 ] || problem "first seen at $x,$y, not at the centre 640,360"
+  [ ${dx#-} -le 4 ] && [ ${dy#-} -le 4 ] || problem "shown first at $x,$y, not at the centre 640,360"
 
   # Wine paints the root when it starts; the colour goes on afterwards.
   xsetroot -solid "$BACKGROUND"
