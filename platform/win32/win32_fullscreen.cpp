@@ -39,9 +39,6 @@ bool IsDesktopOrShell(HWND window) {
   return false;
 }
 
-// How often, at most, Check looks at the foreground window.
-constexpr DWORD kCheckEveryMs = 100;
-
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -132,12 +129,10 @@ void FullScreenWatch::FindArea() {
 
 // NOTE: Wine 8 tells other processes of no foreground change, move or
 // destruction (of all the WinEvents only EVENT_OBJECT_CREATE crosses), so
-// the fly's steps look for themselves while it walks; what ends a hidden
-// fly's wait there is the full-screen window's process ending.
+// a shown fly looks for itself, at its quarter-second check of the screens;
+// what ends a hidden fly's wait there is the full-screen window's process
+// ending.
 void FullScreenWatch::Check() {
-  const DWORD now = GetTickCount();
-  if (now - lastCheck_ < kCheckEveryMs) return;
-  lastCheck_ = now;
   const HWND window = GetForegroundWindow();
   RECT rect{};
   if (window) GetWindowRect(window, &rect);

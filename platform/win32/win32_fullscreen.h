@@ -1,7 +1,7 @@
 // Whether the foreground window is full screen, and over which monitor:
 // followed through WinEvent hooks as the foreground changes, moves or goes,
 // through the end of the full-screen window's process, and, where the system
-// reports none of that to other processes, at the fly's own steps.
+// reports none of that to other processes, by looking four times a second.
 #pragma once
 
 #include "platform/win32/win32_windows.h"
@@ -28,8 +28,7 @@ class FullScreenWatch {
   void Start();
   // Reads the foreground window again (the screen's layout changed).
   void Refresh();
-  // Follows the foreground again if it changed or moved since the last look,
-  // at most ten times a second; the caller's clock drives it.
+  // Follows the foreground again if it changed or moved since the last look.
   void Check();
   // Answers kProcessEnded: the full-screen window went with its process.
   void ProcessEnded();
@@ -52,7 +51,6 @@ class FullScreenWatch {
   HWINEVENTHOOK windowHook_ = nullptr;  // the foreground window's own thread
   HWND foreground_ = nullptr;
   RECT foregroundRect_{};  // where the foreground window was at the last look
-  DWORD lastCheck_ = 0;     // GetTickCount of the last Check that looked
   std::optional<RECT> area_;
   HANDLE process_ = nullptr;  // the full-screen window's process, waited on
   HANDLE wait_ = nullptr;

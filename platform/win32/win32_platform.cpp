@@ -183,9 +183,8 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       form.TimerFired();
       ApplyGeometry();
       // A step may carry the fly onto a monitor where a full-screen window
-      // has the foreground; and where the system reports no foreground
-      // changes, the steps look for them.
-      CheckFullScreen();
+      // has the foreground.
+      ReportFullScreen();
       return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
@@ -451,13 +450,6 @@ bool Win32Platform::FullScreenOverFly() const {
                                      Rect{wanted_.left, wanted_.top, wanted_.right, wanted_.bottom});
 }
 
-// Looks at the foreground window, where the system may not have told.
-void Win32Platform::CheckFullScreen() {
-  if (!fullScreen_) return;
-  fullScreen_->Check();
-  ReportFullScreen();
-}
-
 // Tells the form when a full-screen window comes over the fly or goes.
 void Win32Platform::ReportFullScreen() {
   const bool now = FullScreenOverFly();
@@ -560,16 +552,21 @@ DWORD Win32Platform::ScreensWaitMs() const {
 // while the desktop runs, nor does every shell announce a moved taskbar with
 // WM_SETTINGCHANGE: a shown fly reads the list again four times a second and
 // takes it up when it differs, so no fly walks on where no monitor is. Nor
-// does Wine tell of a new foreground window: a fly resting between runs
-// takes no steps to look for one, so it looks here too.
+// does Wine tell of a new foreground window, walking or resting: the fly
+// looks for one here too.
 void Win32Platform::RecheckScreens() {
-  if (!form_ || form_->HiddenForFullScreen() || monitors_.empty()) return;
+  if (!form_ || form_->HiddenForFullScreen()) return;
   const DWORD now = GetTickCount();
   if (now - screensCheckedAt_ < kScreensCheckMs) return;
   screensCheckedAt_ = now;
-  std::vector<Monitor> monitors = ReadMonitors();
-  if (monitors != monitors_) ScreensChanged(std::move(monitors));
-  CheckFullScreen();
+  if (!monitors_.empty()) {
+    std::vector<Monitor> monitors = ReadMonitors();
+    if (monitors != monitors_) ScreensChanged(std::move(monitors));
+  }
+  if (fullScreen_) {
+    fullScreen_->Check();
+    ReportFullScreen();
+  }
 }
 
 // (Re)starts the window's one timer with a new period.

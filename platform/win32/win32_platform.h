@@ -69,7 +69,6 @@ class Win32Platform final : public Platform {
   void Report(std::string_view title, std::string_view text, UINT icon);
   std::wstring ModulePath();
   bool FullScreenOverFly() const;
-  void CheckFullScreen();
   void ReportFullScreen();
   std::vector<Monitor> ReadMonitors();
   // Takes up a new list of monitors (empty: read it again when next asked).
