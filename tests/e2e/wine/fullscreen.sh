@@ -65,15 +65,15 @@ failed=0
 pass() { passed=$((passed + 1)); echo "PASS  $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
 
-
 # Whether the process shows a fly window now.
 fly_visible() { fly_window "$1" 0 >/dev/null; }
 
 # Where the window stood when X last unmapped it and where when X mapped it
 # again, from xev's record of its structure events: "x,y x,y". Read from the
-# events, not sampled, as the fly walks on the moment it is back.
-hide_and_show_places() {
-  awk '/^ConfigureNotify/ {c = 1; next}
+# events, not sampled, as the fly walks on the moment it is back. A fly that
+# rested since xev began has no move recorded: it stands at the given start.
+hide_and_show_places() {  # log start-x,y
+  awk -v last="$2" '/^ConfigureNotify/ {c = 1; next}
        c && match($0, /\(-?[0-9]+,-?[0-9]+\)/) {last = substr($0, RSTART + 1, RLENGTH - 2); c = 0}
        /^UnmapNotify/ {hidden = last}
        /^MapNotify/ && hidden != "" && shown == "" {shown = last}
@@ -140,6 +140,8 @@ check_hides_and_shows() {
   stdbuf -oL xev -id "$w" -event structure >"$work/fly-events" 2>/dev/null &
   xev_pid=$!
   sleep 1
+  local start
+  start=$(geometry "$w") && start=$(awk '{print $1 "," $2}' <<<"$start")
   start_app || { fail "full-screen window" "did not appear"; return; }
   local name="hidden when a full-screen window takes the foreground"
   if ms=$(wait_visible "$fly_pid" 0 "$REACT_MS"); then
@@ -158,7 +160,7 @@ check_hides_and_shows() {
     w=$(fly_window "$fly_pid" 1)
     # xev may write a loaded machine's events late; wait for them.
     for _ in $(seq 50); do
-      places=$(hide_and_show_places "$work/fly-events")
+      places=$(hide_and_show_places "$work/fly-events" "$start")
       [ "${places#* }" != "" ] && break
       sleep 0.1
     done
