@@ -1,6 +1,12 @@
 # Shared by the X11 suites: the flies of this run and the clean-up at its end.
 # Sourced, not run; expects $tag (the run's tag), $work and the bg_pids array.
 
+# How long a check waits for the fly to react (hide, show, come back on a
+# work area) before calling it missing. No speed test: a loaded machine may
+# take well over the usual tens of milliseconds. The checks print the times;
+# bench/reaction.sh gathers them over several runs.
+REACT_MS=${WINGABOUT_REACT_MS:-5000}
+
 # Every fly of this run, added ones included, carries our tag in its environment.
 our_flies() {
   local p

@@ -19,9 +19,6 @@ BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 SW=1280
 SH=720
 HIDDEN_SECONDS=10
-# How long a check waits for the fly to react before calling it missing.
-# No speed test: a loaded machine may take well over the usual 100 ms.
-REACT_MS=${WINGABOUT_REACT_MS:-5000}
 
 passed=0
 failed=0

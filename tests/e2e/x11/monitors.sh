@@ -194,9 +194,7 @@ EOF
 }
 
 # Waits for every fly to show on the work areas; prints the milliseconds it
-# took, or fails after REACT_MS. No speed test: the times are printed, and
-# bench/reaction.sh gathers them over several runs.
-REACT_MS=${WINGABOUT_REACT_MS:-5000}
+# took, or fails after REACT_MS (flies.sh).
 visible_soon() {  # name areas...
   local name=$1 start now
   shift
