@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -103,8 +104,18 @@ void TfrmMain::DoubleClicked() {
 }
 
 void TfrmMain::ContextMenu(int screenX, int screenY) {
-  if (closed_) return;
-  const TMenuItem* chosen = platform_.TrackPopupMenu(PopupMenu, screenX, screenY);
+  if (closed_ || menuOpen_) return;
+  const TMenuItem* chosen = nullptr;
+  {
+    menuOpen_ = true;
+    struct MenuClosed {
+      bool& open;
+      ~MenuClosed() { open = false; }
+    } closedAfter{menuOpen_};
+    chosen = platform_.TrackPopupMenu(PopupMenu, screenX, screenY);
+  }
+  // A report that came up while the menu was open waited for it to go.
+  ShowHeldReports();
   if (chosen) MenuItemClicked(*chosen);
 }
 
@@ -189,12 +200,40 @@ void TfrmMain::SettingsChanged() {
   Dispatch([this] { FollowSettings(); });
 }
 
+// NOTE: an open popup menu holds the pointer and the keyboard (X11 grabs
+// them; Windows runs a menu loop). A box opened under it never gets input,
+// and the user's whole desktop is stuck with the menu. So a report that comes
+// up while the menu is open (a tick's draw failed, a handler raised) closes
+// the menu first, and is shown once the menu's loop has returned.
+bool TfrmMain::HoldWhileMenuOpen(bool isError, std::string_view text) {
+  if (!menuOpen_) return false;
+  const bool already = std::any_of(heldReports_.begin(), heldReports_.end(), [&](const HeldReport& r) {
+    return r.IsError == isError && r.Text == text;
+  });
+  if (!already) heldReports_.push_back({isError, std::string(text)});
+  platform_.DismissMenu();
+  return true;
+}
+
+void TfrmMain::ShowHeldReports() {
+  std::vector<HeldReport> held;
+  held.swap(heldReports_);
+  for (const HeldReport& report : held) {
+    if (report.IsError)
+      ShowErrorReport(report.Text);
+    else
+      ShowMessage(report.Text);
+  }
+}
+
 void TfrmMain::ShowMessage(std::string_view text) {
+  if (HoldWhileMenuOpen(false, text)) return;
   ModalScope open(modalDepth_);
   platform_.ShowMessage(title_, text);
 }
 
 void TfrmMain::ShowErrorReport(std::string_view text) {
+  if (HoldWhileMenuOpen(true, text)) return;
   ModalScope open(modalDepth_);
   platform_.ShowErrorReport(title_, text);
 }
@@ -481,6 +520,9 @@ void TfrmMain::ReadSettings(std::vector<std::string>& problems) {
       }
     }
   }
+  // The desktop's own start-up switch (an entry it marked off) is the user's
+  // word, newer than anything stored here: StartUp reads as off.
+  if (store.ReadLogonSwitch() == LogonSwitch::Off) pmiStartUp.Checked = false;
 }
 
 // Takes up the stored settings as they are now, silently: the marks follow
@@ -494,28 +536,42 @@ void TfrmMain::FollowSettings() {
   if (HideInFullScreen != hideInFullScreen) FollowFullScreen();
 }
 
+// The values go to the store, which leaves alone what it already holds. The
+// logon entry is made or removed only where StartUp changes (or none was
+// stored yet, or its last write failed), so a close never undoes what the
+// desktop's own start-up settings did to the entry.
 void TfrmMain::SaveSettings() {
   SettingsStore& store = platform_.Settings();
+  std::optional<bool> storedStartUp;
   {
     store.OpenKey();
     KeyCloser closer(store);
+    if (store.ValueExists(StartUpReadName)) {
+      const ReadResult read = store.ReadBool(StartUpReadName);
+      if (read.Status == ReadStatus::Ok) storedStartUp = read.Value;
+    }
     WriteValue(store, OnTopValue, pmiOnTop.Checked);
     WriteValue(store, StartUpWriteName, pmiStartUp.Checked);
     WriteValue(store, HideInFullScreenValue, HideInFullScreen);
   }
-  SaveLogonEntry();
+  if (storedStartUp != pmiStartUp.Checked || logonEntryOwed_) SaveLogonEntry();
 }
 
 void TfrmMain::WriteValue(SettingsStore& store, std::string_view name, bool value) {
   if (!store.WriteBool(name, value)) throw Error(FormatMessage(FailedToSetDataMessage, name));
 }
 
+// An entry the desktop switched off already says "off" in the desktop's own
+// way; it stays, so the desktop's start-up settings still list it.
 void TfrmMain::SaveLogonEntry() {
   SettingsStore& store = platform_.Settings();
+  logonEntryOwed_ = false;
   if (pmiStartUp.Checked) {
-    if (!store.WriteLogonEntry(platform_.ProgramPath()))
+    if (!store.WriteLogonEntry(platform_.ProgramPath())) {
+      logonEntryOwed_ = true;
       throw Error(FormatMessage(FailedToSetDataMessage, LogonEntryName));
-  } else {
+    }
+  } else if (store.ReadLogonSwitch() != LogonSwitch::Off) {
     store.DeleteLogonEntry();
   }
 }
@@ -548,11 +604,19 @@ void TfrmMain::pmiOnTopClick(void* Sender) {
 
 void TfrmMain::pmiStartUpClick(void*) { SaveClick(StartUpWriteName, pmiStartUp.Checked); }
 
-void TfrmMain::pmiAddClick(void*) { platform_.LaunchCopy(AddArgument); }
+void TfrmMain::pmiAddClick(void*) { LaunchCopies(1); }
 
-void TfrmMain::Add5flies1Click(void*) {
-  // A failed launch is not reported and does not stop the others.
-  for (int i = 0; i < kAddsPerBatch; ++i) platform_.LaunchCopy(AddArgument);
+void TfrmMain::Add5flies1Click(void*) { LaunchCopies(kAddsPerBatch); }
+
+// Starts `count` more flies, as many as the limit leaves room for; a failed
+// launch is not reported and does not stop the others. Each fly is an X
+// client (a window and its frames on Windows): past the limit the user is
+// told, instead of a display that can take no more programs.
+void TfrmMain::LaunchCopies(int count) {
+  const int running = platform_.FliesRunning();
+  const int room = running < 0 ? count : std::clamp(MaxFlies - running, 0, count);
+  for (int i = 0; i < room; ++i) platform_.LaunchCopy(AddArgument);
+  if (room < count) ShowMessage(FormatMessage(TooManyFliesMessage, std::to_string(MaxFlies)));
 }
 
 void TfrmMain::pmiExitClick(void*) { Close(); }

@@ -139,6 +139,9 @@ class TfrmMain {
   static void WriteValue(SettingsStore& store, std::string_view name, bool value);
   void SaveLogonEntry();
   void SaveClick(std::string_view name, bool value);
+  void LaunchCopies(int count);
+  bool HoldWhileMenuOpen(bool isError, std::string_view text);
+  void ShowHeldReports();
   void ReportSaveFailure(std::string_view text);
 
   Platform& platform_;
@@ -155,6 +158,13 @@ class TfrmMain {
   bool watchingFullScreen_ = false;
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid
+  bool menuOpen_ = false;              // inside TrackPopupMenu
+  bool logonEntryOwed_ = false;        // its last write failed: the next save tries again
+  struct HeldReport {
+    bool IsError;
+    std::string Text;
+  };
+  std::vector<HeldReport> heldReports_;  // to show once the menu has gone
 };
 
 // The process's fly and its main form. The state is created before the form

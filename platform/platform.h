@@ -76,6 +76,15 @@ struct ReadResult {
   bool Value = false;
 };
 
+// What the desktop says of the logon entry. A desktop's own start-up settings
+// (GNOME's and Xfce's, the Task Manager's) switch an entry off without
+// removing it; that switch is the user's, and the fly reads it as StartUp off.
+enum class LogonSwitch {
+  Absent,  // no entry
+  On,      // an entry that runs at logon
+  Off,     // an entry the desktop has switched off
+};
+
 // The stored settings: one key ("Software\Wingabout" on Windows, a file under
 // the XDG config directory on Linux) plus the logon entry.
 class SettingsStore {
@@ -88,12 +97,18 @@ class SettingsStore {
   // regard to case.
   virtual bool ValueExists(std::string_view name) = 0;
   virtual ReadResult ReadBool(std::string_view name) = 0;
-  // Stores 1 or 0 under that name, replacing a value of any type. False when
-  // the write was refused.
+  // Stores 1 or 0 under that name, replacing a value of any type. A value
+  // already stored exactly so is left as it is, nothing written, so a store
+  // that is read-only on purpose closes without a failure. False when the
+  // write was refused.
   virtual bool WriteBool(std::string_view name, bool value) = 0;
   virtual void CloseKey() = 0;
-  // Makes the program start at logon, run from programPath. False on failure.
+  // Makes the program start at logon, run from programPath. An entry the
+  // desktop switched off is switched on again in place, keeping what else the
+  // user or the desktop put in it. False on failure.
   virtual bool WriteLogonEntry(std::string_view programPath) = 0;
+  // Whether there is a logon entry and whether the desktop has switched it off.
+  virtual LogonSwitch ReadLogonSwitch() = 0;
   // Removes the logon entry; an absent entry is no error, failures are ignored.
   virtual void DeleteLogonEntry() = 0;
   // Keeps the other flies of this user off the store until Unlock, so that a
@@ -190,6 +205,11 @@ class Platform {
   // Opens the menu at the given screen point and waits for the user. Returns
   // the chosen item, or nullptr when the menu was dismissed.
   virtual const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) = 0;
+  // Ends an open TrackPopupMenu as if the user had dismissed it (it then
+  // returns nullptr), letting go of whatever the menu holds (pointer and
+  // keyboard grabs) before anything else is shown. Nothing when no menu is
+  // open.
+  virtual void DismissMenu() = 0;
 
   // --- frames ---------------------------------------------------------------
   // The PNG bytes of a frame carried by the program; empty when there is none.
@@ -209,6 +229,9 @@ class Platform {
   // Seed material: a high-resolution clock reading and the process id.
   virtual std::uint64_t ClockTicks() = 0;
   virtual std::uint32_t ProcessId() = 0;
+  // How many flies of this user run on this display (Windows: in this
+  // session), this one included; -1 when the shell cannot tell.
+  virtual int FliesRunning() = 0;
 
   // --- settings -------------------------------------------------------------
   virtual SettingsStore& Settings() = 0;

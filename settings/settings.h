@@ -20,6 +20,12 @@ inline constexpr std::string_view LogonEntryName = "Wingabout";
 // item shows it: it lives in the store only.
 inline constexpr std::string_view HideInFullScreenValue = "HideInFullScreen";
 
+// The most flies one user runs on one display at a time (Windows: in one
+// session). Each is an X client, and an X server takes 256 clients in all.
+inline constexpr int MaxFlies = 64;
+inline constexpr std::string_view TooManyFliesMessage =
+    "There are %s flies already, as many as can fly at once. Close some before adding more.";
+
 // The one argument the program knows, compared byte for byte.
 inline constexpr std::string_view AddArgument = "add";
 

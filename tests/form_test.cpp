@@ -791,6 +791,40 @@ TEST_F(FormFixture, TicksThatFallDueWhileAReportIsOpenAreDropped) {
   EXPECT_EQ(state.FlyX, x + HeadingStep(state.Heading).Dx);
 }
 
+// The menu holds the pointer and the keyboard: a box opened under it could
+// never be answered, and the desktop would be stuck with both.
+TEST_F(FormFixture, AReportThatComesUpWhileTheMenuIsOpenClosesTheMenuFirst) {
+  struct Case {
+    const char* what;
+    void (*fault)(NullPlatform&);
+    bool isError;
+  };
+  const Case cases[] = {
+      {"a tick's draw fails", [](NullPlatform& p) { p.FailUpdate = true; }, false},
+      {"a tick raises", [](NullPlatform& p) { p.FrameOverrides["1_2"] = {1, 2, 3}; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NullPlatform p;
+    FlyState s;
+    test::ScriptedRandom r({0, 0, 1, 1, 99});
+    TfrmMain f(p, s, r);
+    f.Show();
+    c.fault(p);
+    p.MenuChoice = "pmiExit";  // what the user was about to pick
+    p.WhileMenuOpen = [&] {
+      for (int i = 0; i < 3; ++i) p.FireTimer(f);
+    };
+    bool menuOpenUnderBox = false;
+    p.WhileModal = [&] { menuOpenUnderBox = menuOpenUnderBox || p.MenuOpen; };
+    f.ContextMenu(10, 10);
+    EXPECT_NE(std::find(p.Calls.begin(), p.Calls.end(), "DismissMenu"), p.Calls.end());
+    EXPECT_FALSE(menuOpenUnderBox);
+    EXPECT_EQ((c.isError ? p.ErrorReports : p.Messages).size(), 1u) << "one box, once the menu is gone";
+    EXPECT_FALSE(p.Terminated) << "a dismissed menu picks nothing";
+  }
+}
+
 TEST_F(FormFixture, AFrameThatCannotBeLoadedIsReportedAndTheFlyGoesOn) {
   StartUp();
   platform.FrameOverrides["1_2"] = {1, 2, 3};

@@ -139,6 +139,57 @@ struct Flies {
   }
 };
 
+// One fly of several, started on a store the test keeps.
+struct Fly {
+  NullPlatform platform;
+  FlyState state;
+  test::ScriptedRandom random;
+  TfrmMain form{platform, state, random};
+  explicit Fly(NullSettings& store) {
+    platform.SharedStore = &store;
+    form.Show();
+  }
+};
+
+TEST_F(FormFixture, ACloseThatChangesNothingWritesNothing) {
+  // A store that is read-only on purpose: every write would be refused.
+  for (const char* name : {"OnTop", "Startup", "HideInFullScreen"}) platform.Store.SetNumber(name, 1);
+  platform.Store.LogonEntry = "\"/opt/wingabout/wingabout\"";
+  platform.Store.FailWrites = {"OnTop", "Startup", "HideInFullScreen"};
+  StartUp();
+  form->Close();
+  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_EQ(platform.Store.StoredCount, 0);
+  EXPECT_EQ(std::count(platform.Store.Log.begin(), platform.Store.Log.end(), "logon entry"), 0);
+  EXPECT_TRUE(platform.Terminated);
+}
+
+// GNOME's and Xfce's start-up settings switch an entry off inside the file
+// (Hidden=true, X-GNOME-Autostart-enabled=false); Windows' Task Manager in
+// StartupApproved. Closing flies must not switch it back on.
+TEST(SeveralFlies, TheDesktopsStartUpSwitchStaysOffUntilTheUserTicksStartUp) {
+  NullSettings store;
+  store.SetNumber("Startup", 1);
+  store.LogonEntry = "\"/opt/wingabout/wingabout\"";
+  store.LogonSwitchedOff = true;
+  for (int close = 0; close < 3; ++close) {
+    SCOPED_TRACE(close);
+    Fly fly(store);
+    EXPECT_FALSE(fly.form.pmiStartUp.Checked) << "the desktop's switch reads as StartUp off";
+    fly.form.Close();
+    EXPECT_TRUE(fly.platform.ErrorReports.empty());
+    EXPECT_TRUE(store.LogonEntry.has_value()) << "the switched-off entry stays for the desktop to list";
+    EXPECT_TRUE(store.LogonSwitchedOff);
+  }
+  Fly fly(store);
+  fly.platform.MenuChoice = "pmiStartUp";
+  fly.form.ContextMenu(0, 0);
+  EXPECT_TRUE(fly.form.pmiStartUp.Checked);
+  EXPECT_TRUE(store.LogonEntry.has_value());
+  EXPECT_FALSE(store.LogonSwitchedOff) << "ticking StartUp switches the entry on again";
+  EXPECT_EQ(store.Find("Startup")->Number, 1u);
+}
+
 TEST(SeveralFlies, AChoiceInOneSurvivesEveryOrderOfClosing) {
   for (const char* item : {"pmiStartUp", "pmiOnTop"}) {
     int order[] = {0, 1, 2};
@@ -334,6 +385,34 @@ TEST_F(FormFixture, AddCommandsLaunchCopiesAndIgnoreFailures) {
               static_cast<long>(c.launches));
     EXPECT_TRUE(platform.Messages.empty());
     EXPECT_TRUE(platform.ErrorReports.empty());
+  }
+}
+
+TEST_F(FormFixture, AddCommandsStopAtTheFlyLimitAndSaySo) {
+  struct Case {
+    int running;  // what the shell counts, -1 when it cannot tell
+    const char* item;
+    long launches;
+    bool told;
+  };
+  const Case cases[] = {
+      {-1, "Add5flies1", 5, false},          {1, "Add5flies1", 5, false},
+      {MaxFlies - 5, "Add5flies1", 5, false}, {MaxFlies - 4, "Add5flies1", 4, true},
+      {MaxFlies, "pmiAdd", 0, true},         {MaxFlies + 3, "Add5flies1", 0, true},
+  };
+  StartUp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.running) + " " + c.item);
+    platform.ClearCalls();
+    platform.Messages.clear();
+    platform.Flies = c.running;
+    platform.MenuChoice = c.item;
+    form->ContextMenu(0, 0);
+    EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "LaunchCopy(add)"), c.launches);
+    ASSERT_EQ(platform.Messages.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_NE(platform.Messages[0].Text.find(std::to_string(MaxFlies)), std::string::npos);
+    }
   }
 }
 

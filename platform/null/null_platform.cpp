@@ -68,7 +68,12 @@ ReadResult NullSettings::ReadBool(std::string_view name) {
 bool NullSettings::WriteBool(std::string_view name, bool value) {
   ++WriteCount;
   Log.push_back("write " + std::string(name));
-  if (!KeyOpen || std::find(FailWrites.begin(), FailWrites.end(), name) != FailWrites.end()) return false;
+  if (!KeyOpen) return false;
+  // Already stored exactly so (the same name, a number, 1 or 0): nothing to write.
+  const auto same = Values.find(std::string(name));
+  if (same != Values.end() && same->second.IsNumber && same->second.Number == (value ? 1u : 0u)) return true;
+  if (std::find(FailWrites.begin(), FailWrites.end(), name) != FailWrites.end()) return false;
+  ++StoredCount;
   SetNumber(std::string(name), value ? 1u : 0u);
   return true;
 }
@@ -82,12 +87,19 @@ bool NullSettings::WriteLogonEntry(std::string_view programPath) {
   Log.push_back("logon entry");
   if (FailLogonWrite) return false;
   LogonEntry = "\"" + std::string(programPath) + "\"";
+  LogonSwitchedOff = false;
   return true;
 }
 
 void NullSettings::DeleteLogonEntry() {
   Log.push_back("no logon entry");
   LogonEntry.reset();
+  LogonSwitchedOff = false;
+}
+
+LogonSwitch NullSettings::ReadLogonSwitch() {
+  if (!LogonEntry) return LogonSwitch::Absent;
+  return LogonSwitchedOff ? LogonSwitch::Off : LogonSwitch::On;
 }
 
 bool NullSettings::Lock() {
@@ -243,7 +255,19 @@ void NullPlatform::LogError(std::string_view title, std::string_view text) {
 
 const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
   Record("TrackPopupMenu(" + std::to_string(x) + "," + std::to_string(y) + ")");
+  MenuOpen = true;
+  MenuDismissed = false;
+  // The menu's own loop: what happens while the user looks at it.
+  if (WhileMenuOpen) WhileMenuOpen();
+  MenuOpen = false;
+  if (MenuDismissed) return nullptr;
   return MenuChoice.empty() ? nullptr : menu.Find(MenuChoice);
+}
+
+void NullPlatform::DismissMenu() {
+  if (!MenuOpen) return;
+  Record("DismissMenu");
+  MenuDismissed = true;
 }
 
 std::span<const std::uint8_t> NullPlatform::FindFrame(std::string_view name) {
@@ -275,6 +299,7 @@ bool NullPlatform::OpenAddress(std::string_view address) {
 
 std::uint64_t NullPlatform::ClockTicks() { return Clock; }
 std::uint32_t NullPlatform::ProcessId() { return Pid; }
+int NullPlatform::FliesRunning() { return Flies; }
 SettingsStore& NullPlatform::Settings() { return SharedStore ? *SharedStore : Store; }
 
 bool NullPlatform::WatchFullScreen() {

@@ -31,16 +31,19 @@ class NullSettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
+  LogonSwitch ReadLogonSwitch() override;
   bool Lock() override;
   void Unlock() override;
 
   // The stored values, by their name as last written.
   std::map<std::string, Value> Values;
   std::optional<std::string> LogonEntry;  // the command that runs at logon
+  bool LogonSwitchedOff = false;          // the desktop switched the entry off
   bool KeyOpen = false;
   int OpenCount = 0;
   int CloseCount = 0;
   int WriteCount = 0;  // writes asked for, refused ones included
+  int StoredCount = 0;  // writes that changed what was stored
   bool Locked = false;
   // What the store was asked, in order: "lock", "unlock", "read <name>",
   // "write <name>", "logon entry", "no logon entry".
@@ -114,6 +117,13 @@ class NullPlatform final : public Platform {
   std::function<void()> WhileModal;
   // The item the user picks when the menu opens (by name); empty dismisses.
   std::string MenuChoice;
+  // Called while the menu is open, as its loop would run; a test can fire
+  // ticks from here. A DismissMenu meanwhile makes the menu return nothing.
+  std::function<void()> WhileMenuOpen;
+  bool MenuOpen = false;
+  bool MenuDismissed = false;
+  // What FliesRunning answers: this fly alone unless a test says more.
+  int Flies = 1;
   // Frames: the program's own unless a test swaps in other bytes.
   std::map<std::string, std::vector<std::uint8_t>> FrameOverrides;
 
@@ -158,6 +168,7 @@ class NullPlatform final : public Platform {
   void ShowErrorReport(std::string_view title, std::string_view text) override;
   void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  void DismissMenu() override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -166,6 +177,7 @@ class NullPlatform final : public Platform {
   bool OpenAddress(std::string_view address) override;
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
+  int FliesRunning() override;
   SettingsStore& Settings() override;
   bool WatchFullScreen() override;
   void HideWindow() override;

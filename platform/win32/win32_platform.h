@@ -49,6 +49,7 @@ class Win32Platform final : public Platform {
   void ShowErrorReport(std::string_view title, std::string_view text) override;
   void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  void DismissMenu() override {}
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -57,6 +58,7 @@ class Win32Platform final : public Platform {
   bool OpenAddress(std::string_view address) override;
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
+  int FliesRunning() override { return -1; }
   SettingsStore& Settings() override;
   bool WatchFullScreen() override;
   void HideWindow() override;

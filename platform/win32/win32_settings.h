@@ -42,6 +42,7 @@ class RegistrySettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
+  LogonSwitch ReadLogonSwitch() override { return LogonSwitch::Absent; }
   // A mutex of the user's session that every fly opens by name; the system
   // hands it on when a holder dies.
   bool Lock() override;

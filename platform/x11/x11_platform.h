@@ -77,6 +77,7 @@ class X11Platform final : public Platform {
   void ShowErrorReport(std::string_view title, std::string_view text) override;
   void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  void DismissMenu() override {}
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -85,6 +86,7 @@ class X11Platform final : public Platform {
   bool OpenAddress(std::string_view address) override;
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
+  int FliesRunning() override { return -1; }
   SettingsStore& Settings() override { return settings_; }
   bool WatchFullScreen() override;
   void HideWindow() override;

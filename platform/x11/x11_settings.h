@@ -34,6 +34,7 @@ class FileSettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
+  LogonSwitch ReadLogonSwitch() override { return LogonSwitch::Absent; }
   // An exclusive flock on the settings folder, which every fly of the user
   // shares; the kernel lets go of it when a holder dies.
   bool Lock() override;
