@@ -36,6 +36,17 @@ run() {  # run NAME CMD...: records a failure, goes on with the next suite
     failed+=("$name")
   fi
 }
+suite() {  # suite NAME SCRIPT ARGS...: a suite that is missing or cannot run fails the run
+  local name=$1 script=$2
+  if [ ! -f "$script" ] || [ ! -x "$script" ]; then
+    step "$name"
+    echo "FAIL $name: $script is missing or not executable" | tee "$logs/${#failed[@]}.log"
+    failed+=("$name")
+    return
+  fi
+  shift
+  run "$name" "$@"
+}
 
 step "installing packages"
 scripts/install-deps.sh "$([ "$what" = unit ] && echo build || echo all)"
@@ -73,25 +84,25 @@ if [ "${WINGABOUT_WINEARCH:-win32}" = win64 ]; then
   cmake --build --preset win64-check
   cmake --build --preset win64-check --target wingabout_installer wingabout_zip
 fi
-[ -x tests/e2e/wine/unit.sh ] && run "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
-[ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
-[ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
-[ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
-[ -x tests/e2e/x11/dpi.sh ] && run "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
-[ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
-[ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
-[ -x tests/e2e/x11/i3.sh ] && run "e2e: Linux program under i3" tests/e2e/x11/i3.sh
-[ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
+suite "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
+suite "e2e: Linux program on X11" tests/e2e/x11/run.sh
+suite "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
+suite "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
+suite "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
+suite "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
+suite "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
+suite "e2e: Linux program under i3" tests/e2e/x11/i3.sh
+suite "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
   tests/e2e/wayland/run.sh sway weston kwin mutter
-[ -x tests/e2e/wine/run.sh ] && run "e2e: Windows program under Wine" tests/e2e/wine/run.sh
-[ -x tests/e2e/wine/monitors.sh ] && run "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
-[ -x tests/e2e/wine/fullscreen.sh ] && run "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
-[ -x tests/e2e/wine/session.sh ] && run "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
+suite "e2e: Windows program under Wine" tests/e2e/wine/run.sh
+suite "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
+suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+suite "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
-[ -x tests/e2e/wine/installer.sh ] && run "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
-[ -x tests/e2e/package/run.sh ] && run "e2e: Debian package" tests/e2e/package/run.sh
+suite "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
+suite "e2e: Debian package" tests/e2e/package/run.sh
 
-[ -x scripts/fuzz.sh ] && limit=900 run "fuzzing (60 s a target)" scripts/fuzz.sh 60
+limit=900 suite "fuzzing (60 s a target)" scripts/fuzz.sh 60
 
 step "done"
 if [ ${#failed[@]} != 0 ]; then
