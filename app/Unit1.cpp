@@ -54,7 +54,15 @@ TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
       platform_(platform),
       state_(state),
       random_(random),
-      title_(ApplicationTitle(platform.ProgramPath())) {}
+      title_(ApplicationTitle(platform.ProgramPath())) {
+  // The menu's OnClick events, as the form's design wires them.
+  const std::pair<const char*, void (TfrmMain::*)(void*)> handlers[] = {
+      {"pmiAbout", &TfrmMain::pmiAboutClick}, {"pmiOnTop", &TfrmMain::pmiOnTopClick},
+      {"pmiStartUp", &TfrmMain::pmiStartUpClick}, {"pmiAdd", &TfrmMain::pmiAddClick},
+      {"Add5flies1", &TfrmMain::Add5flies1Click}, {"pmiExit", &TfrmMain::pmiExitClick}};
+  for (const auto& [name, handler] : handlers)
+    PopupMenu.Find(name)->OnClick = [this, handler](void* Sender) { (this->*handler)(Sender); };
+}
 
 // ---------------------------------------------------------------------------
 // Dispatch: what the shells call
@@ -125,7 +133,7 @@ void TfrmMain::MenuItemClicked(const TMenuItem& clicked) {
   if (item->AutoCheck) item->Checked = !item->Checked;  // the handler sees the new mark
   if (item->OnClick) {
     const TMenuItem::Handler onClick = item->OnClick;
-    Dispatch([this, onClick, item] { (this->*onClick)(item); });
+    Dispatch([&onClick, item] { onClick(item); });
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/timer.h"
+#include "toolkit/timer.h"
 #include "behaviour/random.h"
 #include "behaviour/region.h"
 #include "platform/platform.h"

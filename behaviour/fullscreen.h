@@ -1,7 +1,7 @@
 // When a full-screen window hides the fly: one rule for every shell.
 #pragma once
 
-#include "platform/platform.h"
+#include "base/geometry.h"
 
 namespace wingabout {
 

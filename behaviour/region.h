@@ -10,7 +10,7 @@
 
 #include "behaviour/movement.h"
 #include "behaviour/random.h"
-#include "platform/platform.h"
+#include "base/geometry.h"
 
 namespace wingabout {
 

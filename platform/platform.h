@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+#include "base/geometry.h"
 #include "sprite/decoded_png.h"
 
 namespace wingabout {
@@ -18,23 +20,6 @@ namespace wingabout {
 class TPopupMenu;
 class TMenuItem;
 class TfrmMain;
-
-// A rectangle in screen pixels; right and bottom are exclusive.
-struct Rect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// One monitor as the system describes it.
-struct Monitor {
-  Rect Bounds;    // the whole monitor, in screen pixels
-  Rect WorkArea;  // what taskbars, panels and docks leave free of it
-  bool Primary = false;
-  friend bool operator==(const Monitor&, const Monitor&) = default;
-};
 
 // The four bytes of a layered window's blend function, in this order.
 struct BlendFunction {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/error.h"
 #include "sprite/decoded_png.h"
 
 namespace wingabout {

@@ -1,13 +1,61 @@
 #!/usr/bin/env bash
-# Fails when a file of the portable core includes windows.h or an X11 header.
+# Holds the layers of the code. The core includes no OS header, and every
+# include points down:
+#
+#   base/                 plain types (Rect, Monitor, Error)
+#   behaviour/  sprite/   pure rules and pictures, on base/
+#   toolkit/              the form's timer and menu as intents, on the shell interface
+#   settings/             names, messages and the menu as designed, on toolkit/
+#   app/                  the fly and its form, on all of the above
+#   platform/platform.h   the shell interface, on base/ and the decoded picture
+#
+# Fails, naming the file and line, on an include that points up or sideways.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"
-hits=$(grep -rnE '^\s*#\s*include\s*[<"](windows\.h|windef\.h|winuser\.h|X11/[^>"]*)[>"]' \
-         app behaviour sprite settings platform/platform.h platform/png_decode.h 2>/dev/null || true)
+status=0
+
+hits=$(grep -rnE '^\s*#\s*include\s*[<"](windows\.h|windef\.h|winuser\.h|X11/[^>"]*|wayland-[^>"]*)[>"]' \
+         base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h 2>/dev/null || true)
 if [ -n "$hits" ]; then
   echo "the core includes an OS header:"
   echo "$hits"
-  exit 1
+  status=1
 fi
-echo "core is free of windows.h and X11 headers"
+
+# layer (a folder or a file), then what it may include besides itself.
+rules='
+base/|
+behaviour/|base/
+sprite/|base/ behaviour/ platform/platform.h
+toolkit/|base/ platform/platform.h
+settings/|base/ toolkit/
+app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h
+platform/platform.h|base/ sprite/decoded_png.h
+platform/png_decode.h|base/ sprite/decoded_png.h
+'
+layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h; do
+  [ -e "$l" ] && echo "$l"; done)
+# shellcheck disable=SC2086
+bad=$(grep -rHnE '^\s*#\s*include\s*"' $layers 2>/dev/null | awk -v rules="$rules" '
+  BEGIN {
+    n = split(rules, lines, "\n")
+    for (i = 1; i <= n; i++) if (lines[i] != "") { split(lines[i], r, "|"); layer[++k] = r[1]; allow[k] = r[1] " " r[2] }
+  }
+  {
+    file = $0; sub(/:.*/, "", file)
+    inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+    for (i = 1; i <= k; i++) {
+      if (index(file, layer[i]) != 1) continue
+      m = split(allow[i], a, " "); ok = 0
+      for (j = 1; j <= m; j++) if (index(inc, a[j]) == 1) ok = 1
+      if (!ok) print "layer " layer[i] " may not include " inc ": " $0
+    }
+  }')
+if [ -n "$bad" ]; then
+  echo "$bad"
+  status=1
+fi
+
+[ "$status" = 0 ] && echo "core is free of OS headers and every include points down"
+exit "$status"

@@ -1,38 +1,21 @@
 #include "settings/menu.h"
 
-#include "app/Unit1.h"
-
 namespace wingabout {
 namespace {
 
-TMenuItem Item(std::string name, std::string caption, TMenuItem::Handler onClick = nullptr) {
+TMenuItem Item(std::string name, std::string caption) {
   TMenuItem item;
   item.Name = std::move(name);
   item.Caption = std::move(caption);
-  item.OnClick = onClick;
   return item;
-}
-
-TMenuItem* FindIn(std::vector<TMenuItem>& items, const std::string& name) {
-  for (TMenuItem& item : items) {
-    if (item.Name == name) return &item;
-    if (TMenuItem* inner = FindIn(item.Items, name)) return inner;
-  }
-  return nullptr;
 }
 
 }  // namespace
 
-TMenuItem* TPopupMenu::Find(const std::string& name) { return FindIn(Items, name); }
-
-const TMenuItem* TPopupMenu::Find(const std::string& name) const {
-  return FindIn(const_cast<std::vector<TMenuItem>&>(Items), name);
-}
-
 TPopupMenu BuildPopupMenu() {
   TPopupMenu menu;
 
-  TMenuItem about = Item("pmiAbout", "About...", &TfrmMain::pmiAboutClick);
+  TMenuItem about = Item("pmiAbout", "About...");
   about.Default = true;
 
   // Never made visible; kept so the tree matches the form's design.
@@ -43,10 +26,10 @@ TPopupMenu BuildPopupMenu() {
   download.Items = {heading, Item("N3", "-"), Item("Download1", "Wingabout screensaver"),
                     Item("Download2", "Wingabout for phones")};
 
-  TMenuItem onTop = Item("pmiOnTop", "OnTop", &TfrmMain::pmiOnTopClick);
+  TMenuItem onTop = Item("pmiOnTop", "OnTop");
   onTop.AutoCheck = true;
   onTop.Checked = true;
-  TMenuItem startUp = Item("pmiStartUp", "StartUp", &TfrmMain::pmiStartUpClick);
+  TMenuItem startUp = Item("pmiStartUp", "StartUp");
   startUp.AutoCheck = true;
   startUp.Checked = true;
 
@@ -56,10 +39,10 @@ TPopupMenu BuildPopupMenu() {
                 onTop,
                 startUp,
                 Item("N2", "-"),
-                Item("pmiAdd", "Add fly", &TfrmMain::pmiAddClick),
-                Item("Add5flies1", "Add 5 flies", &TfrmMain::Add5flies1Click),
+                Item("pmiAdd", "Add fly"),
+                Item("Add5flies1", "Add 5 flies"),
                 Item("N4", "-"),
-                Item("pmiExit", "Exit", &TfrmMain::pmiExitClick)};
+                Item("pmiExit", "Exit")};
   return menu;
 }
 

@@ -2,19 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace wingabout {
-
-// An error raised by the platform inside a handler: a frame that cannot be
-// loaded, a stored setting that cannot be read or written. The form's
-// dispatch shows its message in the application's error report.
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct DecodedPng {
   int Width = 0;

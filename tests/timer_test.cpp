@@ -1,7 +1,7 @@
 // Timer1's component semantics over the shell's start and stop.
 #include <gtest/gtest.h>
 
-#include "app/timer.h"
+#include "toolkit/timer.h"
 #include "platform/null/null_platform.h"
 
 namespace wingabout {

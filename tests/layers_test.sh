@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The layer check must fail on each include that breaks a layer: copies the
+# core into a scratch folder, adds one bad include at a time, and expects
+# scripts/check-core-headers.sh to refuse it (and to accept the clean copy).
+set -euo pipefail
+src=${1:?source folder}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-layers.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+cd "$src"
+cp -r --parents base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h \
+  scripts/check-core-headers.sh "$scratch/"
+cd "$scratch"
+scripts/check-core-headers.sh . >/dev/null || { echo "FAIL: the clean core is refused"; exit 1; }
+bad=0
+# file that gets the include | the include
+while IFS='|' read -r file line; do
+  cp "$file" "$file.orig"
+  echo "$line" >>"$file"
+  if scripts/check-core-headers.sh . >/dev/null; then
+    echo "FAIL: $file may $line"
+    bad=1
+  else
+    echo "ok: $file refused $line"
+  fi
+  mv "$file.orig" "$file"
+done <<'CASES'
+behaviour/movement.cpp|#include "app/Unit1.h"
+behaviour/region.h|#include "platform/platform.h"
+sprite/compose.cpp|#include "settings/settings.h"
+settings/menu.cpp|#include "app/Unit1.h"
+toolkit/menu.h|#include "settings/menu.h"
+base/geometry.h|#include "behaviour/movement.h"
+platform/platform.h|#include "app/Unit1.h"
+app/Unit1.cpp|#include "platform/x11/x11_platform.h"
+toolkit/timer.cpp|#include <windows.h>
+app/Unit1.cpp|#include <X11/Xlib.h>
+CASES
+exit $bad
