@@ -148,8 +148,12 @@ class Platform {
   virtual bool UpdateLayered(const LayeredUpdate& update) = 0;
   // Keeps the window above ordinary windows, or stops doing so.
   virtual void SetTopmost(bool topmost) = 0;
-  // Start-up steps that only concern the desktop: no taskbar button, the
-  // desktop as owner, and the grow-in animation that makes the window visible.
+  // Start-up steps that only concern the desktop, kept in the start-up's
+  // order. The fly's window already has no taskbar button on either system
+  // (a tool window on Windows, override-redirect on X11), so the first does
+  // nothing there; the desktop becomes the owner on Windows only, where the
+  // window is owned; the grow-in animation makes the window visible (X11 has
+  // none and shows it plainly).
   virtual void HideApplicationWindow() = 0;
   virtual void SetOwnerToDesktop() = 0;
   virtual void AnimateShow(int milliseconds) = 0;
@@ -159,11 +163,6 @@ class Platform {
   virtual void Terminate() = 0;
 
   // --- screen -------------------------------------------------------------
-  // Size of the primary screen, taskbar included.
-  virtual int ScreenWidth() = 0;
-  virtual int ScreenHeight() = 0;
-  // The work area of the primary screen.
-  virtual Rect WorkArea() = 0;
   // The scale of the display the fly's window is on: 1.0 at 96 DPI, 2.0 at
   // 192. Asked at every tick, so a shell answers from what it already knows.
   virtual double DisplayScale() = 0;
@@ -224,7 +223,10 @@ class Platform {
   // --- full-screen apps -------------------------------------------------------
   // Starts watching whether a full-screen window has the focus on the fly's
   // monitor, and answers whether one has it now. Every later change reaches
-  // the form through TfrmMain::FullScreenChanged, without polling.
+  // the form through TfrmMain::FullScreenChanged: on X11 from the window
+  // manager's property changes; on Windows from WinEvent hooks and a look at
+  // the foreground window four times a second (Wine tells no other process
+  // of a new foreground window).
   virtual bool WatchFullScreen() = 0;
   // Takes the window off the screen, keeping its place, size and picture;
   // ShowPlain brings it back.

@@ -7,7 +7,9 @@
 
 namespace wingabout {
 
-// The PNG bytes of the frame of that name ("1_1" .. "8_6"); empty if none.
+// The PNG bytes of the frame of that name: "1_1" .. "8_6" for the 60-pixel
+// set, "1_1@125" .. "8_6@200" for the sets drawn at 125 to 200 %; empty if
+// none.
 std::span<const std::uint8_t> EmbeddedFrame(std::string_view name);
 
 }  // namespace wingabout

@@ -211,9 +211,6 @@ void NullPlatform::Terminate() {
   Terminated = true;
 }
 
-int NullPlatform::ScreenWidth() { return ScreenW; }
-int NullPlatform::ScreenHeight() { return ScreenH; }
-
 Rect NullPlatform::WorkArea() {
   Record("WorkArea");
   return Area;

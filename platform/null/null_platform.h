@@ -157,9 +157,8 @@ class NullPlatform final : public Platform {
   void AnimateShow(int milliseconds) override;
   void ShowPlain() override;
   void Terminate() override;
-  int ScreenWidth() override;
-  int ScreenHeight() override;
-  Rect WorkArea() override;
+  // The primary monitor's work area when no MonitorList is set.
+  Rect WorkArea();
   double DisplayScale() override { return Scale; }
   std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;

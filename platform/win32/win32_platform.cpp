@@ -462,9 +462,6 @@ void Win32Platform::ReportFullScreen() {
 // Ends the message loop; Run then returns 0.
 void Win32Platform::Terminate() { PostQuitMessage(0); }
 
-int Win32Platform::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-int Win32Platform::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
-
 // The primary monitor's work area; the whole screen if the system will not say.
 Rect Win32Platform::WorkArea() {
   RECT area{};

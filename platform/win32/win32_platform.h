@@ -38,9 +38,8 @@ class Win32Platform final : public Platform {
   void AnimateShow(int milliseconds) override;
   void ShowPlain() override;
   void Terminate() override;
-  int ScreenWidth() override;
-  int ScreenHeight() override;
-  Rect WorkArea() override;
+  // The primary monitor's work area, for a system that lists no monitors.
+  Rect WorkArea();
   double DisplayScale() override;
   std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;

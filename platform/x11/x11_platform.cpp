@@ -935,8 +935,9 @@ bool X11Platform::WindowManagerRunning() {
   return *wmRunning_;
 }
 
-// _NET_WORKAREA of the current desktop, or the whole screen. Cached: the
-// core asks every step, and a round trip per step would cost the server.
+// _NET_WORKAREA of the current desktop, or the whole screen. Cached until
+// the root's properties or the screens change, so the monitor list is
+// rebuilt without a round trip.
 Rect X11Platform::WorkArea() {
   if (workArea_) return *workArea_;
   Rect area{0, 0, screenW_, screenH_};

@@ -10,8 +10,9 @@
 #include <vector>
 
 // NOTE: Xlib defines Below, Status, None, Bool, True and False as macros; the
-// core's headers come first so those names in them stay untouched. Every
-// file of this shell includes this header before any X11 header.
+// core's headers come first so those names in them stay untouched. A file
+// of this shell that needs both the core's headers and X11's includes the
+// core's (or this header) first.
 #include "app/Unit1.h"
 #include "behaviour/region.h"
 #include "platform/platform.h"
@@ -66,9 +67,8 @@ class X11Platform final : public Platform {
   void AnimateShow(int milliseconds) override;
   void ShowPlain() override;
   void Terminate() override { terminated_ = true; }
-  int ScreenWidth() override { return screenW_; }
-  int ScreenHeight() override { return screenH_; }
-  Rect WorkArea() override;
+  // The work area the window manager announces (_NET_WORKAREA), or the screen.
+  Rect WorkArea();
   double DisplayScale() override { return ScaleOfDpi(xftDpi_); }
   std::vector<Monitor> Monitors() override;
   void StartTimer(int intervalMs) override;
