@@ -257,7 +257,7 @@ void TfrmMain::FormShow(void*) {
   state_.FrameSet = FrameSetFor(platform_.DisplayScale());
   // The window's top-left corner at the centre of the primary monitor, the
   // whole monitor counted, taskbar and all.
-  const std::vector<Monitor> monitors = platform_.Monitors();
+  const std::vector<Monitor>& monitors = platform_.Monitors();
   const Rect screen = PrimaryMonitor(monitors).Bounds;
   state_.FlyX = screen.Left + (screen.Right - screen.Left) / 2;
   state_.FlyY = screen.Top + (screen.Bottom - screen.Top) / 2;
@@ -343,7 +343,7 @@ void TfrmMain::Timer1Timer(void*) {
 
   // The monitors are read at every tick, so a new screen, a moved taskbar
   // or a monitor unplugged counts at once. Nothing changes them within it.
-  const std::vector<Monitor> monitors = platform_.Monitors();
+  const std::vector<Monitor>& monitors = platform_.Monitors();
   BringBackIfLost(monitors);
 
   // The window goes where the last step led; the fly is one step ahead.
@@ -436,7 +436,7 @@ void TfrmMain::ScreensChanged() {
     // at the next tick, which may be a rest of seconds away. The window
     // stands a step behind the fly, so it may be lost while the fly is not:
     // it then goes to where the fly already is.
-    const std::vector<Monitor> monitors = platform_.Monitors();
+    const std::vector<Monitor>& monitors = platform_.Monitors();
     const bool windowLost = WhollyOutside(platform_.WindowLeft(), platform_.WindowTop(), monitors, Body());
     if (!BringBackIfLost(monitors) && !windowLost) return;
     platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
@@ -464,9 +464,11 @@ void TfrmMain::DrawFrame() {
     ReportDrawFailure(kLayeredFailed, TrimErrorText(platform_.SystemErrorText(errorCode)));
   }
 
-  const DecodedPng& png = state_.Frames.Get(platform_, state_.FrameName, state_.FrameSet);
+  // Composed at its first draw in this set, then only looked up.
+  const CachedFrame& frame = state_.Frames.Get(platform_, state_.FrameName, state_.FrameSet);
+  const DecodedPng& png = frame.Png;
   state_.FramePng = &png;
-  ComposeFrame(png, state_.FrameBitmap);
+  state_.FrameBitmap = &frame.Picture;
 
   LayeredUpdate update;
   update.X = platform_.WindowLeft();
@@ -478,7 +480,7 @@ void TfrmMain::DrawFrame() {
   update.ColorKey = 0;
   update.Blend = {BlendOpSourceOver, 0, state_.Opacity, AlphaFormatPremultiplied};
   update.Flags = UpdateWithAlpha;
-  update.Pixels = state_.FrameBitmap.Bits;
+  update.Pixels = frame.Picture.Bits;
 
   platform_.SetWindowWidth(png.Width);
   platform_.SetWindowHeight(png.Height);

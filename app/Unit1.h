@@ -29,9 +29,9 @@ struct FlyState {
   std::string FrameName = "1_1";  // frame to draw
   std::int32_t HoverTicks = 0;    // ticks left standing still under the mouse, 0..200
   std::uint8_t Opacity = 0;       // whole-window opacity, 255 from start-up on
-  Bitmap32 FrameBitmap;           // the current frame, premultiplied BGRA
-  const DecodedPng* FramePng = nullptr;  // the current frame, decoded (held by Frames)
-  FrameCache Frames;              // every frame decoded so far
+  const Bitmap32* FrameBitmap = nullptr;  // the current frame, premultiplied BGRA (held by Frames)
+  const DecodedPng* FramePng = nullptr;   // the current frame's size and colour type (held by Frames)
+  FrameCache Frames;              // every frame of the set in use drawn so far, composed
   int FrameSet = 100;             // frame set in use, percent of the 60-pixel frames
 };
 

@@ -1,44 +1,78 @@
-// Cost of one walking tick and of one frame composition on the null shell.
+// Cost of one walking tick and of one frame composition on the null shell,
+// and what a walking tick allocates and composes (both should be nothing).
 // Run: build/linux/bench/wingabout_bench
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "app/Unit1.h"
 #include "platform/null/null_platform.h"
 #include "sprite/compose.h"
 
+// Every allocation of the process is counted, so the tick's own show up.
+// NOTE: GCC takes the malloc/free pair below for a mismatch with new/delete;
+// both sides are ours, so it is not one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace wingabout {
 namespace {
 
+// A fly walking, at the scale given in percent: the first run's frames are
+// all drawn once before the measurement, as a fly that has walked a while.
 void BM_WalkingTick(benchmark::State& st) {
   NullPlatform platform;
+  platform.Recording = false;
+  platform.Scale = static_cast<double>(st.range(0)) / 100.0;
   FlyState state;
   DefaultRandom random;
   TfrmMain form(platform, state, random);
   form.Show();
+  // Walk until every heading's six frames are composed, then measure.
+  for (int i = 0; i < 200'000 && state.Frames.Compositions() < 48; ++i) {
+    form.TimerFired();
+    state.HoverTicks = 0;
+  }
+  const long allocationsBefore = g_allocations.load();
+  const int compositionsBefore = state.Frames.Compositions();
+  long ticks = 0;
   for (auto _ : st) {
     form.TimerFired();
-    // Keep the recorder from growing without bound (its copies of every
-    // update are part of the measured cost: the null shell's, not the core's).
-    if (platform.Updates.size() > 256) {
-      platform.Calls.clear();
-      platform.Updates.clear();
-    }
+    ++ticks;
   }
+  st.counters["allocations/tick"] =
+      static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(ticks);
+  st.counters["compositions/tick"] =
+      static_cast<double>(state.Frames.Compositions() - compositionsBefore) / static_cast<double>(ticks);
+  st.counters["composed"] = state.Frames.Compositions();
 }
-BENCHMARK(BM_WalkingTick);
+BENCHMARK(BM_WalkingTick)->Arg(100)->Arg(200);
 
-void BM_ComposeCached(benchmark::State& st) {
+// One composition, as the first draw of each frame pays it.
+void BM_ComposeFromDecoded(benchmark::State& st) {
   NullPlatform platform;
-  FrameCache cache;
+  const DecodedPng png = platform.DecodePng(platform.FindFrame("1_1"));
   Bitmap32 bitmap;
-  int i = 0;
-  const char* names[] = {"1_1", "1_2", "1_3", "1_4", "1_5", "1_6"};
   for (auto _ : st) {
-    ComposeFrame(cache.Get(platform, names[i++ % 6]), bitmap);
+    ComposeFrame(png, bitmap);
     benchmark::DoNotOptimize(bitmap.Bits.data());
   }
 }
-BENCHMARK(BM_ComposeCached);
+BENCHMARK(BM_ComposeFromDecoded);
 
 void BM_ComposeFreshDecode(benchmark::State& st) {
   NullPlatform platform;

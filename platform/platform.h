@@ -169,7 +169,9 @@ class Platform {
   // Every monitor, in the system's order; never empty (a system that cannot
   // tell reports the whole screen as one primary monitor). The shells tell
   // the form of a change through TfrmMain::ScreensChanged.
-  virtual std::vector<Monitor> Monitors() = 0;
+  // Asked at every tick: answered from what the shell already holds, and
+  // valid until the shell next handles an event.
+  virtual const std::vector<Monitor>& Monitors() = 0;
 
   // --- timer ----------------------------------------------------------------
   // (Re)starts the periodic timer: first tick intervalMs from now.

@@ -19,17 +19,22 @@ bool IsFrameName(std::string_view name) {
          name[2] <= '6';
 }
 
-const DecodedPng& FrameCache::Get(Platform& platform, std::string_view name, int setPercent) {
+const CachedFrame& FrameCache::Get(Platform& platform, std::string_view name, int setPercent) {
   if (setPercent != setPercent_) {
-    for (std::optional<DecodedPng>& frame : frames_) frame.reset();
+    for (std::optional<CachedFrame>& frame : frames_) frame.reset();
     setPercent_ = setPercent;
   }
   if (IsFrameName(name)) {
-    std::optional<DecodedPng>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
+    std::optional<CachedFrame>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
     if (slot) return *slot;
     const std::span<const std::uint8_t> bytes = platform.FindFrame(FrameResourceName(name, setPercent));
     if (!bytes.empty()) {
-      slot = platform.DecodePng(bytes);
+      CachedFrame frame;
+      frame.Png = platform.DecodePng(bytes);  // throws on bad bytes: nothing is kept
+      ComposeFrame(frame.Png, frame.Picture);
+      ++compositions_;
+      frame.Png.Rgba = {};
+      slot = std::move(frame);
       return *slot;
     }
   }

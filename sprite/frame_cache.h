@@ -1,14 +1,24 @@
-// Decoded frames, kept after their first decode so that a walking tick does
-// not inflate a PNG every 10 ms. Composition still runs at every draw.
+// The frames of the set in use, each decoded and composed once, at its first
+// draw: a walking tick then neither inflates a PNG nor composes a picture,
+// and allocates nothing.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
 
+#include "sprite/compose.h"
 #include "sprite/decoded_png.h"
 
 namespace wingabout {
+
+// One frame, ready to show.
+struct CachedFrame {
+  // The frame as decoded: its size and colour type. Its samples are dropped
+  // once composed; the picture is all a draw needs.
+  DecodedPng Png;
+  Bitmap32 Picture;  // composed: premultiplied BGRA
+};
 
 class Platform;
 
@@ -17,15 +27,19 @@ bool IsFrameName(std::string_view name);
 
 class FrameCache {
  public:
-  // The decoded frame of that name in the frame set of that percent (100 for
-  // the 60-pixel frames). Throws Error when the program carries no such frame
-  // or its bytes do not decode; nothing is cached then. One set is kept at a
-  // time: asking for another set drops the frames of the last one.
-  const DecodedPng& Get(Platform& platform, std::string_view name, int setPercent = 100);
+  // The frame of that name in the frame set of that percent (100 for the
+  // 60-pixel frames), decoded and composed. Throws Error when the program
+  // carries no such frame or its bytes do not decode; nothing is cached then.
+  // One set is kept at a time: asking for another set drops the frames of
+  // the last one.
+  const CachedFrame& Get(Platform& platform, std::string_view name, int setPercent = 100);
+  // How many pictures were composed so far.
+  int Compositions() const { return compositions_; }
 
  private:
-  std::array<std::optional<DecodedPng>, 48> frames_;
+  std::array<std::optional<CachedFrame>, 48> frames_;
   int setPercent_ = 100;
+  int compositions_ = 0;
 };
 
 }  // namespace wingabout

@@ -94,25 +94,36 @@ TEST(FrameNames, OnlyTheFortyEightExist) {
     EXPECT_FALSE(IsFrameName(bad)) << bad;
 }
 
-TEST(FrameCacheTest, DecodesEachFrameOnceAndRefusesUnknownNames) {
+TEST(FrameCacheTest, DecodesAndComposesEachFrameOnceAndRefusesUnknownNames) {
   NullPlatform platform;
   FrameCache cache;
-  const DecodedPng& a = cache.Get(platform, "1_1");
-  const DecodedPng& b = cache.Get(platform, "1_1");
+  const CachedFrame& a = cache.Get(platform, "1_1");
+  const CachedFrame& b = cache.Get(platform, "1_1");
   EXPECT_EQ(&a, &b);
   EXPECT_EQ(platform.DecodeCount, 1);
-  EXPECT_EQ(a.Width, 60);
+  EXPECT_EQ(cache.Compositions(), 1);
+  EXPECT_EQ(a.Png.Width, 60);
+  EXPECT_EQ(a.Picture.Width, 60);
   EXPECT_THROW(cache.Get(platform, "9_1"), Error);
   EXPECT_THROW(cache.Get(platform, "1_7"), Error);
 }
 
-TEST(FrameCacheTest, CachedComposeEqualsComposeFromAFreshDecode) {
+TEST(FrameCacheTest, TheCachedPictureEqualsAComposeFromAFreshDecode) {
   NullPlatform platform;
   FrameCache cache;
-  Bitmap32 cached, fresh;
-  for (const char* name : {"2_3", "5_6", "2_3"}) ComposeFrame(cache.Get(platform, name), cached);
+  for (const char* name : {"2_3", "5_6"}) cache.Get(platform, name);
+  Bitmap32 fresh;
   ComposeFrame(platform.DecodePng(platform.FindFrame("2_3")), fresh);
-  EXPECT_EQ(cached.Bits, fresh.Bits);
+  EXPECT_EQ(cache.Get(platform, "2_3").Picture.Bits, fresh.Bits);
+}
+
+TEST(FrameCacheTest, AnotherSetIsComposedAfreshAtItsOwnSize) {
+  NullPlatform platform;
+  FrameCache cache;
+  cache.Get(platform, "1_1", 100);
+  EXPECT_EQ(cache.Get(platform, "1_1", 200).Picture.Width, 120);
+  EXPECT_EQ(cache.Get(platform, "1_1", 100).Picture.Width, 60);
+  EXPECT_EQ(cache.Compositions(), 3) << "one set is kept at a time";
 }
 
 TEST(FrameCacheTest, AFrameThatDoesNotDecodeIsAnErrorAndIsNotKept) {
@@ -121,7 +132,7 @@ TEST(FrameCacheTest, AFrameThatDoesNotDecodeIsAnErrorAndIsNotKept) {
   FrameCache cache;
   EXPECT_THROW(cache.Get(platform, "3_3"), Error);
   platform.FrameOverrides.clear();
-  EXPECT_EQ(cache.Get(platform, "3_3").Width, 60);
+  EXPECT_EQ(cache.Get(platform, "3_3").Png.Width, 60);
 }
 
 }  // namespace

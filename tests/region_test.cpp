@@ -89,6 +89,27 @@ TEST(Region, AScaledBodyScalesTheMargins) {
   EXPECT_FALSE(InsideRegion(920.5, 0, kOne, doubled));
 }
 
+// Many small work areas cut the body into more pieces than the check keeps
+// in place: it must still answer right once it falls back to the heap.
+TEST(Region, ManyWorkAreasAcrossTheBodyStillAnswerRight) {
+  // The body of a fly at (0, 0) spans 20..40 on each axis. Forty-nine
+  // 1-pixel work areas in a grid inside it each punch a hole in the pieces left.
+  std::vector<Monitor> holes;
+  for (int i = 0; i < 7; ++i)
+    for (int j = 0; j < 7; ++j) {
+      const Rect r{22 + 2 * i, 22 + 2 * j, 23 + 2 * i, 23 + 2 * j};
+      holes.push_back({r, r, false});
+    }
+  EXPECT_FALSE(InsideRegion(0, 0, holes)) << "holes alone do not cover the body";
+  // Two halves that cover the body only together, after the holes.
+  std::vector<Monitor> covered = holes;
+  covered.push_back({{0, 0, 30, 100}, {10, 10, 30, 50}, true});
+  covered.push_back({{30, 0, 100, 100}, {30, 10, 50, 50}, false});
+  EXPECT_TRUE(InsideRegion(0, 0, covered)) << "the halves cover what the holes left";
+  covered.pop_back();
+  EXPECT_FALSE(InsideRegion(0, 0, covered)) << "one half does not";
+}
+
 TEST(Region, TheMonitorTheFlyStandsOn) {
   struct Case {
     const char* what;

@@ -16,8 +16,6 @@ bool SameName(std::string_view a, std::string_view b) {
   });
 }
 
-std::string Call(std::string_view name, int a) { return std::string(name) + "(" + std::to_string(a) + ")"; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -119,7 +117,14 @@ void NullSettings::Unlock() {
 
 NullPlatform::NullPlatform() = default;
 
-void NullPlatform::Record(std::string call) { Calls.push_back(std::move(call)); }
+void NullPlatform::Record(std::string call) {
+  if (Recording) Calls.push_back(std::move(call));
+}
+
+// "Name(a)", built only when recording: a benchmark's tick pays nothing for it.
+void NullPlatform::Record(std::string_view name, int a) {
+  if (Recording) Calls.push_back(std::string(name) + "(" + std::to_string(a) + ")");
+}
 
 void NullPlatform::FireTimer(TfrmMain& form) {
   if (TimerRunning) form.TimerFired();
@@ -141,22 +146,22 @@ int NullPlatform::WindowLeft() { return Left; }
 int NullPlatform::WindowTop() { return Top; }
 
 void NullPlatform::SetWindowLeft(int left) {
-  Record(Call("SetWindowLeft", left));
+  Record("SetWindowLeft", left);
   Left = left;
 }
 
 void NullPlatform::SetWindowTop(int top) {
-  Record(Call("SetWindowTop", top));
+  Record("SetWindowTop", top);
   Top = top;
 }
 
 void NullPlatform::SetWindowWidth(int width) {
-  Record(Call("SetWindowWidth", width));
+  Record("SetWindowWidth", width);
   Width = width;
 }
 
 void NullPlatform::SetWindowHeight(int height) {
-  Record(Call("SetWindowHeight", height));
+  Record("SetWindowHeight", height);
   Height = height;
 }
 
@@ -171,15 +176,17 @@ bool NullPlatform::MakeLayered(std::uint32_t& errorCode) {
 }
 
 std::string NullPlatform::SystemErrorText(std::uint32_t errorCode) {
-  Record(Call("SystemErrorText", static_cast<int>(errorCode)));
+  Record("SystemErrorText", static_cast<int>(errorCode));
   return ErrorText;
 }
 
 bool NullPlatform::UpdateLayered(const LayeredUpdate& update) {
-  Record("UpdateLayered(" + std::to_string(update.X) + "," + std::to_string(update.Y) + ")");
-  // Keep the pixels as they were at this update; the form reuses its buffer.
-  Updates.push_back({update, std::vector<std::uint8_t>(update.Pixels.begin(), update.Pixels.end())});
-  Updates.back().Args.Pixels = Updates.back().PixelsCopy;
+  if (Recording) {
+    Record("UpdateLayered(" + std::to_string(update.X) + "," + std::to_string(update.Y) + ")");
+    // Keep the pixels as they were at this update.
+    Updates.push_back({update, std::vector<std::uint8_t>(update.Pixels.begin(), update.Pixels.end())});
+    Updates.back().Args.Pixels = Updates.back().PixelsCopy;
+  }
   if (FailUpdate) return false;
   Left = update.X;
   Top = update.Y;
@@ -189,7 +196,7 @@ bool NullPlatform::UpdateLayered(const LayeredUpdate& update) {
 }
 
 void NullPlatform::SetTopmost(bool topmost) {
-  Record(Call("SetTopmost", topmost ? 1 : 0));
+  Record("SetTopmost", topmost ? 1 : 0);
   Topmost = topmost;
 }
 
@@ -197,7 +204,7 @@ void NullPlatform::HideApplicationWindow() { Record("HideApplicationWindow"); }
 void NullPlatform::SetOwnerToDesktop() { Record("SetOwnerToDesktop"); }
 
 void NullPlatform::AnimateShow(int milliseconds) {
-  Record(Call("AnimateShow", milliseconds));
+  Record("AnimateShow", milliseconds);
   Visible = true;
 }
 
@@ -216,14 +223,15 @@ Rect NullPlatform::WorkArea() {
   return Area;
 }
 
-std::vector<Monitor> NullPlatform::Monitors() {
+const std::vector<Monitor>& NullPlatform::Monitors() {
   Record("Monitors");
   if (MonitorList) return *MonitorList;
-  return {Monitor{{0, 0, ScreenW, ScreenH}, Area, true}};
+  monitors_.assign(1, Monitor{{0, 0, ScreenW, ScreenH}, Area, true});
+  return monitors_;
 }
 
 void NullPlatform::StartTimer(int intervalMs) {
-  Record(Call("StartTimer", intervalMs));
+  Record("StartTimer", intervalMs);
   TimerRunning = true;
   TimerInterval = intervalMs;
 }

@@ -79,6 +79,9 @@ class NullPlatform final : public Platform {
 
   // Every call in order, e.g. "SetWindowLeft(960)", "StartTimer(412)".
   std::vector<std::string> Calls;
+  // Off for a benchmark: no call or update is kept, so what a tick costs
+  // (and allocates) is the core's alone.
+  bool Recording = true;
   int Left = 532, Top = 318, Width = 117, Height = 96;
   bool Layered = false;
   bool Visible = false;
@@ -160,7 +163,7 @@ class NullPlatform final : public Platform {
   // The primary monitor's work area when no MonitorList is set.
   Rect WorkArea();
   double DisplayScale() override { return Scale; }
-  std::vector<Monitor> Monitors() override;
+  const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -185,6 +188,8 @@ class NullPlatform final : public Platform {
 
  private:
   void Record(std::string call);
+  void Record(std::string_view name, int a);
+  std::vector<Monitor> monitors_;  // what Monitors last answered
 };
 
 }  // namespace wingabout

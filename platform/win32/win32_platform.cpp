@@ -513,7 +513,7 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 
 // Every monitor with its work area; the primary screen alone if the system
 // lists none.
-std::vector<Monitor> Win32Platform::Monitors() {
+const std::vector<Monitor>& Win32Platform::Monitors() {
   if (monitors_.empty()) monitors_ = ReadMonitors();
   return monitors_;
 }

@@ -41,7 +41,7 @@ class Win32Platform final : public Platform {
   // The primary monitor's work area, for a system that lists no monitors.
   Rect WorkArea();
   double DisplayScale() override;
-  std::vector<Monitor> Monitors() override;
+  const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void ShowMessage(std::string_view title, std::string_view text) override;

@@ -22,7 +22,7 @@ void X11Platform::WatchMonitors() {
 }
 
 // Every active monitor; read once per change, not once per step.
-std::vector<Monitor> X11Platform::Monitors() {
+const std::vector<Monitor>& X11Platform::Monitors() {
   if (monitors_) return *monitors_;
   std::vector<Monitor> randr;
   if (randrEvent_ >= 0 && display_ && !displayLost_) {

@@ -70,7 +70,7 @@ class X11Platform final : public Platform {
   // The work area the window manager announces (_NET_WORKAREA), or the screen.
   Rect WorkArea();
   double DisplayScale() override { return ScaleOfDpi(xftDpi_); }
-  std::vector<Monitor> Monitors() override;
+  const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override { deadline_.reset(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
