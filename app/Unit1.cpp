@@ -548,23 +548,23 @@ void TfrmMain::FollowSettings() {
 
 // The values go to the store, which leaves alone what it already holds. The
 // logon entry is made or removed only where StartUp changes (or none was
-// stored yet, or its last write failed), so a close never undoes what the
-// desktop's own start-up settings did to the entry.
+// stored yet), so a close never undoes what the desktop's own start-up
+// settings did to the entry. It goes before the StartUp value that records
+// it: a save cut short between the two (a failed write, a kill) leaves the
+// old value, and the next save makes both again.
 void TfrmMain::SaveSettings() {
   SettingsStore& store = platform_.Settings();
+  store.OpenKey();
+  KeyCloser closer(store);
   std::optional<bool> storedStartUp;
-  {
-    store.OpenKey();
-    KeyCloser closer(store);
-    if (store.ValueExists(StartUpReadName)) {
-      const ReadResult read = store.ReadBool(StartUpReadName);
-      if (read.Status == ReadStatus::Ok) storedStartUp = read.Value;
-    }
-    WriteValue(store, OnTopValue, pmiOnTop.Checked);
-    WriteValue(store, StartUpWriteName, pmiStartUp.Checked);
-    WriteValue(store, HideInFullScreenValue, HideInFullScreen);
+  if (store.ValueExists(StartUpReadName)) {
+    const ReadResult read = store.ReadBool(StartUpReadName);
+    if (read.Status == ReadStatus::Ok) storedStartUp = read.Value;
   }
-  if (storedStartUp != pmiStartUp.Checked || logonEntryOwed_) SaveLogonEntry();
+  WriteValue(store, OnTopValue, pmiOnTop.Checked);
+  if (storedStartUp != pmiStartUp.Checked) SaveLogonEntry();
+  WriteValue(store, StartUpWriteName, pmiStartUp.Checked);
+  WriteValue(store, HideInFullScreenValue, HideInFullScreen);
 }
 
 void TfrmMain::WriteValue(SettingsStore& store, std::string_view name, bool value) {
@@ -575,12 +575,9 @@ void TfrmMain::WriteValue(SettingsStore& store, std::string_view name, bool valu
 // way; it stays, so the desktop's start-up settings still list it.
 void TfrmMain::SaveLogonEntry() {
   SettingsStore& store = platform_.Settings();
-  logonEntryOwed_ = false;
   if (pmiStartUp.Checked) {
-    if (!store.WriteLogonEntry(platform_.ProgramPath())) {
-      logonEntryOwed_ = true;
+    if (!store.WriteLogonEntry(platform_.ProgramPath()))
       throw Error(FormatMessage(FailedToSetDataMessage, LogonEntryName));
-    }
   } else if (store.ReadLogonSwitch() != LogonSwitch::Off) {
     store.DeleteLogonEntry();
   }
@@ -592,12 +589,11 @@ void TfrmMain::SaveLogonEntry() {
 void TfrmMain::SaveClick(std::string_view name, bool value) {
   SettingsStore& store = platform_.Settings();
   StoreLock lock(store);
-  {
-    store.OpenKey();
-    KeyCloser closer(store);
-    WriteValue(store, name, value);
-  }
+  // StartUp's logon entry first, as at a close: the value records it.
   if (name == StartUpWriteName) SaveLogonEntry();
+  store.OpenKey();
+  KeyCloser closer(store);
+  WriteValue(store, name, value);
 }
 
 // ---------------------------------------------------------------------------

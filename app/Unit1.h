@@ -159,7 +159,6 @@ class TfrmMain {
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid
   bool menuOpen_ = false;              // inside TrackPopupMenu
-  bool logonEntryOwed_ = false;        // its last write failed: the next save tries again
   struct HeldReport {
     bool IsError;
     std::string Text;

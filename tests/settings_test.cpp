@@ -190,6 +190,27 @@ TEST(SeveralFlies, TheDesktopsStartUpSwitchStaysOffUntilTheUserTicksStartUp) {
   EXPECT_EQ(store.Find("Startup")->Number, 1u);
 }
 
+// A save cut short after the logon entry (a refused write, or the fly killed
+// there at the session's end) must not leave a StartUp value that claims an
+// entry no one made: the next fly's close makes both.
+TEST(SeveralFlies, ASaveCutShortAtTheLogonEntryIsRedoneByTheNextClose) {
+  NullSettings store;
+  {
+    Fly first(store);
+    store.FailLogonWrite = true;
+    first.form.Close();
+    EXPECT_EQ(first.platform.ErrorReports.size(), 1u);
+  }
+  EXPECT_FALSE(store.LogonEntry.has_value());
+  store.FailLogonWrite = false;
+  Fly second(store);
+  second.form.Close();
+  EXPECT_TRUE(second.platform.ErrorReports.empty());
+  EXPECT_TRUE(store.LogonEntry.has_value());
+  ASSERT_NE(store.Find("Startup"), nullptr);
+  EXPECT_EQ(store.Find("Startup")->Number, 1u);
+}
+
 TEST(SeveralFlies, AChoiceInOneSurvivesEveryOrderOfClosing) {
   for (const char* item : {"pmiStartUp", "pmiOnTop"}) {
     int order[] = {0, 1, 2};
@@ -342,7 +363,8 @@ TEST_F(FormFixture, ClicksAndTheCloseSaveUnderTheStoreLock) {
   platform.Store.Log.clear();
   platform.MenuChoice = "pmiStartUp";
   form->ContextMenu(0, 0);
-  EXPECT_EQ(platform.Store.Log, (std::vector<std::string>{"lock", "write Startup", "no logon entry", "unlock"}));
+  // The logon entry before the value that records it (see below).
+  EXPECT_EQ(platform.Store.Log, (std::vector<std::string>{"lock", "no logon entry", "write Startup", "unlock"}));
   platform.Store.Log.clear();
   form->Close();
   const std::vector<std::string>& log = platform.Store.Log;

@@ -182,7 +182,9 @@ done
 # rename. The next save must clear whatever the dead ones left.
 cfg=$work/kills
 mkdir -p "$cfg/wingabout"
-printf 'OnTop=1\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
+# No StartUp stored yet, so every close writes the autostart entry as well
+# (a close leaves an entry alone once StartUp is stored).
+printf 'OnTop=1\n' >"$cfg/wingabout/wingabout.conf"
 for i in $(seq 30); do
   start_fly "$cfg"
   fly_window "$FLY" >/dev/null || echo "  (kill $i: no window)"
