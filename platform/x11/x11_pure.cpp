@@ -245,16 +245,18 @@ constexpr std::string_view kMainGroup = "Desktop Entry";
 
 }  // namespace
 
+// As GLib reads an entry: a group given twice is one group, and of a key
+// given twice the last one counts.
 bool DesktopEntrySwitchedOff(std::string_view text) {
-  bool inMain = false;
+  bool inMain = false, hidden = false, disabled = false;
   for (const std::string& line : SplitLines(text)) {
     const EntryLine l = ParseEntryLine(line);
     if (l.Group) inMain = l.Name == kMainGroup;
     if (!inMain || !l.Key) continue;
-    if (l.Name == "Hidden" && IsTrue(l.Value)) return true;
-    if (l.Name == "X-GNOME-Autostart-enabled" && IsFalse(l.Value)) return true;
+    if (l.Name == "Hidden") hidden = IsTrue(l.Value);
+    if (l.Name == "X-GNOME-Autostart-enabled") disabled = IsFalse(l.Value);
   }
-  return false;
+  return hidden || disabled;
 }
 
 // Edits the lines in place; the text comes back unchanged, byte for byte,
@@ -263,14 +265,14 @@ std::string DesktopEntryPutRight(std::string_view text, std::string_view path) {
   const std::string exec = DesktopExecValue(path);
   const std::string tryExec = DesktopTryExecValue(path);
   std::vector<std::string> lines = SplitLines(text);
-  bool changed = false, inMain = false, seenMain = false, haveExec = false, haveTryExec = false;
-  std::size_t groupEnd = 0, execAt = 0;  // after the main group's last key; after its Exec
+  bool changed = false, inMain = false, haveExec = false, haveTryExec = false;
+  int mainGroups = 0;                    // how often the main group began so far
+  std::size_t groupEnd = 0, execAt = 0;  // after the first main group's last key; after its Exec
   for (std::size_t i = 0; i < lines.size();) {
     const EntryLine l = ParseEntryLine(lines[i]);
     if (l.Group) {
-      inMain = l.Name == kMainGroup && !seenMain;  // a repeated group is left alone
-      seenMain = seenMain || inMain;
-      if (inMain) groupEnd = i + 1;
+      inMain = l.Name == kMainGroup;
+      if (inMain && ++mainGroups == 1) groupEnd = i + 1;
     }
     if (!inMain || !l.Key) {
       ++i;
@@ -288,8 +290,8 @@ std::string DesktopEntryPutRight(std::string_view text, std::string_view path) {
                                              (l.Value[exec.size()] == ' ' || l.Value[exec.size()] == '\t'));
       drop = haveExec;
       if (!drop && !right) replace = "Exec=" + exec;
+      if (!drop) execAt = i + 1;
       haveExec = true;
-      execAt = i + 1;
     } else if (l.Name == "TryExec") {
       drop = haveTryExec;
       if (!drop && l.Value != tryExec) replace = "TryExec=" + tryExec;
@@ -305,14 +307,13 @@ std::string DesktopEntryPutRight(std::string_view text, std::string_view path) {
       lines[i] = *replace;
       changed = true;
     }
-    groupEnd = i + 1;
+    if (mainGroups == 1) groupEnd = i + 1;
     ++i;
   }
-  if (!seenMain) return DesktopEntryText(path);
+  if (mainGroups == 0) return DesktopEntryText(path);
   if (!haveExec) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(groupEnd), "Exec=" + exec);
-    execAt = groupEnd;
-    if (!haveTryExec) execAt = ++groupEnd;
+    execAt = groupEnd + 1;
     changed = true;
   }
   if (!haveTryExec) {

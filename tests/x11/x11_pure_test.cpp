@@ -278,6 +278,9 @@ TEST(DesktopEntrySwitch, ReadsTheMainGroupOnly) {
       {"key case matters", "[Desktop Entry]\nhidden=true\n", false},
       {"not a boolean", "[Desktop Entry]\nX-GNOME-Autostart-enabled=no\n", false},
       {"the group again", "[Desktop Entry]\nExec=w\n[Other]\n[Desktop Entry]\nHidden=true\n", true},
+      {"the last of a key counts", "[Desktop Entry]\nHidden=true\nHidden=false\n", false},
+      {"the last of a key counts, off", "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n"
+                                        "X-GNOME-Autostart-enabled=false\n", true},
       {"empty", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(DesktopEntrySwitchedOff(c.text), c.off) << c.what;
@@ -312,6 +315,9 @@ TEST(DesktopEntrySwitch, PutRightSwitchesOnAndKeepsEveryOtherLine) {
       {"already right: byte for byte, no final newline",
        "[Desktop Entry]\r\n" + exec + "\n" + tryExec + "\nHidden=false",
        "[Desktop Entry]\r\n" + exec + "\n" + tryExec + "\nHidden=false"},
+      {"the group given twice: both put right, one Exec",
+       "[Desktop Entry]\nExec=x\n[Other]\nHidden=true\n[Desktop Entry]\nHidden=true\nExec=y\n",
+       "[Desktop Entry]\n" + exec + "\n" + tryExec + "\n[Other]\nHidden=true\n[Desktop Entry]\n"},
       {"no main group: a new entry", "[Something]\nExec=x\n", DesktopEntryText("/usr/bin/wingabout")},
   };
   for (const Case& c : cases) {
