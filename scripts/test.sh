@@ -77,6 +77,7 @@ fi
 [ -x tests/e2e/x11/run.sh ] && run "e2e: Linux program on X11" tests/e2e/x11/run.sh
 [ -x tests/e2e/x11/fullscreen.sh ] && run "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
 [ -x tests/e2e/x11/robust.sh ] && run "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
+[ -x tests/e2e/x11/neighbour.sh ] && run "e2e: Linux program as a good neighbour (odd settings files, the desktop's start-up switch)" tests/e2e/x11/neighbour.sh
 [ -x tests/e2e/x11/dpi.sh ] && run "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
 [ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
