@@ -15,8 +15,9 @@ namespace wingabout::x11 {
 // absolute, and a store on an empty folder reads nothing and writes nothing.
 std::string ConfigHome();
 
-// The file in the settings folder whose flock keeps the flies in turn.
-inline constexpr std::string_view kLockFileName = ".wingabout.lock";
+// The file in the settings folder whose flock keeps the flies in turn. Not
+// named like a save's temporaries (".wingabout.conf.*"), which a save tidies.
+inline constexpr std::string_view kLockFileName = ".lock";
 
 // Replaces the file at `path` with `text` so that readers (and a crash) see
 // either the old file or the new one, never a torn one: a unique temporary in
