@@ -83,6 +83,8 @@ here=$root/tests/e2e/wayland
 FRAMES_DIR=$root/resources/frames
 bindir=$(keep_outside "$(dirname "$BIN")") || { echo "FAIL [$comp] binary under /tmp: bind refused"; echo "0 passed, 1 failed"; exit 1; }
 BIN=$bindir/$(basename "$BIN")
+# A working folder under /tmp is hidden too, and tools that go back to it fail.
+case $PWD/ in /tmp/*) cd / ;; esac
 mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL [$comp] private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
 work=$(mktemp -d /tmp/wingabout-wl.XXXXXX)
 chmod 0755 "$work"
