@@ -30,7 +30,7 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
 
 # Running the fly, and filming it on a virtual display when there is no
 # display (scripts/run.sh): no Wine, no i386.
-run_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick)
+run_pkgs=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick)
 # The .deb, the installer and the zip (scripts/package.sh).
 # CPack reads the program with file(1) before dpkg-shlibdeps.
 package_pkgs=(dpkg-dev file nsis)

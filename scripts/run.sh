@@ -27,7 +27,12 @@ mkdir -p "$out"
 tmp=$(mktemp -d /tmp/wingabout-run.XXXXXX)
 n=77
 while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+# With a cookie of its own: without one any local user could connect to the
+# display, watch it and type into it. Only this script's clients hold it.
+export XAUTHORITY=$tmp/Xauthority
+: >"$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add ":$n" . "$(mcookie)"
+Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset -auth "$XAUTHORITY" >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
 fly=
 cleanup() {
@@ -39,6 +44,7 @@ cleanup() {
 trap cleanup EXIT
 export DISPLAY=":$n"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit 1; }
 xsetroot -solid '#3070b0'
 xdotool mousemove 0 0
 

@@ -88,6 +88,8 @@ suite "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 suite "e2e: Linux program on X11" tests/e2e/x11/run.sh
 suite "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
 suite "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
+suite "e2e: Linux program as a good neighbour (odd settings files, the desktop's start-up switch)" \
+  tests/e2e/x11/neighbour.sh
 suite "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
 suite "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
 suite "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh

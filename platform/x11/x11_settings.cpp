@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -34,17 +35,33 @@ std::string DirOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Reads a whole file. 1 read, 0 absent, -1 present but unreadable.
+// The most a settings file or an autostart entry is read to: ours hold a
+// few short lines, an entry with every translation of its name a few KiB.
+// Anything longer is not one of them (a link to /dev/zero, a log file put
+// there by mistake) and is not worth the memory of every fly.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+// Reads a whole file. 1 read, 0 absent, -1 present but unreadable. Regular
+// files only: O_NONBLOCK keeps a FIFO (or a device) put in the file's place
+// from blocking the open, which SA_RESTART would restart after SIGTERM, so
+// the fly could neither save nor end; O_NOCTTY keeps a terminal there from
+// becoming ours.
 int ReadFile(const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : -1;
   out.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxFileBytes)) {
+    close(fd);
+    return -1;
+  }
   char buf[4096];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    if (n < 0 || out.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {  // it grew since the fstat
       close(fd);
+      out.clear();
       return -1;
     }
     if (n == 0) break;
@@ -78,17 +95,37 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// This host's name, as it goes into the names of our temporary files.
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
 // Removes the temporary files for `base` in `dir` whose writer no longer runs:
-// a save killed between its temporary and its rename leaves one behind.
-// Our own process writes one at a time, so any of ours found now is stale.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+// a save killed between its temporary and its rename leaves one behind. Only
+// this host's: a home shared over the network is written by flies of other
+// hosts too, whose pids cannot be asked here. Our own process writes one at a
+// time, so any of ours found now is stale. The names of earlier versions do
+// not say their host: such a file goes only when its pid runs no more here
+// and it is a minute old, far longer than any save takes.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base, const std::string& host) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   const long self = static_cast<long>(getpid());
+  const std::string ownHost = TempFileHost(host);
+  const time_t now = time(nullptr);
   while (const dirent* e = readdir(d)) {
-    const std::optional<long> owner = TempFileOwner(e->d_name, base);
+    const std::optional<TempFileWriter> owner = TempFileOwner(e->d_name, base);
     if (!owner) continue;
-    const bool gone = *owner == self || (kill(static_cast<pid_t>(*owner), 0) != 0 && errno == ESRCH);
+    const bool dead = owner->Pid == self || (kill(static_cast<pid_t>(owner->Pid), 0) != 0 && errno == ESRCH);
+    bool gone = false;
+    if (owner->Host == ownHost) {
+      gone = dead;
+    } else if (owner->Host.empty() && dead) {
+      struct stat st {};
+      gone = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && now - st.st_mtime > 60;
+    }
     if (gone) unlinkat(dirfd(d), e->d_name, 0);
   }
   closedir(d);
@@ -110,31 +147,38 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-// Falls back to the password database when HOME is unset.
+// Only absolute homes count: the fly is started from anywhere.
 std::string ConfigHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* pw = getpwuid(getuid());
-    home = pw ? pw->pw_dir : nullptr;
-  }
-  return std::string(home ? home : "") + "/.config";
+  const passwd* pw = getpwuid(getuid());
+  return ConfigHomeFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), pw ? pw->pw_dir : nullptr);
 }
 
-// Through links to the real file; a temporary beside it named for our pid,
-// with the old file's mode; fsync, rename, fsync of the folder.
+// Through links to the real file; a temporary beside it named for our host
+// and pid, with the old file's mode; fsync, rename, fsync of the folder.
 bool WriteFileAtomically(const std::string& path, std::string_view text) {
   const std::string target = ResolveLinks(path);
   if (target.empty()) return false;
   const std::string dir = DirOf(target);
-  if (!MakeDirs(dir)) return false;
+  if (target == path) {
+    if (!MakeDirs(dir)) return false;
+  } else {
+    // A dangling link: its target's own folder is made where the folder
+    // above it is there, never a chain of folders wherever the link points.
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) {
+      if (stat(DirOf(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+      if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    } else if (!S_ISDIR(st.st_mode)) {
+      return false;
+    }
+  }
   const std::string base = target.substr(dir.size() + 1);
-  RemoveStaleTemporaries(dir, base);
+  const std::string host = HostName();
+  RemoveStaleTemporaries(dir, base, host);
 
   struct stat old {};
   const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-  std::string tmp = dir + "/" + TempFilePrefix(base, static_cast<long>(getpid())) + "XXXXXX";
+  std::string tmp = dir + "/" + TempFilePrefix(base, host, static_cast<long>(getpid())) + "XXXXXX";
   const int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
@@ -158,19 +202,22 @@ FileSettings::FileSettings(std::string configHome, int lockWaitMs)
 
 FileSettings::~FileSettings() { Unlock(); }
 
-std::string FileSettings::SettingsPath() const { return home_ + "/wingabout/wingabout.conf"; }
-std::string FileSettings::LogonEntryPath() const { return home_ + "/autostart/wingabout.desktop"; }
+// No paths at all without a config folder: nothing is read or written.
+std::string FileSettings::SettingsPath() const { return home_.empty() ? "" : home_ + "/wingabout/wingabout.conf"; }
+std::string FileSettings::LogonEntryPath() const {
+  return home_.empty() ? "" : home_ + "/autostart/wingabout.desktop";
+}
 
 // Reads the file afresh: another fly may have written it since.
 bool FileSettings::OpenKey() {
   lines_.clear();
+  text_.clear();
   readable_ = true;
-  open_ = MakeDirs(DirOf(SettingsPath()));
+  open_ = !home_.empty() && MakeDirs(DirOf(SettingsPath()));
   if (!open_) return false;
-  std::string text;
-  const int got = ReadFile(SettingsPath(), text);
+  const int got = ReadFile(SettingsPath(), text_);
   if (got < 0) readable_ = false;
-  if (got > 0) lines_ = SplitLines(text);
+  if (got > 0) lines_ = SplitLines(text_);
   return true;
 }
 
@@ -191,35 +238,72 @@ ReadResult FileSettings::ReadBool(std::string_view name) {
   return {ReadStatus::Ok, *value};
 }
 
-// Writes the whole file at once, so each value lands atomically.
+// Writes the whole file at once, so each value lands atomically. A file that
+// would come out as it is stays untouched, folder and all: one that is
+// read-only on purpose (a link into a managed store, an immutable file, a
+// read-only mount) then closes without a failure.
 bool FileSettings::WriteBool(std::string_view name, bool value) {
   if (!open_ || !readable_) return false;
   std::vector<std::string> next = lines_;
   SetSetting(next, name, value ? "1" : "0");
-  if (!WriteFileAtomically(SettingsPath(), JoinLines(next))) return false;
+  std::string text = JoinLines(next);
+  if (text == text_) return true;
+  if (!WriteFileAtomically(SettingsPath(), text)) return false;
   lines_ = std::move(next);
+  text_ = std::move(text);
   return true;
 }
 
 void FileSettings::CloseKey() {
   open_ = false;
   lines_.clear();
+  text_.clear();
 }
 
+// An entry that is there is put right in place, keeping what the user or the
+// desktop added. One that cannot be read is not replaced blindly, and a path
+// a desktop entry cannot hold is not written into one.
 bool FileSettings::WriteLogonEntry(std::string_view programPath) {
-  return WriteFileAtomically(LogonEntryPath(), DesktopEntryText(programPath));
+  if (home_.empty() || !DesktopEntryTakes(programPath)) return false;
+  std::string old;
+  const int got = ReadFile(LogonEntryPath(), old);
+  if (got < 0) return false;
+  const std::string text = got > 0 ? DesktopEntryPutRight(old, programPath) : DesktopEntryText(programPath);
+  if (got > 0 && text == old) return true;
+  return WriteFileAtomically(LogonEntryPath(), text);
 }
 
-void FileSettings::DeleteLogonEntry() { unlink(LogonEntryPath().c_str()); }
+// An entry that cannot be read is there, and nothing says it is off.
+LogonSwitch FileSettings::ReadLogonSwitch() {
+  std::string text;
+  const int got = ReadFile(LogonEntryPath(), text);
+  if (got == 0) return LogonSwitch::Absent;
+  return got > 0 && DesktopEntrySwitchedOff(text) ? LogonSwitch::Off : LogonSwitch::On;
+}
 
-// Tries without blocking, every 10 ms: a fly stopped while it held the lock
-// must not keep another from closing at the session's end.
+void FileSettings::DeleteLogonEntry() {
+  if (!home_.empty()) unlink(LogonEntryPath().c_str());
+}
+
+// A lock file rather than the folder itself: on NFS a folder cannot be
+// locked, while Linux's NFS client carries a flock on a file to the server as
+// a byte-range lock, so flies of several hosts sharing the home still take
+// turns. Tries without blocking, every 10 ms: a fly stopped while it held the
+// lock must not keep another from closing at the session's end.
 bool FileSettings::Lock() {
-  if (lockFd_ >= 0) return false;
+  if (lockFd_ >= 0 || home_.empty()) return false;
   const std::string dir = DirOf(SettingsPath());
   if (!MakeDirs(dir)) return false;
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string path = dir + "/" + std::string(kLockFileName);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  // A folder that is read-only on purpose may still hold the lock file.
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
   for (int waited = 0;; waited += 10) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       lockFd_ = fd;

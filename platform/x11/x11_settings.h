@@ -10,8 +10,14 @@
 
 namespace wingabout::x11 {
 
-// $XDG_CONFIG_HOME when set to an absolute path, else ~/.config.
+// $XDG_CONFIG_HOME when set to an absolute path, else ~/.config of an
+// absolute $HOME or else of the password database's home; empty when none is
+// absolute, and a store on an empty folder reads nothing and writes nothing.
 std::string ConfigHome();
+
+// The file in the settings folder whose flock keeps the flies in turn. Not
+// named like a save's temporaries (".wingabout.conf.*"), which a save tidies.
+inline constexpr std::string_view kLockFileName = ".lock";
 
 // Replaces the file at `path` with `text` so that readers (and a crash) see
 // either the old file or the new one, never a torn one: a unique temporary in
@@ -34,9 +40,9 @@ class FileSettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
-  LogonSwitch ReadLogonSwitch() override { return LogonSwitch::Absent; }
-  // An exclusive flock on the settings folder, which every fly of the user
-  // shares; the kernel lets go of it when a holder dies.
+  LogonSwitch ReadLogonSwitch() override;
+  // An exclusive flock on a lock file in the settings folder, which every fly
+  // of the user shares; the kernel lets go of it when a holder dies.
   bool Lock() override;
   void Unlock() override;
 
@@ -46,10 +52,11 @@ class FileSettings final : public SettingsStore {
  private:
   std::string home_;
   int lockWaitMs_;
-  int lockFd_ = -1;  // the settings folder, open while locked
+  int lockFd_ = -1;  // the lock file, open while locked
   bool open_ = false;
   bool readable_ = true;            // false when the file exists but cannot be read
   std::vector<std::string> lines_;  // the file as last read or written
+  std::string text_;                // the same, as its bytes
 };
 
 }  // namespace wingabout::x11

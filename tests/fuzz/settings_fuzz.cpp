@@ -1,8 +1,11 @@
-// Fuzz target: the settings file's parser. Whatever the file holds, reading
-// and rewriting it keeps its other lines and leaves exactly the value written.
+// Fuzz target: the settings file's parser and the autostart entry's. Whatever
+// the file holds, reading and rewriting it keeps its other lines and leaves
+// exactly the value written; an entry put right is switched on, starts the
+// program, and stays as it is when put right again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What was written reads back the same from the file's text.
   const std::vector<std::string> again = SplitLines(JoinLines(lines));
   if (FindSetting(again, "OnTop") != std::optional<std::string>("1")) std::abort();
+
+  // The same bytes as an autostart entry.
+  constexpr std::string_view kProgram = "/opt/my apps/wingabout";
+  const std::string entry = DesktopEntryPutRight(text, kProgram);
+  if (DesktopEntrySwitchedOff(entry)) std::abort();
+  if (DesktopEntryPutRight(entry, kProgram) != entry) std::abort();
+  // The same bytes as a host name: a temporary's name reads back its writer.
+  const std::string prefix = TempFilePrefix("wingabout.conf", text.substr(0, 64), 4242);
+  const auto owner = TempFileOwner(prefix + "Ab12Cd", "wingabout.conf");
+  if (!owner || owner->Pid != 4242 || owner->Host != TempFileHost(text.substr(0, 64))) std::abort();
   return 0;
 }

@@ -10,7 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -236,6 +241,9 @@ TEST_F(FileSettingsTest, ModeIsKeptAndNewFilesFollowTheUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Temporaries of this host whose writer is gone go; another host's stay, as
+// its pids mean nothing here; an earlier version's, which name no host, go
+// once their pid is gone here and they are old enough never to be a live save.
 TEST_F(FileSettingsTest, TemporariesOfDeadWritersGoAtTheNextSave) {
   const std::string dir = home_ + "/wingabout";
   Write(dir + "/wingabout.conf", "OnTop=1\n");
@@ -244,19 +252,34 @@ TEST_F(FileSettingsTest, TemporariesOfDeadWritersGoAtTheNextSave) {
   if (child == 0) _exit(0);
   int status = 0;
   waitpid(child, &status, 0);
-  const std::string dead = dir + "/" + TempFilePrefix("wingabout.conf", child) + "a1b2c3";
-  const std::string mine = dir + "/" + TempFilePrefix("wingabout.conf", getpid()) + "zzzzzz";
-  const std::string parent = dir + "/" + TempFilePrefix("wingabout.conf", getppid()) + "q1q1q1";  // alive
-  const std::string other = dir + "/.other.conf." + std::to_string(child) + ".a1b2c3";             // not ours
-  for (const std::string& f : {dead, mine, parent, other}) Write(f, "partial");
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string base = "wingabout.conf";
+  struct Case {
+    const char* what;
+    std::string name;
+    bool old;  // its time set two minutes back
+    bool stays;
+  };
+  const Case cases[] = {
+      {"this host, dead pid", TempFilePrefix(base, host, child) + "a1b2c3", false, false},
+      {"this host, our own pid", TempFilePrefix(base, host, getpid()) + "zzzzzz", false, false},
+      {"this host, live pid", TempFilePrefix(base, host, getppid()) + "q1q1q1", false, true},
+      {"another host, pid dead here", TempFilePrefix(base, "elsewhere", child) + "a1b2c3", true, true},
+      {"old naming, dead pid, old", "." + base + "." + std::to_string(child) + ".o1o1o1", true, false},
+      {"old naming, dead pid, fresh", "." + base + "." + std::to_string(child) + ".f1f1f1", false, true},
+      {"old naming, live pid, old", "." + base + "." + std::to_string(getppid()) + ".l1l1l1", true, true},
+      {"not ours", ".other.conf." + std::to_string(child) + ".a1b2c3", true, true},
+  };
+  for (const Case& c : cases) {
+    Write(dir + "/" + c.name, "partial");
+    if (c.old) fs::last_write_time(dir + "/" + c.name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  }
   FileSettings store(home_);
   ASSERT_TRUE(store.OpenKey());
   EXPECT_TRUE(store.WriteBool("OnTop", false));
   store.CloseKey();
-  EXPECT_FALSE(fs::exists(dead));
-  EXPECT_FALSE(fs::exists(mine));
-  EXPECT_TRUE(fs::exists(parent));
-  EXPECT_TRUE(fs::exists(other));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), c.stays) << c.what;
 }
 
 TEST_F(FileSettingsTest, FailedWriteLeavesNoTemporary) {
@@ -277,27 +300,7 @@ TEST_F(FileSettingsTest, FailedWriteLeavesNoTemporary) {
   EXPECT_EQ(Leftovers(home_), 0);
 }
 
-TEST(TempFileNames, OwnerIsReadBackOnlyFromOurNames) {
-  EXPECT_EQ(TempFilePrefix("wingabout.conf", 4242), ".wingabout.conf.4242.");
-  struct Case {
-    const char* name;
-    std::optional<long> owner;
-  };
-  const Case cases[] = {{".wingabout.conf.4242.Ab12Cd", 4242},
-                        {".wingabout.conf.1.xxxxxx", 1},
-                        {"wingabout.conf", std::nullopt},
-                        {".wingabout.conf.4242.Ab12C", std::nullopt},     // five characters
-                        {".wingabout.conf.4242.Ab12Cde", std::nullopt},   // seven
-                        {".wingabout.conf..Ab12Cd", std::nullopt},        // no pid
-                        {".wingabout.conf.0.Ab12Cd", std::nullopt},
-                        {".wingabout.conf.42a.Ab12Cd", std::nullopt},
-                        {".wingabout.conf.1234567890.Ab12Cd", std::nullopt},  // no such pid
-                        {".wingabout.desktop.4242.Ab12Cd", std::nullopt},     // another file's
-                        {".wingabout.conf4242.Ab12Cd", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(TempFileOwner(c.name, "wingabout.conf"), c.owner) << c.name;
-}
-
-TEST(ConfigHome, FollowsXdgThenHome) {
+TEST(ConfigHome, FollowsXdgThenAnAbsoluteHome) {
   const char* savedXdg = getenv("XDG_CONFIG_HOME");
   const char* savedHome = getenv("HOME");
   const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
@@ -308,8 +311,186 @@ TEST(ConfigHome, FollowsXdgThenHome) {
   EXPECT_EQ(ConfigHome(), "/home/someone/.config");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(ConfigHome(), "/home/someone/.config");
+  // A relative HOME would put the settings below wherever the fly started.
+  setenv("HOME", "relative", 1);
+  EXPECT_NE(ConfigHome().rfind("relative", 0), 0u);
+  EXPECT_TRUE(ConfigHome().empty() || ConfigHome().front() == '/') << ConfigHome();
   if (savedXdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
   if (savedHome) setenv("HOME", home.c_str(), 1); else unsetenv("HOME");
+}
+
+// No absolute folder to keep them in: defaults, and nothing written anywhere.
+TEST_F(FileSettingsTest, NoConfigFolderReadsNothingAndWritesNothing) {
+  ASSERT_EQ(chdir(home_.c_str()), 0);
+  FileSettings store("");
+  EXPECT_FALSE(store.OpenKey());
+  EXPECT_FALSE(store.ValueExists("OnTop"));
+  EXPECT_FALSE(store.WriteBool("OnTop", true));
+  store.CloseKey();
+  EXPECT_FALSE(store.WriteLogonEntry("/usr/bin/wingabout"));
+  EXPECT_EQ(store.ReadLogonSwitch(), LogonSwitch::Absent);
+  EXPECT_FALSE(store.Lock());
+  store.DeleteLogonEntry();
+  EXPECT_TRUE(fs::is_empty(home_));
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+// What may lie where the settings file goes. None may block the fly or fill
+// its memory: each reads as there but unreadable, which the fly reports and
+// then goes on with its defaults.
+TEST_F(FileSettingsTest, OnlyARegularFileOfSensibleSizeIsRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a link to a terminal", [](const std::string& p) { fs::create_symlink("/dev/tty", p); }},
+      {"a directory", [](const std::string& p) { fs::create_directories(p); }},
+      {"a file of 1 MiB", [](const std::string& p) { std::ofstream(p) << "OnTop=1\n" << std::string(1 << 20, '#'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSettings store(home_);
+    fs::create_directories(home_ + "/wingabout");
+    c.make(store.SettingsPath());
+    alarm(10);  // a blocking open fails the test instead of hanging it
+    ASSERT_TRUE(store.OpenKey());
+    alarm(0);
+    EXPECT_TRUE(store.ValueExists("OnTop"));
+    EXPECT_EQ(store.ReadBool("OnTop").Status, ReadStatus::GetFailed);
+    EXPECT_FALSE(store.WriteBool("OnTop", true)) << "never replaced by defaults";
+    store.CloseKey();
+    // The same for the autostart entry: there, but not to be put right blindly.
+    fs::create_directories(home_ + "/autostart");
+    c.make(store.LogonEntryPath());
+    alarm(10);
+    EXPECT_EQ(store.ReadLogonSwitch(), LogonSwitch::On);
+    EXPECT_FALSE(store.WriteLogonEntry("/usr/bin/wingabout"));
+    alarm(0);
+    fs::remove_all(home_ + "/wingabout");
+    fs::remove_all(home_ + "/autostart");
+  }
+  FileSettings store(home_);
+  Write(store.SettingsPath(), "OnTop=0\n" + std::string(60 * 1024, '#') + "\n");
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_EQ(store.ReadBool("OnTop").Status, ReadStatus::Ok) << "60 KiB is still read";
+  store.CloseKey();
+}
+
+// A save that changes nothing touches nothing: a settings file read-only on
+// purpose closes without a failure, and the folder is not even tidied.
+TEST_F(FileSettingsTest, AnUnchangedFileIsNotWritten) {
+  FileSettings store(home_);
+  Write(store.SettingsPath(), "# mine\nOnTop=1\nStartup=0\n");
+  const pid_t child = fork();  // a pid that runs no more
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string stale = home_ + "/wingabout/" + TempFilePrefix("wingabout.conf", host, child) + "aaaaaa";
+  Write(stale, "x");
+  const auto inode = [&] {
+    struct stat st {};
+    stat(store.SettingsPath().c_str(), &st);
+    return st.st_ino;
+  };
+  const auto before = inode();
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_TRUE(store.WriteBool("OnTop", true));
+  EXPECT_TRUE(store.WriteBool("Startup", false));
+  store.CloseKey();
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(Read(store.SettingsPath()), "# mine\nOnTop=1\nStartup=0\n");
+  EXPECT_TRUE(fs::exists(stale));
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_TRUE(store.WriteBool("OnTop", false));
+  store.CloseKey();
+  EXPECT_NE(inode(), before) << "a change is written";
+  EXPECT_FALSE(fs::exists(stale)) << "and the folder tidied";
+}
+
+TEST_F(FileSettingsTest, LogonSwitchFollowsTheDesktopsOwnSwitch) {
+  FileSettings store(home_);
+  EXPECT_EQ(store.ReadLogonSwitch(), LogonSwitch::Absent);
+  struct Case {
+    const char* text;
+    LogonSwitch want;
+  };
+  const Case cases[] = {{"[Desktop Entry]\nExec=w\n", LogonSwitch::On},
+                        {"[Desktop Entry]\nExec=w\nHidden=true\n", LogonSwitch::Off},
+                        {"[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n", LogonSwitch::Off},
+                        {"[Desktop Entry]\nExec=w\n[Desktop Action a]\nHidden=true\n", LogonSwitch::On},
+                        {"", LogonSwitch::On}};
+  for (const Case& c : cases) {
+    Write(store.LogonEntryPath(), c.text);
+    EXPECT_EQ(store.ReadLogonSwitch(), c.want) << c.text;
+  }
+}
+
+// An entry switched off by the desktop is switched on in place; one already
+// right is not written again.
+TEST_F(FileSettingsTest, LogonEntryIsPutRightInPlace) {
+  FileSettings store(home_);
+  Write(store.LogonEntryPath(),
+        "[Desktop Entry]\nType=Application\nName=Wingabout\nName[fr]=Mouche\nExec=\"/old/wingabout\"\n"
+        "X-GNOME-Autostart-enabled=false\nX-GNOME-Autostart-Delay=5\nHidden=true\n");
+  ASSERT_TRUE(store.WriteLogonEntry("/usr/bin/wingabout"));
+  EXPECT_EQ(Read(store.LogonEntryPath()),
+            "[Desktop Entry]\nType=Application\nName=Wingabout\nName[fr]=Mouche\nExec=\"/usr/bin/wingabout\"\n"
+            "TryExec=/usr/bin/wingabout\nX-GNOME-Autostart-enabled=true\nX-GNOME-Autostart-Delay=5\n");
+  EXPECT_EQ(store.ReadLogonSwitch(), LogonSwitch::On);
+  struct stat before {}, after {};
+  stat(store.LogonEntryPath().c_str(), &before);
+  ASSERT_TRUE(store.WriteLogonEntry("/usr/bin/wingabout"));
+  stat(store.LogonEntryPath().c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "already right: not written";
+  EXPECT_EQ(Leftovers(home_ + "/autostart"), 0);
+}
+
+// A desktop entry is UTF-8: a path that is not cannot be written into one.
+TEST_F(FileSettingsTest, LogonEntryRefusesAPathItCannotHold) {
+  FileSettings store(home_);
+  EXPECT_FALSE(store.WriteLogonEntry("/opt/m\xFC" "cke/wingabout"));
+  EXPECT_FALSE(fs::exists(store.LogonEntryPath()));
+  Write(store.LogonEntryPath(), "[Desktop Entry]\nExec=x\n");
+  EXPECT_FALSE(store.WriteLogonEntry("/opt/a\x01/wingabout"));
+  EXPECT_EQ(Read(store.LogonEntryPath()), "[Desktop Entry]\nExec=x\n");
+}
+
+// The lock is a file's: on NFS a folder cannot be locked at all.
+TEST_F(FileSettingsTest, TheLockIsTakenOnALockFileInTheFolder) {
+  FileSettings store(home_, 30);
+  ASSERT_TRUE(store.Lock());
+  const std::string lockFile = home_ + "/wingabout/" + std::string(kLockFileName);
+  struct stat st {};
+  ASSERT_EQ(stat(lockFile.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  const int other = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "held on the file";
+  store.Unlock();
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(store.Lock()) << "another holder of the file keeps us out";
+  close(other);
+  EXPECT_TRUE(store.Lock());
+  store.Unlock();
+  // The lock file never reads as a change of the settings or their temporaries.
+  EXPECT_FALSE(fs::exists(store.SettingsPath()));
+}
+
+// A dangling link may point anywhere: its target's own folder is made, never
+// a chain of them.
+TEST_F(FileSettingsTest, DanglingLinkMakesAtMostItsTargetsOwnFolder) {
+  fs::create_directories(home_ + "/cfg");
+  fs::create_symlink(home_ + "/store/wingabout.conf", home_ + "/cfg/one.conf");
+  ASSERT_TRUE(WriteFileAtomically(home_ + "/cfg/one.conf", "x\n"));
+  EXPECT_EQ(Read(home_ + "/store/wingabout.conf"), "x\n");
+  fs::create_symlink(home_ + "/deep/er/still/wingabout.conf", home_ + "/cfg/two.conf");
+  EXPECT_FALSE(WriteFileAtomically(home_ + "/cfg/two.conf", "x\n"));
+  EXPECT_FALSE(fs::exists(home_ + "/deep"));
+  EXPECT_TRUE(fs::is_symlink(home_ + "/cfg/two.conf"));
 }
 
 }  // namespace

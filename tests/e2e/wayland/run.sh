@@ -9,7 +9,8 @@
 #
 # Each compositor runs inside its own mount, network and process namespace
 # with a private /tmp (they all want X display :0 or the first free one); the
-# namespace's first process is this script, so nothing outlives it.
+# namespace's first process is this script, so nothing outlives it. A clone
+# (or a binary) under /tmp works too: it is bound elsewhere first.
 # Prints one line per check and ends with "N passed, M failed"; exits
 # non-zero on any failure. With CI=true missing tools are a failure.
 set -uo pipefail
@@ -66,6 +67,24 @@ fi
 # --- inside the namespace ----------------------------------------------------------
 comp=$WINGABOUT_WL_INNER
 BIN=$WINGABOUT_BIN
+# The private /tmp hides whatever lies below the real one: a checkout or a
+# binary there is first bound to a folder beside the results, outside /tmp
+# (the binding ends with the namespace).
+keep_outside() {  # path -> where it is seen once /tmp is private
+  local to
+  case $1/ in
+    /tmp/*)
+      to=$(mktemp -d "$WINGABOUT_WL_RESULTS/keep.XXXXXX") && mount --bind "$1" "$to" && echo "$to" ;;
+    *) echo "$1" ;;
+  esac
+}
+root=$(keep_outside "$root") || { echo "FAIL [$comp] checkout under /tmp: bind refused"; echo "0 passed, 1 failed"; exit 1; }
+here=$root/tests/e2e/wayland
+FRAMES_DIR=$root/resources/frames
+bindir=$(keep_outside "$(dirname "$BIN")") || { echo "FAIL [$comp] binary under /tmp: bind refused"; echo "0 passed, 1 failed"; exit 1; }
+BIN=$bindir/$(basename "$BIN")
+# A working folder under /tmp is hidden too, and tools that go back to it fail.
+case $PWD/ in /tmp/*) cd / ;; esac
 mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL [$comp] private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
 work=$(mktemp -d /tmp/wingabout-wl.XXXXXX)
 chmod 0755 "$work"

@@ -1,5 +1,5 @@
 # Shared by the X11 and Wayland suites: finding a window of ours and reading
-# its place. Sourced, not run.
+# its place, and driving the fly's menu. Sourced, not run.
 
 # The first window of a process with that instance name ("fly", "menu",
 # "message"); waits up to tries tenths of a second.
@@ -22,3 +22,47 @@ geometry() {  # window -> GX GY GW GH
 }
 
 position() { geometry "$1"; echo "$GX,$GY"; }
+
+# Puts the pointer on the fly's body until it stands still under it.
+freeze() {  # window
+  local before
+  for _ in $(seq 8); do
+    geometry "$1"
+    before="$GX,$GY"
+    xdotool mousemove $((GX + 30)) $((GY + 30))
+    sleep 0.15
+    geometry "$1"
+    [ "$GX,$GY" = "$before" ] && return 0
+  done
+  return 1
+}
+
+# Right-clicks the fly and clicks one item of its menu, by the fixed layout:
+# 3 pixels of frame, items 22 high, separators 9; About, -, OnTop, StartUp, ...
+menu_click() {  # window pid item
+  local menu y
+  freeze "$1" || return 1
+  # Three flies start on one spot; the click must reach this one. Flies
+  # never restack over each other, so a raised fly stays on top.
+  xdotool windowraise "$1"
+  sleep 0.1
+  xdotool click 3
+  menu=$(find_window "$2" menu 30) || return 1
+  geometry "$menu"
+  case $3 in
+    ontop) y=$((3 + 22 + 9 + 11)) ;;
+    startup) y=$((3 + 22 + 9 + 22 + 11)) ;;
+  esac
+  xdotool mousemove $((GX + 40)) $((GY + y))
+  sleep 0.1
+  xdotool click 1
+  xdotool mousemove 0 0
+  for _ in $(seq 20); do
+    [ -z "$(xdotool search --all --pid "$2" --classname '^menu$' 2>/dev/null)" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Whether the WM keeps that fly's window in the above layer.
+above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }

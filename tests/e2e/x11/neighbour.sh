@@ -1,0 +1,311 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program as a neighbour of the desktop and of
+# the user's own arrangements: something else than a file where the settings
+# go, an autostart entry the desktop's start-up settings switched off, a
+# settings file that is read-only on purpose, and a settings folder removed
+# and made again under running flies. On Xvfb with openbox, whose
+# _NET_WM_STATE on a managed window shows OnTop from outside.
+#
+#   tests/e2e/x11/neighbour.sh      WINGABOUT_BIN defaults to build/linux/wingabout
+#
+# Prints one line per check and ends with "N passed, M failed"; exits
+# non-zero on any failure. With CI=true missing tools are a failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
+
+passed=0
+failed=0
+work=$(mktemp -d /tmp/wingabout-neighbour.XXXXXX)
+tag="neighbour$$"
+bg_pids=()
+
+pass() { passed=$((passed + 1)); echo "PASS $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+
+missing=()
+for tool in Xvfb xdotool xwininfo xprop xdpyinfo openbox pgrep cmp stat; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+# Root is not stopped by mode bits: a read-only bind mount in a mount
+# namespace of the fly's own stands in for a read-only file.
+[ "$(id -u)" = 0 ] && { command -v unshare >/dev/null 2>&1 || missing+=(unshare); }
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
+  if [ "${CI:-}" = true ]; then failed=1; fi
+  finish
+fi
+[ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
+BIN=$(readlink -f "$BIN")
+
+# --- processes ---------------------------------------------------------------
+. "$here/flies.sh"    # our_flies
+. "$here/windows.sh"  # find_window, geometry, freeze, menu_click, above
+# Its own clean-up: flies left at the end are killed outright, not closed.
+cleanup() {
+  local p
+  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the display ---------------------------------------------------------------
+n=150
+for _ in $(seq 20); do
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+  n=$((n + 1))  # lost a race for that number
+done
+bg_pids+=("$xpid")
+export DISPLAY=":$n"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+bg_pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xdotool mousemove 0 0
+
+# --- the flies --------------------------------------------------------------------
+# Starts a fly on a settings folder, through an optional wrapper command. Sets
+# FLY, and ERR: the file that gets its stderr. A fly never needs a gigabyte:
+# the limit turns one that reads without end into a quick failure, not a
+# machine out of memory.
+nflies=0
+start_fly() {  # config-home [wrapper...]
+  local cfg=$1
+  shift
+  nflies=$((nflies + 1))
+  ERR=$work/err.$nflies
+  (ulimit -v 1048576; XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag exec "$@" "$BIN") 2>"$ERR" &
+  FLY=$!
+}
+
+# Waits for a fly of this shell to end; RC is its exit code (124: still
+# running), MS how long it took in milliseconds.
+wait_exit() {  # pid seconds
+  local t0
+  t0=$(date +%s%3N)
+  RC=124
+  for _ in $(seq $(($2 * 50))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      RC=$?
+      break
+    fi
+    sleep 0.02
+  done
+  MS=$(($(date +%s%3N) - t0))
+}
+
+# Closes a fly by a double-click on its body (the user's close) or SIGTERM
+# (the session's end). RC and MS as wait_exit sets them.
+close_fly() {  # pid window how
+  if [ "$3" = dblclick ]; then
+    freeze "$2" || { RC=125; MS=0; return; }
+    xdotool click --repeat 2 --delay 60 1
+    xdotool mousemove 0 0
+  else
+    kill -TERM "$1"
+  fi
+  wait_exit "$1" 5
+}
+
+# Starts three flies on one settings folder; sets PIDS and WINS.
+three_flies() {  # config-home
+  PIDS=() WINS=()
+  local i w
+  for i in 0 1 2; do
+    start_fly "$1"
+    PIDS+=("$FLY")
+  done
+  for i in 0 1 2; do
+    w=$(find_window "${PIDS[$i]}" fly) || return 1
+    WINS+=("$w")
+  done
+  sleep 0.5
+}
+
+# --- no file where the settings go -------------------------------------------------
+# A FIFO blocked every fly in open(); a link to /dev/zero was read until the
+# memory ran out. Either now reads as a value that cannot be read: a report,
+# the defaults, and a close by SIGTERM as quick as ever.
+test_unreadable_settings() {
+  local kind cfg file win box
+  for kind in "a FIFO" "a link to /dev/zero"; do
+    cfg=$work/unreadable.$nflies
+    file=$cfg/wingabout/wingabout.conf
+    mkdir -p "$cfg/wingabout"
+    case $kind in
+      "a FIFO") mkfifo "$file" ;;
+      *) ln -s /dev/zero "$file" ;;
+    esac
+    start_fly "$cfg"
+    if ! win=$(find_window "$FLY" fly); then
+      fail "$kind as the settings file" "no fly window"
+      kill -KILL "$FLY" 2>/dev/null
+      continue
+    fi
+    box=$(find_window "$FLY" message 30) || box=
+    kill -TERM "$FLY"
+    wait_exit "$FLY" 5
+    if [ "$RC" = 0 ] && [ -n "$box" ] && { [ -p "$file" ] || [ "$(readlink "$file")" = /dev/zero ]; }; then
+      pass "$kind as the settings file: the fly starts with a report, SIGTERM ends it with 0 in $MS ms, the file left as it is"
+    else
+      fail "$kind as the settings file" "exit $RC after $MS ms; report box: ${box:-none}; file now: $(stat -c %F "$file" 2>&1)"
+    fi
+  done
+}
+
+# --- an autostart entry the desktop switched off ---------------------------------
+# GNOME's and Xfce's start-up settings switch an entry off in place. Flies
+# started and closed leave it as it is, byte for byte; ticking StartUp in the
+# menu switches it on again, keeping what else is in it.
+test_switched_off_entry() {
+  local how cfg entry i win bad t0
+  for how in "Hidden=true" "X-GNOME-Autostart-enabled=false"; do
+    cfg=$work/off.$nflies
+    entry=$cfg/autostart/wingabout.desktop
+    mkdir -p "$cfg/autostart"
+    printf '[Desktop Entry]\nType=Application\nName=Wingabout\nName[de]=Fliege\nExec="%s"\nX-GNOME-Autostart-Delay=7\n%s\n' \
+      "$BIN" "$how" >"$entry"
+    cp "$entry" "$work/entry.orig"
+    bad=
+    for i in 1 2 3; do
+      start_fly "$cfg"
+      win=$(find_window "$FLY" fly) || { bad="$bad fly $i: no window;"; kill -KILL "$FLY"; continue; }
+      sleep 0.3
+      close_fly "$FLY" "$win" "$([ "$i" = 3 ] && echo dblclick || echo term)"
+      [ "$RC" = 0 ] || bad="$bad fly $i ended with $RC;"
+    done
+    if [ -z "$bad" ] && cmp -s "$entry" "$work/entry.orig"; then
+      pass "an entry with $how stays off through three flies (the last closed by a double-click), byte for byte"
+    else
+      fail "an entry with $how through three flies" "${bad:-} entry now: $(cat "$entry" 2>&1 | tr '\n' '|')"
+    fi
+
+    start_fly "$cfg"
+    win=$(find_window "$FLY" fly) || { fail "StartUp ticked with $how" "no window"; kill -KILL "$FLY"; continue; }
+    sleep 0.3
+    menu_click "$win" "$FLY" startup || bad="the menu click failed"
+    t0=$(date +%s%3N)
+    local on=
+    for _ in $(seq 100); do
+      if ! grep -qE '^[[:space:]]*(Hidden[[:space:]]*=[[:space:]]*true|X-GNOME-Autostart-enabled[[:space:]]*=[[:space:]]*false)' "$entry" 2>/dev/null &&
+        grep -qxF "TryExec=$BIN" "$entry" 2>/dev/null; then
+        on=yes
+        break
+      fi
+      sleep 0.05
+    done
+    local ms=$(($(date +%s%3N) - t0))
+    kill -TERM "$FLY"
+    wait_exit "$FLY" 5
+    if [ -z "$bad" ] && [ -n "$on" ] && [ "$RC" = 0 ] && grep -qxF "Exec=\"$BIN\"" "$entry" &&
+      grep -qxF 'Name[de]=Fliege' "$entry" && grep -qxF 'X-GNOME-Autostart-Delay=7' "$entry" &&
+      grep -qxF 'Name=Wingabout' "$entry"; then
+      pass "StartUp ticked in the menu switches the $how entry on in $ms ms, keeping its other lines, with TryExec"
+    else
+      fail "StartUp ticked with $how" "${bad:-} switched on: ${on:-no}; exit $RC; entry: $(cat "$entry" 2>&1 | tr '\n' '|')"
+    fi
+  done
+}
+
+# --- a settings file read-only on purpose -----------------------------------------
+# A link into a managed store, an immutable file, a read-only mount: the
+# close finds every value stored as it is and writes nothing, so no "Failed
+# to set data" at either close.
+test_read_only_settings() {
+  local how cfg dir wrapper=() win box
+  for how in term dblclick; do
+    cfg=$work/readonly.$how
+    dir=$cfg/wingabout
+    mkdir -p "$dir"
+    printf 'OnTop=1\nStartup=0\nHideInFullScreen=1\n' >"$dir/wingabout.conf"
+    if [ "$(id -u)" = 0 ]; then
+      # shellcheck disable=SC2016
+      wrapper=(unshare --mount --propagation private sh -c \
+        'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && exec "$@"' "$dir")
+      what="a read-only mount"
+    else
+      chmod 444 "$dir/wingabout.conf"
+      chmod 555 "$dir"
+      wrapper=()
+      what="mode 444 in a folder of mode 555"
+    fi
+    start_fly "$cfg" "${wrapper[@]}"
+    if ! win=$(find_window "$FLY" fly); then
+      fail "read-only settings ($what), closed by $how" "no fly window: $(tr '\n' ' ' <"$ERR")"
+      kill -KILL "$FLY" 2>/dev/null
+      continue
+    fi
+    sleep 0.3
+    close_fly "$FLY" "$win" "$how"
+    box=$(xdotool search --all --pid "$FLY" --classname '^message$' 2>/dev/null | head -1)
+    if [ "$RC" = 0 ] && [ -z "$box" ] && ! grep -q "Failed to set data" "$ERR"; then
+      pass "read-only settings ($what), closed by $how: exit 0 in $MS ms, no failure reported"
+    else
+      fail "read-only settings ($what), closed by $how" "exit $RC after $MS ms; box: ${box:-none}; stderr: $(tr '\n' ' ' <"$ERR")"
+      kill -KILL "$FLY" 2>/dev/null
+    fi
+    chmod 755 "$dir" 2>/dev/null
+  done
+}
+
+# --- the settings folder removed and made again ----------------------------------------
+# The watch of each fly went with the folder, and they no longer followed
+# each other until started again.
+test_folder_made_again() {
+  local cfg i want gone what t0 ok
+  cfg=$work/remade
+  three_flies "$cfg" || { fail "settings folder made again" "three flies did not appear"; return; }
+  for i in 0 1 2; do above "${WINS[$i]}" || { fail "settings folder made again" "fly $i is not above at start"; return; }; done
+  for step in "0 off cfg/wingabout" "2 on cfg"; do
+    read -r i want gone <<<"$step"
+    what="the settings folder"
+    [ "$gone" = cfg ] && what="the whole config folder"
+    rm -rf "${work:?}/remade${gone#cfg}"
+    sleep 0.3
+    mkdir -p "$cfg/wingabout"
+    sleep 0.3
+    menu_click "${WINS[$i]}" "${PIDS[$i]}" ontop || { fail "OnTop $want after $what was made again" "the menu click failed"; return; }
+    t0=$(date +%s%3N)
+    ok=
+    for _ in $(seq 100); do
+      ok=yes
+      for w in "${WINS[@]}"; do
+        if [ "$want" = off ]; then above "$w" && ok=; else above "$w" || ok=; fi
+      done
+      [ -n "$ok" ] && break
+      sleep 0.05
+    done
+    if [ -n "$ok" ]; then
+      pass "$what removed and made again: OnTop $want in fly $i reaches every fly in $(($(date +%s%3N) - t0)) ms"
+    else
+      fail "OnTop $want after $what was made again" "not every fly followed: $(for w in "${WINS[@]}"; do above "$w" && echo -n "above " || echo -n "normal "; done)"
+    fi
+  done
+  local bad=
+  for i in 0 1 2; do
+    kill -TERM "${PIDS[$i]}"
+    wait_exit "${PIDS[$i]}" 5
+    [ "$RC" = 0 ] || bad="$bad fly $i: exit $RC after $MS ms;"
+  done
+  [ -z "$bad" ] && pass "the three flies close with 0" || fail "the three flies close" "$bad"
+}
+
+test_unreadable_settings
+test_switched_off_entry
+test_read_only_settings
+test_folder_made_again
+finish
