@@ -80,6 +80,7 @@ fi
 [ -x tests/e2e/x11/dpi.sh ] && run "e2e: Linux program at high DPI (Xft.dpi)" tests/e2e/x11/dpi.sh
 [ -x tests/e2e/x11/monitors.sh ] && run "e2e: Linux program on several monitors" tests/e2e/x11/monitors.sh
 [ -x tests/e2e/x11/session.sh ] && run "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
+[ -x tests/e2e/x11/limit.sh ] && run "e2e: 64 flies on one display: the limit, --close-all, a report under the menu" tests/e2e/x11/limit.sh
 [ -x tests/e2e/x11/i3.sh ] && run "e2e: Linux program under i3" tests/e2e/x11/i3.sh
 [ -x tests/e2e/wayland/run.sh ] && run "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
   tests/e2e/wayland/run.sh sway weston kwin mutter
