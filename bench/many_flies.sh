@@ -4,7 +4,9 @@
 # the tests: run by hand, and its table goes into bench/README.md.
 #
 #   bench/many_flies.sh [seconds] [counts]     defaults: 30 s, "0 16 64"
-#       WINGABOUT_BIN as in the e2e tests; WINGABOUT_BENCH_PICOM=0 skips picom.
+#       WINGABOUT_BIN as in the e2e tests; WINGABOUT_BENCH_PICOM=0 skips picom;
+#       WINGABOUT_CLOSE_BIN closes the flies (default WINGABOUT_BIN): flies of a
+#       build without --close-all end with the Xvfb.
 #
 # Each row: a fresh 1920 x 1080 Xvfb (and picom), the flies started with
 # "add", 10 s to settle, then the window of `seconds`: the X server's resident
@@ -70,7 +72,7 @@ measure() {  # setup flies
   for p in "${flies[@]}"; do f1=$((f1 + $(cpu_ticks "$p"))); done
   rss=$(rss_kb "$xpid")
   t0=$(date +%s%N)
-  closed=$("$BIN" --close-all 2>&1 | tr -d '\n')
+  closed=$("${WINGABOUT_CLOSE_BIN:-$BIN}" --close-all 2>&1 | tr -d '\n')
   local took=$((($(date +%s%N) - t0) / 1000000))
   printf '| %s | %d | %d | %.1f MB | %s %% | %s | %s %% | %s (%d ms) |\n' "$1" "$2" "$count" \
     "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$(pct $((x1 - x0)))" \

@@ -354,8 +354,8 @@ int X11Platform::Run(TfrmMain& form) {
   // For the end-to-end tests: what a step of the walk cost on the wire.
   if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
     if (std::FILE* f = std::fopen(path, "w")) {
-      std::fprintf(f, "steps=%lu requests=%lu events=%lu\n", stepStats_.Steps, stepStats_.Requests,
-                   stepStats_.Events);
+      std::fprintf(f, "steps=%lu requests=%lu events=%lu looks=%lu asked=%lu\n", stepStats_.Steps,
+                   stepStats_.Requests, stepStats_.Events, stepStats_.Looks, stepStats_.Asked);
       std::fclose(f);
     }
   }
@@ -794,7 +794,9 @@ void X11Platform::RaiseIfCovered() {
   std::vector<unsigned long> stack(children, children + count);
   if (children) XFree(children);
   bool covered = false;
+  ++stepStats_.Looks;
   for (unsigned long w : stackMemory_.ToAsk(stack, window_)) {
+    ++stepStats_.Asked;
     const Cover cover = Covers(w);
     if (cover == Cover::Never) stackMemory_.NeverCovers(w);
     if (cover == Cover::Yes) {

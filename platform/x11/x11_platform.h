@@ -192,9 +192,10 @@ class X11Platform final : public Platform {
   std::vector<OutlineRect> outlineScratch_;
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
   // Steps that showed a frame already on the server, the requests they sent,
-  // and the events that came in once the first step was shown.
+  // and the events that came in once the first step was shown; looks at the
+  // stack and the windows asked about in them.
   struct {
-    unsigned long Steps = 0, Requests = 0, Events = 0;
+    unsigned long Steps = 0, Requests = 0, Events = 0, Looks = 0, Asked = 0;
   } stepStats_;
   bool compositing_ = false;
   bool boundingShaped_ = false;

@@ -194,7 +194,8 @@ all_shown() { [ "$(windows_of fly | wc -l)" -ge "$1" ]; }
 start_flies() {  # count
   local i t0=$(date +%s%N)
   for i in $(seq "$1"); do
-    XDG_CONFIG_HOME=$work/cfg/$i WINGABOUT_E2E_TAG=$tag "$BIN" add >>"$work/fly.log" 2>&1 &
+    XDG_CONFIG_HOME=$work/cfg/$i WINGABOUT_X11_STATS=$work/stats.$i WINGABOUT_E2E_TAG=$tag "$BIN" add \
+      >>"$work/fly.log" 2>&1 &
   done
   wait_for 60 registry_holds "$1"
   wait_for 30 all_shown "$1"
@@ -286,6 +287,29 @@ test_limit_and_close_all() {
     fail "$name" "a box came up"
   else
     pass "$name (in $took ms)"
+  fi
+
+  # OnTop's look at the stack (twice a second on an ARGB window) asks about
+  # each window above the fly once, not at every look: the other flies are
+  # popups that never cover it. Each fly has at most the other 63, and the
+  # menus and boxes of the test, to ask about, however long it ran.
+  name="a fly's looks at the stack ask about each other fly once"
+  local f looks asked worst=0 worst_looks=0 total_looks=0 n_stats=0
+  for f in "$work"/stats.*; do
+    [ -s "$f" ] || continue
+    looks=$(sed -n 's/.* looks=\([0-9]*\).*/\1/p' "$f")
+    asked=$(sed -n 's/.* asked=\([0-9]*\).*/\1/p' "$f")
+    [ -n "$looks" ] || continue
+    n_stats=$((n_stats + 1))
+    total_looks=$((total_looks + looks))
+    if [ "$asked" -gt "$worst" ]; then worst=$asked worst_looks=$looks; fi
+  done
+  if [ "$n_stats" -lt $((LIMIT - 1)) ] || [ "$total_looks" -lt $((2 * LIMIT)) ]; then
+    fail "$name" "$n_stats flies wrote their counts, $total_looks looks in all: too few to tell"
+  elif [ "$worst" -gt $((LIMIT + 16)) ]; then
+    fail "$name" "a fly asked about $worst windows in $worst_looks looks"
+  else
+    pass "$name (at most $worst windows asked about by one fly; $total_looks looks in all)"
   fi
 
   name="--close-all with no fly left exits 0 at once"
