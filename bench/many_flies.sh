@@ -12,7 +12,8 @@
 # "add", 10 s to settle, then the window of `seconds`: the X server's resident
 # size (VmRSS) at its end and its CPU time (utime + stime) over it, the
 # flies' CPU time added up, the compositor's, and the clients connected to
-# the server. At the end `wingabout --close-all` closes the flies, timed.
+# the server. At the end `wingabout --close-all` closes the flies, timed, and
+# their counts tell how many windows OnTop's looks at the stack asked about.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
@@ -58,7 +59,7 @@ measure() {  # setup flies
   export XDG_RUNTIME_DIR=$tmp/run.$1.$2 XDG_CONFIG_HOME=$tmp/config.$1.$2
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   for i in $(seq "$2"); do
-    "$BIN" add >>"$tmp/flies.log" 2>&1 &
+    WINGABOUT_X11_STATS=$tmp/stats.$1.$2.$i "$BIN" add >>"$tmp/flies.log" 2>&1 &
     flies+=($!)
   done
   sleep 10
@@ -73,10 +74,15 @@ measure() {  # setup flies
   rss=$(rss_kb "$xpid")
   t0=$(date +%s%N)
   closed=$("${WINGABOUT_CLOSE_BIN:-$BIN}" --close-all 2>&1 | tr -d '\n')
-  local took=$((($(date +%s%N) - t0) / 1000000))
-  printf '| %s | %d | %d | %.1f MB | %s %% | %s | %s %% | %s (%d ms) |\n' "$1" "$2" "$count" \
+  local took=$((($(date +%s%N) - t0) / 1000000)) asked
+  # Windows OnTop's looks at the stack asked about, per look (a build
+  # without the counts writes none).
+  sleep 1
+  asked=$({ cat "$tmp"/stats."$1.$2".* 2>/dev/null || true; } | tr ' ' '\n' |
+    awk -F= '$1 == "looks" {l += $2} $1 == "asked" {a += $2} END {if (l) printf "%.2f (%d looks)", a / l, l; else print "-"}')
+  printf '| %s | %d | %d | %.1f MB | %s %% | %s | %s %% | %s | %s (%d ms) |\n' "$1" "$2" "$count" \
     "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$(pct $((x1 - x0)))" \
-    "$([ -n "$cpid" ] && echo "$(pct $((c1 - c0))) %" || echo -)" "$(pct $((f1 - f0)))" "$closed" "$took"
+    "$([ -n "$cpid" ] && echo "$(pct $((c1 - c0))) %" || echo -)" "$(pct $((f1 - f0)))" "$asked" "$closed" "$took"
   [ -n "$cpid" ] && kill "$cpid" 2>/dev/null && wait "$cpid" 2>/dev/null || true
   cpid=
   kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null || true
@@ -84,8 +90,8 @@ measure() {  # setup flies
 }
 
 echo "many_flies: ${RUN} s a row, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) ($(date -u +%H:%M:%S) UTC)" >&2
-echo "| X server | flies | X clients | X server RSS | X server CPU | picom CPU | flies' CPU (sum) | --close-all |"
-echo "|---|---:|---:|---:|---:|---:|---:|---|"
+echo "| X server | flies | X clients | X server RSS | X server CPU | picom CPU | flies' CPU (sum) | windows asked per stack look | --close-all |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---|"
 setups=(bare)
 [ "${WINGABOUT_BENCH_PICOM:-1}" = 1 ] && command -v picom >/dev/null && setups+=(picom)
 for setup in "${setups[@]}"; do

@@ -5,7 +5,8 @@
 # `wingabout --close-all` closes them all, each saving its settings. On a
 # bare Xvfb, with its own XDG_RUNTIME_DIR for the flies' registry.
 #
-#   tests/e2e/x11/limit.sh      WINGABOUT_BIN defaults to build/linux/wingabout
+#   tests/e2e/x11/limit.sh      WINGABOUT_BIN defaults to build/linux/wingabout;
+#                               screenshots go to WINGABOUT_SHOTS, when set
 #
 # Prints one line per check and ends with "N passed, M failed"; exits
 # non-zero on any failure. With CI=true missing tools are a failure.
@@ -69,6 +70,8 @@ export DISPLAY=":$n"
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 registry=$XDG_RUNTIME_DIR/wingabout/$n
+shots=${WINGABOUT_SHOTS:-$work}
+mkdir -p "$shots"
 xrdb -load /dev/null
 xdotool mousemove 0 0
 
@@ -165,7 +168,7 @@ test_report_under_menu() {
     xrdb -load /dev/null; kill_flies; return
   fi
   probe=$("$work/grab_probe")
-  import -window root "$work/report-under-menu.png" 2>/dev/null
+  import -window root "$shots/report-under-menu.png" 2>/dev/null
   if [ -n "$(windows_of menu)" ]; then
     fail "$name" "the menu is still there beside the box"
   elif [ "$probe" != "pointer=free keyboard=free" ]; then
@@ -235,7 +238,7 @@ test_limit_and_close_all() {
       fail "$name" "$count flies, $(registered) registered"
     else
       geometry "$box"
-      import -window root -crop "${GW}x${GH}+$GX+$GY" "$work/limit-box.png" 2>/dev/null
+      import -window root -crop "${GW}x${GH}+$GX+$GY" "$shots/limit-box.png" 2>/dev/null
       pass "$name (box after $took_box ms)"
     fi
     [ -n "$box" ] && click_ok "$box"
