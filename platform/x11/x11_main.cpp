@@ -14,7 +14,8 @@ namespace {
 
 // What `wingabout --help` prints: the one argument, and where the program keeps its files.
 constexpr char kUsage[] =
-    "Usage: wingabout [add | --close-all]\n"
+    "Usage: wingabout [add]\n"
+    "       wingabout --close-all\n"
     "\n"
     "A fly that crawls over the X11 desktop. Right-click the fly for its menu;\n"
     "a double-click closes it. Each fly is its own process.\n"
