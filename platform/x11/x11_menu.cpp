@@ -69,12 +69,20 @@ class PopupMenu final : public ModalWindow {
 
     while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
 
-    XUngrabPointer(d_, CurrentTime);
-    XUngrabKeyboard(d_, CurrentTime);
+    Release();
     text.DestroyDraw(draw_);
     XDestroyWindow(d_, window_);
     XFlush(d_);
     return chosen_;
+  }
+
+  // Asked from inside our loop (a tick, a handler): the grabs go and the
+  // menu leaves the screen now, not when the loop next looks at done_, so
+  // whatever the caller shows next gets the pointer and the keyboard.
+  void Dismiss() override {
+    chosen_ = nullptr;
+    done_ = true;
+    Release();
   }
 
   bool HandleEvent(XEvent& e) override {
@@ -138,6 +146,15 @@ class PopupMenu final : public ModalWindow {
       if (XGrabKeyboard(d_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) break;
       usleep(5000);
     }
+  }
+
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    XUngrabPointer(d_, CurrentTime);
+    XUngrabKeyboard(d_, CurrentTime);
+    XUnmapWindow(d_, window_);
+    XFlush(d_);
   }
 
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -229,6 +246,7 @@ class PopupMenu final : public ModalWindow {
   bool moved_ = false;
   bool pressedInside_ = false;
   bool done_ = false;
+  bool released_ = false;
   const TMenuItem* chosen_ = nullptr;
 };
 
@@ -241,7 +259,15 @@ const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int 
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
   TextInUse inUse(*this);
   PopupMenu popup(*this, *text, menu);
+  struct Open {
+    ModalWindow*& slot;
+    ~Open() { slot = nullptr; }
+  } open{openMenu_ = &popup};
   return popup.Run(x, y);
+}
+
+void X11Platform::DismissMenu() {
+  if (openMenu_) openMenu_->Dismiss();
 }
 
 }  // namespace wingabout::x11

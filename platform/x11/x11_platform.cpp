@@ -4,6 +4,7 @@
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_screens.h"
+#include "platform/x11/x11_stack.h"
 #include "platform/x11/x11_text.h"
 #include "resources/embedded_icons.h"
 
@@ -176,6 +177,12 @@ X11Platform::X11Platform(int argc, char** argv) {
   ReadXftDpi();
   WatchMonitors();
   compositing_ = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
+  // Counted among this display's flies for as long as we run; without the
+  // entry the fly runs all the same, with no limit to what Add starts.
+  const std::optional<std::string> flies = posix::RegistryFolder(DisplayString(display_), std::getenv("XDG_RUNTIME_DIR"));
+  if (!flies || !registry_.Register(*flies, getpid()))
+    std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
+                 flies ? flies->c_str() : "no private folder for them");
 }
 
 X11Platform::~X11Platform() {
@@ -347,8 +354,8 @@ int X11Platform::Run(TfrmMain& form) {
   // For the end-to-end tests: what a step of the walk cost on the wire.
   if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
     if (std::FILE* f = std::fopen(path, "w")) {
-      std::fprintf(f, "steps=%lu requests=%lu events=%lu\n", stepStats_.Steps, stepStats_.Requests,
-                   stepStats_.Events);
+      std::fprintf(f, "steps=%lu requests=%lu events=%lu looks=%lu asked=%lu\n", stepStats_.Steps,
+                   stepStats_.Requests, stepStats_.Events, stepStats_.Looks, stepStats_.Asked);
       std::fclose(f);
     }
   }
@@ -743,12 +750,15 @@ long X11Platform::EventMask() {
 // and so does every window of ours, a fly's menu and message boxes
 // included, of this process or another: two flies that overlap would
 // otherwise raise themselves over each other for ever, and a fly would climb
-// over its own menu.
-bool X11Platform::Covers(Window w) {
+// over its own menu. Those two never cover, whatever they do later; a window
+// not on the screen may cover once it is.
+X11Platform::Cover X11Platform::Covers(Window w) {
   XWindowAttributes attrs{};
-  if (!XGetWindowAttributes(display_, w, &attrs)) return false;
-  if (attrs.map_state != IsViewable || attrs.override_redirect) return false;
-  return !IsOurs(w, 1);
+  if (!XGetWindowAttributes(display_, w, &attrs)) return Cover::NotNow;
+  if (attrs.override_redirect) return Cover::Never;
+  // A frame that does not hold its client yet may hold one of ours later.
+  if (attrs.map_state != IsViewable) return Cover::NotNow;
+  return IsOurs(w, 1) ? Cover::Never : Cover::Yes;
 }
 
 // Whether a window is one of ours, by its class; under a reparenting WM the
@@ -772,20 +782,28 @@ bool X11Platform::IsOurs(Window w, int depth) {
   return ours;
 }
 
-// Raises the fly when an ordinary window lies above it.
+// Raises the fly when an ordinary window lies above it. One round trip for
+// the stack, and one or two for each window above the fly not seen before:
+// the other flies, all popups, are remembered, so a look costs the same with
+// sixty flies as with one.
 void X11Platform::RaiseIfCovered() {
   Window rootReturn = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return;
-  bool covered = false, above = false;
-  for (unsigned i = 0; i < count && !covered; ++i) {
-    if (children[i] == window_)
-      above = true;
-    else if (above && Covers(children[i]))
-      covered = true;
-  }
+  std::vector<unsigned long> stack(children, children + count);
   if (children) XFree(children);
+  bool covered = false;
+  ++stepStats_.Looks;
+  for (unsigned long w : stackMemory_.ToAsk(stack, window_)) {
+    ++stepStats_.Asked;
+    const Cover cover = Covers(w);
+    if (cover == Cover::Never) stackMemory_.NeverCovers(w);
+    if (cover == Cover::Yes) {
+      covered = true;
+      break;
+    }
+  }
   if (covered) XRaiseWindow(display_, window_);
 }
 

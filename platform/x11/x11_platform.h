@@ -17,9 +17,11 @@
 #include "behaviour/region.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
+#include "platform/posix/fly_registry.h"
 #include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_settings.h"
+#include "platform/x11/x11_stack.h"
 #include "platform/x11/x11_watch.h"
 #include "resources/embedded_frames.h"
 #include "settings/menu.h"
@@ -38,6 +40,9 @@ class ModalWindow {
   virtual ~ModalWindow() = default;
   // True when the event was for this window and has been handled.
   virtual bool HandleEvent(XEvent& event) = 0;
+  // Ends the loop as if the user had dismissed the window, letting go at
+  // once of what it holds (grabs) and taking it off the screen.
+  virtual void Dismiss() {}
 };
 
 class X11Platform final : public Platform {
@@ -77,7 +82,7 @@ class X11Platform final : public Platform {
   void ShowErrorReport(std::string_view title, std::string_view text) override;
   void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
-  void DismissMenu() override {}
+  void DismissMenu() override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -86,7 +91,7 @@ class X11Platform final : public Platform {
   bool OpenAddress(std::string_view address) override;
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
-  int FliesRunning() override { return -1; }
+  int FliesRunning() override { return registry_.Count(); }
   SettingsStore& Settings() override { return settings_; }
   bool WatchFullScreen() override;
   void HideWindow() override;
@@ -137,7 +142,8 @@ class X11Platform final : public Platform {
   void WriteNetWmState();
   void ReadXftDpi();
   void WriteSizeHints();
-  bool Covers(Window w);
+  enum class Cover { Yes, Never, NotNow };
+  Cover Covers(Window w);
   bool IsOurs(Window w, int depth);
   void RaiseIfCovered();
   bool StackCheckWanted() const;
@@ -186,9 +192,10 @@ class X11Platform final : public Platform {
   std::vector<OutlineRect> outlineScratch_;
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
   // Steps that showed a frame already on the server, the requests they sent,
-  // and the events that came in once the first step was shown.
+  // and the events that came in once the first step was shown; looks at the
+  // stack and the windows asked about in them.
   struct {
-    unsigned long Steps = 0, Requests = 0, Events = 0;
+    unsigned long Steps = 0, Requests = 0, Events = 0, Looks = 0, Asked = 0;
   } stepStats_;
   bool compositing_ = false;
   bool boundingShaped_ = false;
@@ -215,6 +222,7 @@ class X11Platform final : public Platform {
   std::optional<std::int64_t> deadline_;
   std::int64_t interval_ = 0;
   std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
+  StackMemory stackMemory_;        // windows above the fly that never cover it
   bool terminated_ = false;
   bool closeRequested_ = false;
   bool sessionEnding_ = false;    // the close was asked for by a signal
@@ -227,6 +235,7 @@ class X11Platform final : public Platform {
   std::unique_ptr<FullScreenWatch> fullScreen_;
   bool fullScreenReported_ = false;  // as the form last heard it
 
+  ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
   std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
   X11Text* text_ = nullptr;
   bool textFailed_ = false;
@@ -237,6 +246,7 @@ class X11Platform final : public Platform {
   SettingsWatch settingsWatch_;
   std::string firstArgument_;
   std::string programPath_;
+  posix::FlyEntry registry_;  // this fly's entry among the flies of this display
 };
 
 }  // namespace wingabout::x11

@@ -1,0 +1,228 @@
+// The registry of running flies, with real processes holding real locks in a
+// temporary folder.
+#include "platform/posix/fly_registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace wingabout::posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DisplayKey, OneNamePerDisplay) {
+  const struct {
+    const char* display;
+    const char* key;
+  } cases[] = {
+      {":0", "0"},
+      {":0.0", "0"},
+      {"unix:0", "0"},
+      {"unix:0.1", "0"},
+      {"unix/:0", "0"},
+      {":10.2", "10"},
+      {"localhost:10.0", "localhost_10"},
+      {"tcp/host:3", "host_3"},
+      {"[::1]:1", "___1__1"},
+      {"/tmp/launch-a/org.x:0", "_tmp_launch-a_org.x_0"},
+      {"host::2", "host_2"},  // DECnet
+      {"", ""},
+      {"0", ""},
+      {":", ""},
+      {":x", ""},
+      {":wingabout-none", ""},
+      {":0/../../etc", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisplayKey(c.display), c.key) << c.display;
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/wingabout-registry-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    base_ = tmpl;
+    const std::optional<std::string> folder = RegistryFolder(":7.0", base_.c_str());
+    ASSERT_TRUE(folder);
+    folder_ = *folder;
+  }
+  void TearDown() override {
+    for (pid_t pid : children_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    fs::remove_all(base_);
+  }
+
+  // A process that registers in the folder and waits; ignoring SIGTERM when
+  // asked. Returns once it is registered.
+  pid_t StartFly(bool ignoreTerm = false) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      if (ignoreTerm) signal(SIGTERM, SIG_IGN);
+      static FlyEntry entry;  // left to the kernel: the child never returns
+      const char ok = entry.Register(folder_, getpid()) ? '1' : '0';
+      (void)!write(ready[1], &ok, 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = '0';
+    (void)!read(ready[0], &ok, 1);
+    close(ready[0]);
+    EXPECT_EQ(ok, '1');
+    children_.push_back(pid);
+    return pid;
+  }
+
+  void Kill(pid_t pid, int signal = SIGKILL) {
+    kill(pid, signal);
+    waitpid(pid, nullptr, 0);
+    std::erase(children_, pid);
+  }
+
+  std::vector<pid_t> Live() { return LiveFlies(folder_).value_or(std::vector<pid_t>{-1}); }
+
+  std::string base_;
+  std::string folder_;
+  std::vector<pid_t> children_;
+};
+
+TEST_F(RegistryTest, FolderIsPrivateAndPerDisplay) {
+  EXPECT_EQ(folder_, base_ + "/wingabout/7");
+  EXPECT_EQ(RegistryFolder("unix:7", base_.c_str()), folder_);
+  EXPECT_NE(RegistryFolder(":8", base_.c_str()), folder_);
+  struct stat st {};
+  ASSERT_EQ(stat(folder_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(RegistryFolder(":x", base_.c_str()));
+}
+
+TEST_F(RegistryTest, FolderThatIsNotOursIsRefused) {
+  // A link planted where the folder goes, a file there, and a folder of ours
+  // that others may enter (tightened, not refused).
+  fs::create_directory(base_ + "/elsewhere");
+  fs::create_directory_symlink(base_ + "/elsewhere", base_ + "/link");
+  EXPECT_FALSE(PrivateFolder(base_ + "/link"));
+  std::ofstream(base_ + "/file") << "x";
+  EXPECT_FALSE(PrivateFolder(base_ + "/file"));
+  fs::create_directory(base_ + "/open");
+  chmod((base_ + "/open").c_str(), 0777);
+  EXPECT_TRUE(PrivateFolder(base_ + "/open"));
+  struct stat st {};
+  ASSERT_EQ(stat((base_ + "/open").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The registry's own folder planted as a link: no registry.
+  const std::string other = base_ + "/other";
+  fs::create_directory(other);
+  fs::create_directory_symlink(base_ + "/elsewhere", other + "/wingabout");
+  EXPECT_FALSE(RegistryFolder(":0", other.c_str()));
+}
+
+TEST_F(RegistryTest, CountsHeldEntriesOnly) {
+  FlyEntry self;
+  EXPECT_EQ(self.Count(), -1);  // not registered yet
+  ASSERT_TRUE(self.Register(folder_, getpid()));
+  EXPECT_EQ(self.Count(), 1);  // itself
+  const pid_t a = StartFly();
+  const pid_t b = StartFly();
+  EXPECT_EQ(self.Count(), 3);
+  // A killed fly lets go of its lock at once; its file goes at the next count.
+  Kill(a);
+  EXPECT_EQ(self.Count(), 2);
+  EXPECT_FALSE(fs::exists(folder_ + "/" + std::to_string(a)));
+  EXPECT_EQ(Live(), (std::vector<pid_t>{std::min(getpid(), b), std::max(getpid(), b)}));
+}
+
+TEST_F(RegistryTest, StaleAndStrangeFilesDoNotCount) {
+  // A file nobody holds (a fly killed while none counted), one that names no
+  // pid, and a link: none is a fly. The stale one is removed.
+  std::ofstream(folder_ + "/99999") << "99999\n";
+  std::ofstream(folder_ + "/notes") << "x";
+  fs::create_symlink("/etc/passwd", folder_ + "/12345");
+  EXPECT_EQ(Live(), std::vector<pid_t>{});
+  EXPECT_FALSE(fs::exists(folder_ + "/99999"));
+  EXPECT_TRUE(fs::exists(folder_ + "/notes"));
+}
+
+TEST_F(RegistryTest, HeldFileThatNamesAnotherPidDoesNotCount) {
+  // Held by us, but its text names another pid: whoever holds it is not the
+  // process it is named for, and is neither counted nor signalled.
+  FlyEntry entry;
+  ASSERT_TRUE(entry.Register(folder_, 4242));
+  {
+    std::ofstream(folder_ + "/4242", std::ios::trunc) << "4343\n";
+  }
+  EXPECT_EQ(Live(), std::vector<pid_t>{});
+}
+
+TEST_F(RegistryTest, EntryGoesWithItsOwner) {
+  {
+    FlyEntry entry;
+    ASSERT_TRUE(entry.Register(folder_, getpid()));
+    EXPECT_TRUE(fs::exists(folder_ + "/" + std::to_string(getpid())));
+  }
+  EXPECT_FALSE(fs::exists(folder_ + "/" + std::to_string(getpid())));
+  EXPECT_EQ(Live(), std::vector<pid_t>{});
+}
+
+TEST_F(RegistryTest, ReRegisteringOverAStaleFileOfTheSamePid) {
+  // A fly that got the pid of one that was killed takes its file over.
+  std::ofstream(folder_ + "/" + std::to_string(getpid())) << "garbage";
+  FlyEntry entry;
+  ASSERT_TRUE(entry.Register(folder_, getpid()));
+  EXPECT_EQ(entry.Count(), 1);
+}
+
+TEST_F(RegistryTest, CloseAllEndsEveryFlyAndWaits) {
+  StartFly();
+  StartFly();
+  // A stranger: a live process whose pid names a file nobody holds.
+  const pid_t stranger = fork();
+  if (stranger == 0) {
+    for (;;) pause();
+  }
+  children_.push_back(stranger);
+  std::ofstream(folder_ + "/" + std::to_string(stranger)) << stranger << "\n";
+
+  char* outText = nullptr;
+  std::size_t outSize = 0;
+  std::FILE* out = open_memstream(&outText, &outSize);
+  const int rc = CloseAll(folder_, std::chrono::seconds(10), out, stderr);
+  std::fclose(out);
+  EXPECT_EQ(rc, 0);
+  EXPECT_STREQ(outText, "wingabout: closed 2 flies\n");
+  std::free(outText);
+  EXPECT_EQ(Live(), std::vector<pid_t>{});
+  EXPECT_EQ(kill(stranger, 0), 0) << "a process that holds no entry was signalled";
+}
+
+TEST_F(RegistryTest, CloseAllSaysWhenAFlyStays) {
+  const pid_t stubborn = StartFly(true);
+  char* errText = nullptr;
+  std::size_t errSize = 0;
+  std::FILE* err = open_memstream(&errText, &errSize);
+  const int rc = CloseAll(folder_, std::chrono::milliseconds(300), stdout, err);
+  std::fclose(err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_STREQ(errText, "wingabout: 1 of 1 fly still running after 0.3 s\n");
+  std::free(errText);
+  EXPECT_EQ(Live(), std::vector<pid_t>{stubborn});
+}
+
+TEST_F(RegistryTest, CloseAllWithNoFlies) {
+  EXPECT_EQ(CloseAll(folder_, std::chrono::seconds(1), stdout, stderr), 0);
+  EXPECT_EQ(CloseAll(base_ + "/missing", std::chrono::seconds(1), stdout, stderr), 1);
+}
+
+}  // namespace
+}  // namespace wingabout::posix
