@@ -149,6 +149,7 @@ t0=$SECONDS
 wine 'C:\setup.exe' /S >/dev/null 2>&1; rc=$?
 echo "        (the install took $((SECONDS - t0)) s)"
 check "the installer runs silently and ends with 0" "exit $rc" [ "$rc" = 0 ]
+check "the install left the other program's TfrmMain window alone" "it ended" foreign_alive
 # Nothing after this means anything without an installation.
 [ "$rc" = 0 ] || { echo "$passed passed, $failed failed"; exit 1; }
 
@@ -277,7 +278,9 @@ check "the Uninstall entry names C:\\Games\\Wingabout" "'$got'" [ "$got" = 'REG_
 wine reg add "$run_key" /v Wingabout /t REG_SZ /d "\"$portable_exe\"" /f >/dev/null 2>&1
 wine reg add "$settings_key" /v Startup /t REG_DWORD /d 1 /f >/dev/null 2>&1
 want_run=$(reg_value "$run_key" Wingabout)
-wine 'C:\Games\Wingabout\uninstall.exe' /S >/dev/null 2>&1
+# The uninstaller the Uninstall entry names, wherever it is.
+location=$(reg_value "$uninstall_key" InstallLocation)
+wine "${location#REG_SZ }\\uninstall.exe" /S >/dev/null 2>&1
 for _ in $(seq 200); do [ -e "$games/Wingabout" ] || break; sleep 0.1; done
 wait_uninstaller
 check "the uninstaller removed C:\\Games\\Wingabout and left C:\\Games" "$(ls -A "$games" 2>&1)" \
