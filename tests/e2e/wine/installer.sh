@@ -238,7 +238,7 @@ check "the upgrade installed this build's program" "differs" cmp -s "$dir/wingab
 # (Before the uninstall: a fly of another copy that runs on follows the
 # settings key, and so makes it again after the uninstaller removed it.)
 t0=$SECONDS
-wine "$portable_exe" --close-all >/dev/null 2>&1; rc=$?
+timeout 30 wine "$portable_exe" --close-all >/dev/null 2>&1; rc=$?
 echo "        (--close-all took $((SECONDS - t0)) s)"
 wait_exit "$portable_pid" 5
 check "--close-all ends with 0 once the portable fly has exited with 0" "--close-all: $rc, the fly: '$RC'" \

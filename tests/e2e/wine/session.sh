@@ -159,6 +159,16 @@ three_flies() {
   done
 }
 
+# Ends the flies this suite started that still run (a failed check may leave
+# one), by their process ids, and waits up to 10 s for them to go.
+end_flies() {
+  local pids
+  pids=$(pgrep -f "$folder.wingabout\.exe")
+  [ -n "$pids" ] || return 0
+  kill $pids 2>/dev/null
+  for _ in $(seq 100); do pgrep -f "$folder.wingabout\.exe" >/dev/null || break; sleep 0.1; done
+}
+
 # "flies topmost": how many fly windows there are, and how many are topmost.
 topmost() { wine "C:\\$folder\\session.exe" topmost 2>/dev/null | tr -d '\r'; }
 
@@ -241,6 +251,7 @@ check_logoff() {
 # its closes leave the Run value and the switch as they are; ticking StartUp
 # turns the switch on again in place.
 check_startup_approved() {
+  end_flies
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine reg add "$settings_key" /v Startup /t REG_DWORD /d 1 /f >/dev/null 2>&1
   wine reg add "$run_key" /v Wingabout /t REG_SZ /d "\"$winexe\"" /f >/dev/null 2>&1
@@ -271,6 +282,7 @@ check_startup_approved() {
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "ticked: Startup is not 1"
   menu_pick "$w" Exit
   wait_exit "$fly_pid" 10
+  end_flies
   wine reg delete "$approved_key" /v Wingabout /f >/dev/null 2>&1
   wine reg delete "$run_key" /v Wingabout /f >/dev/null 2>&1
 }
@@ -278,6 +290,7 @@ check_startup_approved() {
 # The settings key deleted and made again while flies run: the flies watch
 # the new key and follow what is written into it.
 check_watch_rearms() {
+  end_flies
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   three_flies || return
   local counts want step i
@@ -299,12 +312,14 @@ check_watch_rearms() {
     [ "$step" = 1 ] && { wine reg delete "$settings_key" /f >/dev/null 2>&1; sleep 1; }
   done
   for i in 0 1 2; do menu_pick "${WINS[$i]}" Exit; wait_exit "${PIDS[$i]}" 10; done
+  end_flies
 }
 
 # --close-all closes every fly the log-off's way (each saves, no box) and
 # nothing else, and ends with 0 once they are gone; with no fly it starts
 # none.
 check_close_all() {
+  end_flies
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine_bg "C:\\$folder\\foreign.exe"
   local foreign_pid=$! i rc start
@@ -312,7 +327,7 @@ check_close_all() {
   # Only the closes' saves bring the values back.
   wine reg delete "$settings_key" /va /f >/dev/null 2>&1
   start=$SECONDS
-  wine "$winexe" --close-all >/dev/null 2>&1; rc=$?
+  timeout 30 wine "$winexe" --close-all >/dev/null 2>&1; rc=$?
   echo "        --close-all took $((SECONDS - start)) s"
   [ "$rc" = 0 ] || problem "--close-all ended with $rc"
   for i in 0 1 2; do
@@ -322,12 +337,13 @@ check_close_all() {
   [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "OnTop not saved"
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
   kill -0 "$foreign_pid" 2>/dev/null || problem "the other program's TfrmMain window was closed"
-  wine "$winexe" --close-all >/dev/null 2>&1; rc=$?
+  timeout 30 wine "$winexe" --close-all >/dev/null 2>&1; rc=$?
   [ "$rc" = 0 ] || problem "--close-all with no fly ended with $rc"
   sleep 1
   [ "$(topmost)" = "0 0" ] || problem "a fly runs after --close-all with none: $(topmost) (flies, topmost)"
   kill "$foreign_pid" 2>/dev/null
   wait_exit "$foreign_pid" 5
+  end_flies
 }
 
 suite_start=$SECONDS
