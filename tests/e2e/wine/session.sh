@@ -301,9 +301,9 @@ check_watch_rearms() {
     wine reg add "$settings_key" /v OnTop /t REG_DWORD /d "$step" /f >/dev/null 2>&1
     want="3 $([ "$step" = 1 ] && echo 3 || echo 0)"
     local start=$SECONDS
-    for _ in $(seq 50); do
+    while :; do
       counts=$(topmost)
-      [ "$counts" = "$want" ] && break
+      [ "$counts" = "$want" ] || [ $((SECONDS - start)) -ge 8 ] && break
       sleep 0.1
     done
     [ "$counts" = "$want" ] || problem "OnTop $step written into the new key: $counts (flies, topmost)"
