@@ -101,7 +101,7 @@ park_pointer() { xdotool mousemove 1279 0; }
 # for that copy to end. (wineserver -w would wait for the foreign window too.)
 wait_uninstaller() {
   for _ in $(seq 200); do
-    pgrep -f -i 'un_a\.exe' >/dev/null || return 0
+    pgrep -f -i '~nsu[^ ]*\.tmp' >/dev/null || return 0
     sleep 0.1
   done
   return 1
