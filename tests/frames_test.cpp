@@ -12,6 +12,7 @@
 #include "app/Unit1.h"
 #include "platform/null/null_platform.h"
 #include "platform/png_decode.h"
+#include "platform/png_limits.h"
 #include "resources/embedded_frames.h"
 #include "sprite/compose.h"
 
@@ -403,6 +404,80 @@ TEST(Decoder, DamagedFilesAreErrors) {
   }
   // And the untouched file, reassembled, still decodes: the editor is sound.
   EXPECT_NO_THROW(DecodePngBytes(Assemble(chunks)));
+}
+
+// A well-formed 8-bit grey PNG of any size, its data in stored (not
+// compressed) deflate blocks, with an extra chunk before the image data when
+// one is given.
+std::vector<std::uint8_t> GreyPng(std::uint32_t width, std::uint32_t height, const Chunk* extra = nullptr) {
+  std::vector<std::uint8_t> ihdr;
+  WriteBE(ihdr, width);
+  WriteBE(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});  // depth 8, grey, deflate, no filter, not interlaced
+  std::vector<std::uint8_t> raw;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);  // filter: none
+    for (std::uint32_t x = 0; x < width; ++x) raw.push_back(static_cast<std::uint8_t>(x + y));
+  }
+  std::vector<std::uint8_t> z = {0x78, 0x01};
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (std::size_t at = 0; at < raw.size() || at == 0;) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                       static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+    if (at == raw.size()) break;
+  }
+  WriteBE(z, (b << 16) | a);
+  std::vector<Chunk> chunks = {Fresh("IHDR", ihdr)};
+  if (extra) chunks.push_back(*extra);
+  chunks.push_back(Fresh("IDAT", z));
+  chunks.push_back(Fresh("IEND", {}));
+  return Assemble(chunks);
+}
+
+// Both builds' decoders refuse the same files for their size: the sides and
+// every chunk's length, each at the limit and one past it.
+TEST(Decoder, SizeLimitsAreTheSameOnEveryBuild) {
+  const Chunk atLimit = Fresh("wgAb", std::vector<std::uint8_t>(PngMaxChunkBytes, 7));
+  const Chunk pastLimit = Fresh("wgAb", std::vector<std::uint8_t>(PngMaxChunkBytes + 1, 7));
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> png;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"4096 wide", GreyPng(PngMaxSide, 1), true},
+      {"4097 wide", GreyPng(PngMaxSide + 1, 1), false},
+      {"4096 high", GreyPng(1, PngMaxSide), true},
+      {"4097 high", GreyPng(1, PngMaxSide + 1), false},
+      {"an ancillary chunk of 16 MiB", GreyPng(2, 2, &atLimit), true},
+      {"an ancillary chunk of 16 MiB + 1", GreyPng(2, 2, &pastLimit), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PngPastLimits(c.png) == nullptr, c.decodes);
+    if (c.decodes) {
+      DecodedPng png;
+      ASSERT_NO_THROW(png = DecodePngBytes(c.png));
+      EXPECT_EQ(static_cast<std::size_t>(png.Width) * static_cast<std::size_t>(png.Height) * 4, png.Rgba.size());
+      EXPECT_EQ(png.Rgba[0], 0);  // the first grey sample, as written
+    } else {
+      EXPECT_THROW(DecodePngBytes(c.png), Error);
+    }
+  }
+  // The header is what counts: a file that says 4097 is refused before its
+  // data is looked at.
+  std::vector<std::uint8_t> claims = GreyPng(1, 1);
+  claims[16 + 2] = 0x10;
+  claims[16 + 3] = 0x01;  // width 0x1001
+  EXPECT_STREQ(PngPastLimits(claims), "image larger than 4096 x 4096");
 }
 
 TEST(Decoder, ADamagedFrameFailsTheDrawAndNothingIsShown) {

@@ -20,9 +20,10 @@ RequestExecutionLevel user
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Wingabout"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define SETTINGS_KEY "Software\Wingabout"
+; The Task Manager's start-up switches, one beside each Run value.
+!define STARTUP_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 !define PUBLISHER "The Wingabout developers"
-; The fly's window class: each running fly has one window of it.
-!define FLY_CLASS "TfrmMain"
+!define CLOSE_ALL_LINK "$SMPROGRAMS\Wingabout - Close all flies.lnk"
 
 Name "Wingabout"
 OutFile "${OUTFILE}"
@@ -44,6 +45,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\wingabout.exe"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE InstallInWingaboutFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -51,23 +53,49 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; Asks every running fly to close, as the session does at log-off: each one
-; saves its settings and exits. A fly that does not close within about ten
-; seconds (a message box open, say) is left running.
-!macro DEFINE_CLOSE_FLIES un
-Function ${un}CloseFlies
-  StrCpy $R1 0
+; The program goes into a folder of its own, named Wingabout, wherever the
+; user points: a folder typed on the directory page (or given with /D) gets
+; \Wingabout added unless it ends so already, so that the uninstaller's
+; folder never holds anything else of the user's.
+Function InstallInWingaboutFolder
+  Push $R0
   ${Do}
-    FindWindow $R0 "${FLY_CLASS}" ""
-    ${If} $R0 = 0
+    StrCpy $R0 "$INSTDIR" 1 -1
+    ${If} $R0 != "\"
+    ${AndIf} $R0 != "/"
       ${Break}
     ${EndIf}
-    SendMessage $R0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
-    Sleep 100
-    IntOp $R1 $R1 + 1
-  ${LoopUntil} $R1 >= 100
+    StrCpy $INSTDIR "$INSTDIR" -1
+  ${Loop}
+  ${GetFileName} "$INSTDIR" $R0
+  ${If} $R0 != "Wingabout"
+    StrCpy $INSTDIR "$INSTDIR\Wingabout"
+  ${EndIf}
+  Pop $R0
 FunctionEnd
 
+; Closes the flies of the installed copy (their process runs
+; $INSTDIR\wingabout.exe) as a log-off does: each saves its settings and
+; exits, without a box. Other programs' windows, and flies of other copies,
+; get no message. The program being installed does it, from the plug-ins
+; folder: an older installed wingabout.exe would not know --close-copy.
+; Each fly has a few seconds to answer; one that does not is left running.
+Function CloseFlies
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\wingabout.exe" "${EXE}"
+  ExecWait '"$PLUGINSDIR\wingabout.exe" --close-copy "$INSTDIR\wingabout.exe"'
+  Delete "$PLUGINSDIR\wingabout.exe"
+FunctionEnd
+
+; The same for the uninstaller, with the installed program (of the same
+; version as the uninstaller).
+Function un.CloseFlies
+  ${If} ${FileExists} "$INSTDIR\wingabout.exe"
+    ExecWait '"$INSTDIR\wingabout.exe" --close-copy "$INSTDIR\wingabout.exe"'
+  ${EndIf}
+FunctionEnd
+
+!macro DEFINE_DELETE_WITH_RETRY un
 ; Deletes a file that a fly which has just closed its window may still hold
 ; open for a moment while its process ends.
 Function ${un}DeleteWithRetry
@@ -84,11 +112,12 @@ Function ${un}DeleteWithRetry
   Pop $R0
 FunctionEnd
 !macroend
-!insertmacro DEFINE_CLOSE_FLIES ""
-!insertmacro DEFINE_CLOSE_FLIES "un."
+!insertmacro DEFINE_DELETE_WITH_RETRY ""
+!insertmacro DEFINE_DELETE_WITH_RETRY "un."
 
 Function .onInit
   SetShellVarContext current
+  Call InstallInWingaboutFolder
 FunctionEnd
 
 Function un.onInit
@@ -106,6 +135,8 @@ Section "Wingabout"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Wingabout.lnk" "$INSTDIR\wingabout.exe" "" "$INSTDIR\wingabout.exe" 0 \
     SW_SHOWNORMAL "" "A fly that crawls over the desktop"
+  CreateShortcut "${CLOSE_ALL_LINK}" "$INSTDIR\wingabout.exe" "--close-all" "$INSTDIR\wingabout.exe" 0 \
+    SW_SHOWNORMAL "" "Closes every running fly; each keeps its settings"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Wingabout"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -130,7 +161,23 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Wingabout.lnk"
-  DeleteRegValue HKCU "${RUN_KEY}" "Wingabout"
-  DeleteRegKey HKCU "${SETTINGS_KEY}"
+  Delete "${CLOSE_ALL_LINK}"
+  ; The portable copy shares the Run value and the settings: the Run value
+  ; goes only where it starts this copy, and the settings stay while it
+  ; starts another.
+  ReadRegStr $0 HKCU "${RUN_KEY}" "Wingabout"
+  StrCpy $1 ""
+  ${If} $0 != ""
+    ${If} $0 == '"$INSTDIR\wingabout.exe"'
+    ${OrIf} $0 == "$INSTDIR\wingabout.exe"
+      DeleteRegValue HKCU "${RUN_KEY}" "Wingabout"
+      DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "Wingabout"
+    ${Else}
+      StrCpy $1 "another copy starts at logon"
+    ${EndIf}
+  ${EndIf}
+  ${If} $1 == ""
+    DeleteRegKey HKCU "${SETTINGS_KEY}"
+  ${EndIf}
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/png_decode.h"
+#include "platform/png_limits.h"
 
 namespace wingabout {
 namespace {
@@ -13,23 +14,23 @@ struct ContextDeleter {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
-constexpr std::uint32_t kMaxSide = 4096;
-constexpr std::size_t kMaxChunkBytes = 16u << 20;
-
 [[noreturn]] void Fail(int err) { throw Error(std::string("Invalid PNG image: ") + spng_strerror(err)); }
+[[noreturn]] void Fail(const char* reason) { throw Error(std::string("Invalid PNG image: ") + reason); }
 
 }  // namespace
 
 DecodedPng DecodePngBytes(std::span<const std::uint8_t> png) {
   std::unique_ptr<spng_ctx, ContextDeleter> ctx(spng_ctx_new(0));
+  // libspng caps only the ancillary chunks it keeps; every chunk is capped,
+  // as on Windows.
+  if (const char* past = PngPastLimits(png)) Fail(past);
   if (!ctx) throw Error("Out of memory");
   // Every chunk's checksum counts, ancillary ones included: a damaged frame
   // is an error, not something to guess around.
   spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
-  // No frame or icon comes near these sizes; a header that claims more would
-  // have the decode ask for gigabytes before the data runs out.
-  if (int err = spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide)) Fail(err);
-  if (int err = spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkBytes)) Fail(err);
+  // The limits again, for what libspng itself reads (png_limits.h).
+  if (int err = spng_set_image_limits(ctx.get(), PngMaxSide, PngMaxSide)) Fail(err);
+  if (int err = spng_set_chunk_limits(ctx.get(), PngMaxChunkBytes, PngMaxChunkBytes)) Fail(err);
   if (int err = spng_set_png_buffer(ctx.get(), png.data(), png.size())) Fail(err);
 
   spng_ihdr ihdr{};

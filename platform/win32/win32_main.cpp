@@ -1,14 +1,28 @@
 // The Windows program's entry point.
 #include "platform/win32/win32_windows.h"
 
+#include <shellapi.h>
+
 #include <exception>
+#include <memory>
 
 #include "app/Wingabout.h"
+#include "platform/win32/win32_close.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 
 // Runs the fly; an error that escapes the form ends the program with a report.
+// --close-all (and the installer's --close-copy) closes flies instead, and
+// never starts one.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  {
+    int argc = 0;
+    std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc), &LocalFree);
+    if (argv) {
+      const int closed = wingabout::RunCloseOption(argc, argv.get());
+      if (closed >= 0) return closed;
+    }
+  }
   try {
     wingabout::Win32Platform platform(instance);
     return wingabout::Wingabout(platform);

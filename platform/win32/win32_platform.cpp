@@ -12,6 +12,7 @@
 #include "app/Unit1.h"
 #include "behaviour/fullscreen.h"
 #include "platform/png_decode.h"
+#include "platform/win32/win32_identity.h"
 #include "platform/win32/win32_text.h"
 
 namespace wingabout {
@@ -20,7 +21,6 @@ namespace {
 // WM_DPICHANGED, which older SDK headers lack.
 constexpr UINT kWmDpiChanged = 0x02E0;
 
-constexpr wchar_t kClassName[] = L"TfrmMain";
 constexpr wchar_t kWindowTitle[] = L"frmMain";
 constexpr UINT_PTR kTimerId = 1;
 
@@ -133,9 +133,7 @@ bool AppendItems(HMENU menu, const std::vector<TMenuItem>& items, std::vector<co
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {}
 
-Win32Platform::~Win32Platform() {
-  if (hwnd_) DestroyWindow(hwnd_);
-}
+Win32Platform::~Win32Platform() { DestroyMainWindow(); }
 
 // ---------------------------------------------------------------------------
 // The window and its messages
@@ -259,16 +257,27 @@ bool Win32Platform::CreateMainWindow() {
   wc.hInstance = instance_;
   wc.hIcon = LoadIconW(instance_, L"MAINICON");
   wc.hCursor = LoadCursorW(nullptr, ResourceId(32512));  // IDC_ARROW
-  wc.lpszClassName = kClassName;
+  wc.lpszClassName = kFlyClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   // WS_EX_TOOLWINDOW keeps it off the taskbar; WS_EX_NOACTIVATE lets it move
   // and be clicked without ever taking the focus from the user's window.
-  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, kWindowTitle, WS_POPUP,
+  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP,
                                     wanted_.left, wanted_.top, Width(wanted_), Height(wanted_), nullptr, nullptr,
                                     instance_, this);
   if (!hwnd) return false;
+  // The mark that tells this window from another program's of the same
+  // class: the flies count each other by it, and --close-all finds them.
+  SetPropW(hwnd, kFlyProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
   GetWindowRect(hwnd, &placed_);
   return true;
+}
+
+// Takes the mark off and destroys the window.
+void Win32Platform::DestroyMainWindow() {
+  if (!hwnd_) return;
+  RemovePropW(hwnd_, kFlyProperty);
+  DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
 }
 
 // Creates the window, runs the start-up, then the message loop until Terminate.
@@ -287,16 +296,18 @@ int Win32Platform::Run(TfrmMain& form) {
   MSG msg{};
   bool quit = false;
   while (!quit) {
-    const HANDLE watched = settingsWatch_.event();
-    const DWORD woke = MsgWaitForMultipleObjectsEx(watched ? 1 : 0, &watched, ScreensWaitMs(), QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE);
+    HANDLE watched[RegistryWatch::kMaxEvents];
+    const DWORD count = settingsWatch_.Events(watched);
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(count, watched, ScreensWaitMs(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     RecheckScreens();
     if (woke == WAIT_TIMEOUT) continue;
-    if (watched && woke == WAIT_OBJECT_0) {
+    if (woke >= WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + count) {
       // Re-armed before reading, so a change made meanwhile fires again.
-      settingsWatch_.Rearm();
-      form.SettingsChanged();
-      ApplyGeometry();
+      if (settingsWatch_.Fired(watched[woke - WAIT_OBJECT_0])) {
+        form.SettingsChanged();
+        ApplyGeometry();
+      }
       continue;
     }
     if (woke == WAIT_FAILED) {
@@ -319,8 +330,7 @@ int Win32Platform::Run(TfrmMain& form) {
   }
   KillTimer(hwnd_, kTimerId);
   fullScreen_.reset();
-  DestroyWindow(hwnd_);
-  hwnd_ = nullptr;
+  DestroyMainWindow();
   form_ = nullptr;
   return 0;
 }
@@ -615,6 +625,10 @@ const TMenuItem* Win32Platform::TrackPopupMenu(const TPopupMenu& menu, int x, in
   return ids[command - 1];
 }
 
+// Ends this thread's open menu as a click elsewhere would: TrackPopupMenu
+// returns no command. Nothing happens when no menu is open.
+void Win32Platform::DismissMenu() { EndMenu(); }
+
 // The frame's PNG bytes from the program's RCDATA resources.
 std::span<const std::uint8_t> Win32Platform::FindFrame(std::string_view name) {
   const HRSRC resource = FindResourceW(instance_, Widen(name).c_str(), ResourceId(10));  // RT_RCDATA
@@ -682,6 +696,23 @@ std::uint64_t Win32Platform::ClockTicks() {
 }
 
 std::uint32_t Win32Platform::ProcessId() { return GetCurrentProcessId(); }
+
+namespace {
+
+BOOL CALLBACK CountFly(HWND window, LPARAM count) {
+  if (IsMarkedFly(window)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+}  // namespace
+
+// The marked fly windows among the top-level windows of this desktop, which
+// is this session's: this fly's own window is one of them.
+int Win32Platform::FliesRunning() {
+  int count = 0;
+  if (!EnumWindows(&CountFly, reinterpret_cast<LPARAM>(&count))) return -1;
+  return count;
+}
 
 SettingsStore& Win32Platform::Settings() { return settings_; }
 

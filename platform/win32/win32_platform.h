@@ -48,7 +48,7 @@ class Win32Platform final : public Platform {
   void ShowErrorReport(std::string_view title, std::string_view text) override;
   void LogError(std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
-  void DismissMenu() override {}
+  void DismissMenu() override;
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -57,7 +57,7 @@ class Win32Platform final : public Platform {
   bool OpenAddress(std::string_view address) override;
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
-  int FliesRunning() override { return -1; }
+  int FliesRunning() override;
   SettingsStore& Settings() override;
   bool WatchFullScreen() override;
   void HideWindow() override;
@@ -66,6 +66,7 @@ class Win32Platform final : public Platform {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateMainWindow();
+  void DestroyMainWindow();
   void ApplyGeometry();
   void Report(std::string_view title, std::string_view text, UINT icon);
   std::wstring ModulePath();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -41,6 +42,18 @@ inline ReadResult JudgeRegistryReply(const RegistryReply& reply) {
   const std::uint32_t narrowSize = isString ? reply.Size / 2 : reply.Size;
   if (narrowSize > 4) return {ReadStatus::GetFailed, false};
   return {ReadStatus::InvalidType, false};
+}
+
+// Whether a Boolean is already stored exactly as a write would store it: a
+// 4-byte REG_DWORD of that number (1 or 0), under the very name the write
+// uses (the registry finds a name in any case, but keeps the case it was
+// first written in). storedName is the name as the registry lists it.
+inline bool StoredExactly(std::wstring_view storedName, const RegistryReply& reply, std::wstring_view name,
+                          bool value) {
+  if (storedName != name || !reply.Fetched || reply.Type != RegDword || reply.Size != 4) return false;
+  std::uint32_t number = 0;
+  std::memcpy(&number, reply.Data, sizeof number);
+  return number == (value ? 1u : 0u);
 }
 
 }  // namespace wingabout

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_registry_value.h"
+#include "platform/win32/win32_startup_approved.h"
 #include "platform/win32/win32_text.h"
 #include "settings/settings.h"
 
@@ -14,6 +16,43 @@ namespace {
 
 constexpr const wchar_t* kSettingsPath = L"Software\\Wingabout";
 constexpr const wchar_t* kRunPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The Task Manager's start-up switches, one per Run value of the same name.
+constexpr const wchar_t* kStartupApprovedPath =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// The data of the Task Manager's switch for our Run value; empty when there
+// is none or it is not REG_BINARY.
+std::vector<std::uint8_t> ReadStartupApproved() {
+  RegKey approved;
+  if (!approved.Open(kStartupApprovedPath, KEY_QUERY_VALUE)) return {};
+  const std::wstring name = Widen(LogonEntryName);
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (RegQueryValueExW(approved.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_BINARY || size == 0)
+    return {};
+  std::vector<std::uint8_t> data(size);
+  if (RegQueryValueExW(approved.get(), name.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS ||
+      type != REG_BINARY)
+    return {};
+  data.resize(size);
+  return data;
+}
+
+// The name of the value as the key lists it (the case it was first written
+// in), found without regard to case; empty when there is none.
+std::wstring StoredName(HKEY key, const std::wstring& name) {
+  wchar_t found[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    const LONG rc = RegEnumValueW(key, index, found, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_MORE_DATA) continue;  // a longer name than any of ours
+    if (rc != ERROR_SUCCESS) return {};
+    if (CompareStringOrdinal(found, static_cast<int>(length), name.c_str(), static_cast<int>(name.size()), TRUE) ==
+        CSTR_EQUAL)
+      return std::wstring(found, length);
+  }
+}
 
 }  // namespace
 
@@ -70,11 +109,23 @@ ReadResult RegistrySettings::ReadBool(std::string_view name) {
   return JudgeRegistryReply(reply);
 }
 
-// Stores 1 or 0 as a REG_DWORD, replacing a value of any type.
+// Stores 1 or 0 as a REG_DWORD, replacing a value of any type. A value
+// already stored exactly so is not written again: a key made read-only on
+// purpose then closes without a failure, and the other flies' watches do
+// not fire for nothing.
 bool RegistrySettings::WriteBool(std::string_view name, bool value) {
   if (!key_) return false;
+  const std::wstring wide = Widen(name);
+  RegistryReply reply;
+  DWORD type = REG_NONE;
+  DWORD size = sizeof reply.Data;
+  const LONG rc = RegQueryValueExW(key_.get(), wide.c_str(), nullptr, &type, reply.Data, &size);
+  reply.Fetched = rc == ERROR_SUCCESS;
+  reply.Type = type;
+  reply.Size = size;
+  if (reply.Fetched && StoredExactly(StoredName(key_.get(), wide), reply, wide, value)) return true;
   const DWORD number = value ? 1 : 0;
-  return RegSetValueExW(key_.get(), Widen(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+  return RegSetValueExW(key_.get(), wide.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                         sizeof number) == ERROR_SUCCESS;
 }
 
@@ -91,8 +142,30 @@ bool RegistrySettings::WriteLogonEntry(std::string_view programPath) {
   // REG_SZ sizes count bytes, the terminating zero included.
   const DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
   const std::wstring name = Widen(LogonEntryName);
-  return RegSetValueExW(run.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes) ==
-         ERROR_SUCCESS;
+  if (RegSetValueExW(run.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes) !=
+      ERROR_SUCCESS)
+    return false;
+  // The Task Manager's switch says off: it is turned on in place, so the
+  // Task Manager still lists the entry, now as enabled.
+  if (StartupApprovedDisabled(ReadStartupApproved())) {
+    RegKey approved;
+    if (!approved.Open(kStartupApprovedPath, KEY_SET_VALUE)) return false;
+    if (RegSetValueExW(approved.get(), name.c_str(), 0, REG_BINARY, StartupApprovedEnabled.data(),
+                       static_cast<DWORD>(StartupApprovedEnabled.size())) != ERROR_SUCCESS)
+      return false;
+  }
+  return true;
+}
+
+// The Run value decides whether there is an entry; the Task Manager's
+// switch beside it, whether it is off.
+LogonSwitch RegistrySettings::ReadLogonSwitch() {
+  RegKey run;
+  const bool present = run.Open(kRunPath, KEY_QUERY_VALUE) &&
+                       RegQueryValueExW(run.get(), Widen(LogonEntryName).c_str(), nullptr, nullptr, nullptr,
+                                        nullptr) == ERROR_SUCCESS;
+  if (!present) return LogonSwitch::Absent;
+  return JudgeLogonSwitch(true, ReadStartupApproved());
 }
 
 // Removes the Run key's "Wingabout" string; absence and failure are both fine.

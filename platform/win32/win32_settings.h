@@ -1,5 +1,6 @@
 // The settings in the registry: HKEY_CURRENT_USER\Software\Wingabout, and the
-// logon entry under ...\CurrentVersion\Run.
+// logon entry under ...\CurrentVersion\Run (with the Task Manager's switch
+// for it under ...\Explorer\StartupApproved\Run).
 #pragma once
 
 #include "platform/win32/win32_windows.h"
@@ -42,7 +43,8 @@ class RegistrySettings final : public SettingsStore {
   void CloseKey() override;
   bool WriteLogonEntry(std::string_view programPath) override;
   void DeleteLogonEntry() override;
-  LogonSwitch ReadLogonSwitch() override { return LogonSwitch::Absent; }
+  // The Run value, and the Task Manager's switch beside it.
+  LogonSwitch ReadLogonSwitch() override;
   // A mutex of the user's session that every fly opens by name; the system
   // hands it on when a holder dies.
   bool Lock() override;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/png_decode.h"
+#include "platform/png_limits.h"
 
 namespace wingabout {
 namespace {
@@ -124,6 +125,7 @@ void EnsureCom() {
 
 // Decodes a PNG to straight (not premultiplied) RGBA through WIC.
 DecodedPng DecodePngBytes(std::span<const std::uint8_t> png) {
+  if (const char* past = PngPastLimits(png)) Fail(past);
   DecodedPng out;
   out.ColorType = CheckChunks(png);
   EnsureCom();
@@ -151,7 +153,7 @@ DecodedPng DecodePngBytes(std::span<const std::uint8_t> png) {
   UINT width = 0;
   UINT height = 0;
   Check(converter->GetSize(&width, &height), "GetSize");
-  if (width == 0 || height == 0 || width > 0x4000 || height > 0x4000) Fail("unsupported image size");
+  if (width == 0 || height == 0 || width > PngMaxSide || height > PngMaxSide) Fail("unsupported image size");
   const UINT stride = width * 4;
   out.Width = static_cast<int>(width);
   out.Height = static_cast<int>(height);

@@ -16,9 +16,10 @@ root=$(cd "$here/../../.." && pwd)
 
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
+foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
 shots=${WINGABOUT_E2E_SHOTS:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/e2e}
 wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev xsetroot import convert openbox pgrep iconv
-for f in "$exe" "$probe_exe"; do
+for f in "$exe" "$probe_exe" "$foreign_exe"; do
   if [ ! -f "$f" ]; then
     echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
     exit 1
@@ -57,6 +58,7 @@ folder="WingaboutE2E$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
 cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
 cp "$probe_exe" "$WINEPREFIX/drive_c/$folder/probe.exe"
+cp "$foreign_exe" "$WINEPREFIX/drive_c/$folder/foreign.exe"
 winexe="C:\\$folder\\wingabout.exe"
 settings_key='HKCU\Software\Wingabout'
 fly=
@@ -386,6 +388,32 @@ check_add_five() {
   end_flies
 }
 
+# With 61 flies running (one real, 60 windows that carry the fly's mark),
+# Add 5 flies starts the three the limit of 64 leaves room for and says so.
+check_fly_limit() {
+  end_flies
+  wine_bg "C:\\$folder\\foreign.exe" marked 60
+  local marked_pid=$! w n text deadline
+  sleep 1
+  start_fly
+  w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; kill "$marked_pid"; return; }
+  menu_pick "$w" "Add 5 flies" || { kill "$marked_pid"; return; }
+  deadline=$((SECONDS + 10))
+  text=
+  while [ $SECONDS -lt $deadline ]; do
+    text=$(probe text wingabout)
+    [ -n "$text" ] && break
+    sleep 0.2
+  done
+  [[ "$text" == *"There are 64 flies already"* ]] || problem "no report of the limit (the box says '$text')"
+  sleep 1  # a late copy would show up now
+  n=$(fly_count)
+  [ "$n" = 4 ] || problem "$n fly processes, not 1 + the 3 the limit leaves room for"
+  end_flies
+  kill "$marked_pid" 2>/dev/null
+  wait_exit "$marked_pid" 5
+}
+
 # Ends every fly of this run, and waits (10 s at most) until they are gone.
 end_flies() {
   kill $(pgrep -f "$folder.wingabout\\.exe") 2>/dev/null
@@ -499,6 +527,7 @@ check "right-click menu; OnTop takes the fly out of and back into the topmost ba
 check "Exit and double-click end with 0 and store the settings" check_exit_and_double_click
 check "StartUp unticked: Exit removes the Run value" check_start_up_off
 check "Add 5 flies starts exactly five more, each at its own place" check_add_five
+check "past 61 flies, Add 5 flies starts three and reports the limit of 64" check_fly_limit
 check "a REG_SZ OnTop is reported and the fly still walks" check_wrong_type
 check "runs from a folder with blanks and Greek letters; Run holds that path" check_unusual_folder
 check "at 192 DPI the window is 120x120 and drawn from the 120-pixel frames" check_high_dpi

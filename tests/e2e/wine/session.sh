@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program's settings across a session, under Wine on an X display
 # of its own: several flies of one user on one registry, and a log-off that
-# another program cancels or lets happen (played by wingabout_session.exe).
+# another program cancels or lets happen (played by wingabout_session.exe);
+# the Task Manager's start-up switch; the settings key deleted and made again
+# while flies run; --close-all beside another program's window of the fly's
+# class (wingabout_foreign.exe).
 #
 #   tests/e2e/wine/session.sh       (after cmake --build --preset win32; WINGABOUT_WIN_BUILD
 #                                   and WINGABOUT_WINEARCH as in common.sh)
@@ -16,8 +19,9 @@ root=$(cd "$here/../../.." && pwd)
 
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 session_exe=${WINGABOUT_SESSION:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_session.exe}
+foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
 wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
-for f in "$exe" "$session_exe"; do
+for f in "$exe" "$session_exe" "$foreign_exe"; do
   if [ ! -f "$f" ]; then
     echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
     exit 1
@@ -52,9 +56,11 @@ folder="WingaboutSession$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
 cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
 cp "$session_exe" "$WINEPREFIX/drive_c/$folder/session.exe"
+cp "$foreign_exe" "$WINEPREFIX/drive_c/$folder/foreign.exe"
 winexe="C:\\$folder\\wingabout.exe"
 settings_key='HKCU\Software\Wingabout'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
 passed=0
 failed=0
@@ -153,6 +159,16 @@ three_flies() {
   done
 }
 
+# Ends the flies this suite started that still run (a failed check may leave
+# one), by their process ids, and waits up to 10 s for them to go.
+end_flies() {
+  local pids
+  pids=$(pgrep -f "$folder.wingabout\.exe")
+  [ -n "$pids" ] || return 0
+  kill $pids 2>/dev/null
+  for _ in $(seq 100); do pgrep -f "$folder.wingabout\.exe" >/dev/null || break; sleep 0.1; done
+}
+
 # "flies topmost": how many fly windows there are, and how many are topmost.
 topmost() { wine "C:\\$folder\\session.exe" topmost 2>/dev/null | tr -d '\r'; }
 
@@ -231,6 +247,105 @@ check_logoff() {
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
 }
 
+# The Task Manager switched the entry off: the fly reads StartUp as off, and
+# its closes leave the Run value and the switch as they are; ticking StartUp
+# turns the switch on again in place.
+check_startup_approved() {
+  end_flies
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine reg add "$settings_key" /v Startup /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  wine reg add "$run_key" /v Wingabout /t REG_SZ /d "\"$winexe\"" /f >/dev/null 2>&1
+  wine reg add "$approved_key" /v Wingabout /t REG_BINARY /d 030000001a2b3c4d5e6f7081 /f >/dev/null 2>&1
+  local run approved i w got
+  run=$(reg_value "$run_key" Wingabout)
+  approved=$(reg_value "$approved_key" Wingabout)
+  [[ "$approved" =~ ^REG_BINARY\ 03 ]] || { problem "the switch was not set up: '$approved'"; return; }
+  for i in 1 2 3; do
+    start_fly
+    w=$(fly_window "$fly_pid" 15) || { problem "fly $i did not appear" "$(wine_why_missing "$fly_pid")"; return; }
+    menu_pick "$w" Exit || return
+    wait_exit "$fly_pid" 10
+    [ "$RC" = 0 ] || problem "close $i: the fly ended with '$RC'"
+    got=$(reg_value "$settings_key" Startup)
+    [ "$got" = "REG_DWORD 0x0" ] || problem "close $i: StartUp was not read as off (Startup '$got')"
+    got=$(reg_value "$run_key" Wingabout)
+    [ "$got" = "$run" ] || problem "close $i: the Run value became '$got'"
+    got=$(reg_value "$approved_key" Wingabout)
+    [ "$got" = "$approved" ] || problem "close $i: the switch became '$got'"
+  done
+  start_fly
+  w=$(fly_window "$fly_pid" 15) || { problem "the last fly did not appear"; return; }
+  menu_pick "$w" StartUp || return
+  got=$(reg_value "$approved_key" Wingabout)
+  [[ "${got,,}" =~ ^reg_binary\ 02(00){11}$ ]] || problem "ticked: the switch is '$got', not 02 and zeros"
+  [ "$(reg_value "$run_key" Wingabout)" = "$run" ] || problem "ticked: the Run value is '$(reg_value "$run_key" Wingabout)'"
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "ticked: Startup is not 1"
+  menu_pick "$w" Exit
+  wait_exit "$fly_pid" 10
+  end_flies
+  wine reg delete "$approved_key" /v Wingabout /f >/dev/null 2>&1
+  wine reg delete "$run_key" /v Wingabout /f >/dev/null 2>&1
+}
+
+# The settings key deleted and made again while flies run: the flies watch
+# the new key and follow what is written into it.
+check_watch_rearms() {
+  end_flies
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  three_flies || return
+  local counts want step i
+  [ "$(topmost)" = "3 3" ] || problem "not every fly is topmost at start: $(topmost) (flies, topmost)"
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  sleep 1
+  for step in 0 1 0; do
+    wine reg add "$settings_key" /v OnTop /t REG_DWORD /d "$step" /f >/dev/null 2>&1
+    want="3 $([ "$step" = 1 ] && echo 3 || echo 0)"
+    local start=$SECONDS
+    while :; do
+      counts=$(topmost)
+      [ "$counts" = "$want" ] || [ $((SECONDS - start)) -ge 8 ] && break
+      sleep 0.1
+    done
+    [ "$counts" = "$want" ] || problem "OnTop $step written into the new key: $counts (flies, topmost)"
+    echo "        OnTop $step followed in $((SECONDS - start)) s"
+    # The next time round, the key goes again first.
+    [ "$step" = 1 ] && { wine reg delete "$settings_key" /f >/dev/null 2>&1; sleep 1; }
+  done
+  for i in 0 1 2; do menu_pick "${WINS[$i]}" Exit; wait_exit "${PIDS[$i]}" 10; done
+  end_flies
+}
+
+# --close-all closes every fly the log-off's way (each saves, no box) and
+# nothing else, and ends with 0 once they are gone; with no fly it starts
+# none.
+check_close_all() {
+  end_flies
+  wine reg delete "$settings_key" /f >/dev/null 2>&1
+  wine_bg "C:\\$folder\\foreign.exe"
+  local foreign_pid=$! i rc start
+  three_flies || return
+  # Only the closes' saves bring the values back.
+  wine reg delete "$settings_key" /va /f >/dev/null 2>&1
+  start=$SECONDS
+  timeout 30 wine "$winexe" --close-all >/dev/null 2>&1; rc=$?
+  echo "        --close-all took $((SECONDS - start)) s"
+  [ "$rc" = 0 ] || problem "--close-all ended with $rc"
+  for i in 0 1 2; do
+    wait_exit "${PIDS[$i]}" 5
+    [ "$RC" = 0 ] || problem "fly $i ended with '$RC'"
+  done
+  [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "OnTop not saved"
+  [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
+  kill -0 "$foreign_pid" 2>/dev/null || problem "the other program's TfrmMain window was closed"
+  timeout 30 wine "$winexe" --close-all >/dev/null 2>&1; rc=$?
+  [ "$rc" = 0 ] || problem "--close-all with no fly ended with $rc"
+  sleep 1
+  [ "$(topmost)" = "0 0" ] || problem "a fly runs after --close-all with none: $(topmost) (flies, topmost)"
+  kill "$foreign_pid" 2>/dev/null
+  wait_exit "$foreign_pid" 5
+  end_flies
+}
+
 suite_start=$SECONDS
 park_pointer
 for order in "0 1 2" "1 2 0" "2 0 1"; do
@@ -239,5 +354,10 @@ done
 check "three flies: OnTop changed in one, every fly follows it out of the topmost band and back" check_ontop_followed
 check "a cancelled log-off: the query saves and answers yes, the fly walks on" check_cancelled_logoff
 check "a log-off: WM_ENDSESSION(TRUE) saves and ends with 0" check_logoff
+check "the Task Manager's switch off: StartUp reads off, three closes leave the Run value and the switch, a tick turns it on" \
+  check_startup_approved
+check "the settings key deleted and made again while three flies run: they follow the new key" check_watch_rearms
+check "--close-all closes three flies, which save, leaves another program's TfrmMain window, and starts no fly" \
+  check_close_all
 echo "$passed passed, $failed failed ($((SECONDS - suite_start)) s)"
 [ "$failed" = 0 ]

@@ -19,11 +19,15 @@ bool Ask(HWND fly, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& answer
   return SendMessageTimeoutW(fly, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMs, &answer) != 0;
 }
 
-// Counts the fly windows, and the topmost ones among them.
+// Counts the fly windows (class TfrmMain, title frmMain: another program's
+// window of that class is not one), and the topmost ones among them.
 BOOL CALLBACK CountFlies(HWND w, LPARAM param) {
   wchar_t className[32] = {};
   GetClassNameW(w, className, 32);
   if (lstrcmpW(className, L"TfrmMain") != 0) return TRUE;
+  wchar_t title[32] = {};
+  GetWindowTextW(w, title, 32);
+  if (lstrcmpW(title, L"frmMain") != 0) return TRUE;
   int* counts = reinterpret_cast<int*>(param);
   ++counts[0];
   if (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) ++counts[1];
@@ -47,7 +51,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: wingabout_session cancel | end | topmost\n", stderr);
     return 2;
   }
-  const HWND fly = FindWindowW(L"TfrmMain", nullptr);
+  const HWND fly = FindWindowW(L"TfrmMain", L"frmMain");
   if (!fly) return 1;
   DWORD_PTR answer = 0;
   if (!Ask(fly, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, answer)) return 2;
