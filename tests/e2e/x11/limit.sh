@@ -19,26 +19,9 @@ SW=1280
 SH=720
 LIMIT=64  # MaxFlies in settings/settings.h
 
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-limit.XXXXXX)
-tag="limit$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb xdotool xwininfo xprop xdpyinfo xrdb cc pgrep import flock; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; finish; fi
-  echo "skipping these end-to-end tests outside CI"
-  finish
-fi
+. "$here/suite.sh"    # suite_begin, pass, fail, finish, suite_needs, suite_xvfb
+suite_begin limit
+suite_needs Xvfb xdotool xwininfo xprop xdpyinfo xrdb cc pgrep import flock
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 
 . "$here/flies.sh"    # our_flies, kill_flies and the clean-up at the end
@@ -51,21 +34,7 @@ if ! cc -shared -fPIC -o "$work/xfail.so" "$here/xfail_shim.c" -ldl 2>"$work/cc.
 fi
 
 # A bare Xvfb on a free display number.
-n=170
-for _ in $(seq 20); do
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  n=$((n + 1))
-done
-bg_pids+=("$xpid")
-export DISPLAY=":$n"
+suite_xvfb "${SW}x${SH}" 170
 # The registry of this run's flies, away from any other run's.
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -16,28 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-neighbour.XXXXXX)
-tag="neighbour$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb xdotool xwininfo xprop xdpyinfo openbox pgrep cmp stat; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
+. "$here/suite.sh"    # suite_begin, pass, fail, finish, suite_needs, suite_xvfb
+suite_begin neighbour
 # Root is not stopped by mode bits: a read-only bind mount in a mount
 # namespace of the fly's own stands in for a read-only file.
-[ "$(id -u)" = 0 ] && { command -v unshare >/dev/null 2>&1 || missing+=(unshare); }
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; fi
-  finish
-fi
+suite_needs Xvfb xdotool xwininfo xprop xdpyinfo openbox pgrep cmp stat $([ "$(id -u)" = 0 ] && echo unshare)
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 BIN=$(readlink -f "$BIN")
 
@@ -56,21 +39,7 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the display ---------------------------------------------------------------
-n=150
-for _ in $(seq 20); do
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  n=$((n + 1))  # lost a race for that number
-done
-bg_pids+=("$xpid")
-export DISPLAY=":$n"
+suite_xvfb 1280x720 150
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 bg_pids+=($!)
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
