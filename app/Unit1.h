@@ -11,6 +11,7 @@
 #include "toolkit/timer.h"
 #include "behaviour/random.h"
 #include "behaviour/region.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "settings/menu.h"
 #include "sprite/compose.h"
@@ -35,19 +36,13 @@ struct FlyState {
   int FrameSet = 100;             // frame set in use, percent of the 60-pixel frames
 };
 
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
-// Who asked for a close: the user (double-click, Exit, the window's close
-// button), or the session ending (a termination signal, the display gone,
-// log-off or shutdown), where no one is left to answer a box.
-enum class TCloseReason { crUser, crSession };
-using TShiftState = unsigned;
 
 inline constexpr int HoverPauseTicks = 200;
 inline constexpr int RunTickInterval = 10;
 inline constexpr int ShowAnimationMs = 500;
 
-class TfrmMain {
+class TfrmMain final : public FlyEvents {
  public:
   // The form works on the state it is given; the program entry hands it the
   // process's one FlyState. Random draws come from `random`.
@@ -58,20 +53,20 @@ class TfrmMain {
   // --- what the shells call ----------------------------------------------
   // Each runs its handler through the dispatch: an error raised inside is
   // shown in the application's error report and the program goes on.
-  void Show();                     // first show: the start-up sequence
-  void TimerFired();               // one tick of Timer1
-  void MouseMoved(TShiftState shift, int x, int y);
-  void MousePressed(TMouseButton button, TShiftState shift, int x, int y);
-  void MouseReleased(TMouseButton button, TShiftState shift, int x, int y);
-  void DoubleClicked();
-  void ScreensChanged();           // monitors or work areas changed
-  void DisplayScaleChanged();      // the display's scale may have changed
-  void ContextMenu(int screenX, int screenY);  // right-click: opens PopupMenu
+  void Show() override;                     // first show: the start-up sequence
+  void TimerFired() override;               // one tick of Timer1
+  void MouseMoved(TShiftState shift, int x, int y) override;
+  void MousePressed(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseReleased(TMouseButton button, TShiftState shift, int x, int y) override;
+  void DoubleClicked() override;
+  void ScreensChanged() override;           // monitors or work areas changed
+  void DisplayScaleChanged() override;      // the display's scale may have changed
+  void ContextMenu(int screenX, int screenY) override;  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
-  void Close(TCloseReason Reason = TCloseReason::crUser);  // any close request
+  void Close(TCloseReason Reason = TCloseReason::crUser) override;  // any close request
   // Whether a full-screen window has the focus on the fly's monitor, each
   // time that changes. The fly hides and stands still while one has.
-  void FullScreenChanged(bool inFront);
+  void FullScreenChanged(bool inFront) override;
   // Puts the HideInFullScreen setting into effect: starts watching for
   // full-screen windows when it is on, shows a hidden fly when it is off.
   // Run at start-up, and again whenever the setting is read afresh.
@@ -79,16 +74,16 @@ class TfrmMain {
   // The session asks whether it may end: the settings are saved as at a
   // session's close and the answer is yes; the fly walks on until the
   // session really ends (Close with crSession) or the end is cancelled.
-  bool QueryEndSession();
+  bool QueryEndSession() override;
   // Another fly changed the stored settings: take them up (marks, OnTop)
   // without writing anything back.
-  void SettingsChanged();
+  void SettingsChanged() override;
 
   // The application's title: captions every message box.
-  const std::string& Title() const { return title_; }
-  bool Closed() const { return closed_; }
+  const std::string& Title() const override { return title_; }
+  bool Closed() const override { return closed_; }
   // Whether the fly is hidden behind a full-screen window.
-  bool HiddenForFullScreen() const { return hiddenForFullScreen_; }
+  bool HiddenForFullScreen() const override { return hiddenForFullScreen_; }
 
   // --- components --------------------------------------------------------
   TPopupMenu PopupMenu;

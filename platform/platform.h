@@ -17,9 +17,9 @@
 
 namespace wingabout {
 
+class FlyEvents;
 class TPopupMenu;
 class TMenuItem;
-class TfrmMain;
 
 // The four bytes of a layered window's blend function, in this order.
 struct BlendFunction {
@@ -126,9 +126,9 @@ class Platform {
 
   // --- the application ---------------------------------------------------
   // Creates the fly's window hidden (532, 318, 117 x 96, no border), shows it
-  // through form.Show(), and dispatches the timer, mouse, menu and close
-  // events to the form until Terminate. Returns the process's exit code.
-  virtual int Run(TfrmMain& form) = 0;
+  // through fly.Show(), and tells the fly of every event (the timer, the
+  // mouse, the menu, a close) until Terminate. Returns the process's exit code.
+  virtual int Run(FlyEvents& fly) = 0;
 
   // --- the fly's window -------------------------------------------------
   virtual int WindowLeft() = 0;
@@ -168,7 +168,7 @@ class Platform {
   virtual double DisplayScale() = 0;
   // Every monitor, in the system's order; never empty (a system that cannot
   // tell reports the whole screen as one primary monitor). The shells tell
-  // the form of a change through TfrmMain::ScreensChanged.
+  // the fly of a change through FlyEvents::ScreensChanged.
   // Asked at every tick: answered from what the shell already holds, and
   // valid until the shell next handles an event.
   virtual const std::vector<Monitor>& Monitors() = 0;
@@ -225,7 +225,7 @@ class Platform {
   // --- full-screen apps -------------------------------------------------------
   // Starts watching whether a full-screen window has the focus on the fly's
   // monitor, and answers whether one has it now. Every later change reaches
-  // the form through TfrmMain::FullScreenChanged: on X11 from the window
+  // the fly through FlyEvents::FullScreenChanged: on X11 from the window
   // manager's property changes; on Windows from WinEvent hooks and a look at
   // the foreground window four times a second (Wine tells no other process
   // of a new foreground window).

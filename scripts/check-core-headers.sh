@@ -8,6 +8,9 @@
 #   settings/             names, messages and the menu as designed, on toolkit/
 #   app/                  the fly and its form, on all of the above
 #   platform/platform.h   the shell interface, on base/ and the decoded picture
+#   platform/events.h     what happened, from a shell back to the fly
+#   shells                platform/x11/, win32/, null/, posix/: never app/; only a
+#                         program's entry (*_main.cpp) joins a shell to the fly
 #
 # Fails, naming the file and line, on an include that points up or sideways.
 set -euo pipefail
@@ -30,11 +33,12 @@ behaviour/|base/
 sprite/|base/ behaviour/ platform/platform.h
 toolkit/|base/ platform/platform.h
 settings/|base/ toolkit/
-app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h
+app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/events.h
 platform/platform.h|base/ sprite/decoded_png.h
+platform/events.h|
 platform/png_decode.h|base/ sprite/decoded_png.h
 '
-layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h; do
+layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/events.h platform/png_decode.h; do
   [ -e "$l" ] && echo "$l"; done)
 # shellcheck disable=SC2086
 bad=$(grep -rHnE '^\s*#\s*include\s*"' $layers 2>/dev/null | awk -v rules="$rules" '
@@ -54,6 +58,13 @@ bad=$(grep -rHnE '^\s*#\s*include\s*"' $layers 2>/dev/null | awk -v rules="$rule
   }')
 if [ -n "$bad" ]; then
   echo "$bad"
+  status=1
+fi
+
+shells=$(grep -rHnE '^\s*#\s*include\s*"app/' platform 2>/dev/null | grep -vE '^[^:]*_main\.cpp:' || true)
+if [ -n "$shells" ]; then
+  echo "a shell includes app/ (it hears of the fly through platform/events.h):"
+  echo "$shells"
   status=1
 fi
 

@@ -7,8 +7,7 @@ src=${1:?source folder}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-layers.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$src"
-cp -r --parents base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h \
-  scripts/check-core-headers.sh "$scratch/"
+cp -r --parents base app behaviour sprite toolkit settings platform scripts/check-core-headers.sh "$scratch/"
 cd "$scratch"
 scripts/check-core-headers.sh . >/dev/null || { echo "FAIL: the clean core is refused"; exit 1; }
 bad=0
@@ -34,5 +33,9 @@ platform/platform.h|#include "app/Unit1.h"
 app/Unit1.cpp|#include "platform/x11/x11_platform.h"
 toolkit/timer.cpp|#include <windows.h>
 app/Unit1.cpp|#include <X11/Xlib.h>
+platform/events.h|#include "app/Unit1.h"
+platform/x11/x11_menu.cpp|#include "app/Unit1.h"
+platform/win32/win32_platform.h|#include "app/Unit1.h"
+platform/null/null_platform.cpp|#include "app/Unit1.h"
 CASES
 exit $bad

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/Unit1.h"
+#include "platform/events.h"
 #include "platform/png_decode.h"
 #include "resources/embedded_frames.h"
+#include "toolkit/menu.h"
 
 namespace wingabout {
 namespace {
@@ -126,17 +127,17 @@ void NullPlatform::Record(std::string_view name, int a) {
   if (Recording) Calls.push_back(std::string(name) + "(" + std::to_string(a) + ")");
 }
 
-void NullPlatform::FireTimer(TfrmMain& form) {
+void NullPlatform::FireTimer(FlyEvents& form) {
   if (TimerRunning) form.TimerFired();
 }
 
-void NullPlatform::SetFullScreen(TfrmMain& form, bool inFront) {
+void NullPlatform::SetFullScreen(FlyEvents& form, bool inFront) {
   if (FullScreen == inFront) return;
   FullScreen = inFront;
   if (WatchingFullScreen) form.FullScreenChanged(inFront);
 }
 
-int NullPlatform::Run(TfrmMain& form) {
+int NullPlatform::Run(FlyEvents& form) {
   Record("Run");
   form.Show();
   return 0;

@@ -139,12 +139,12 @@ class NullPlatform final : public Platform {
   void ClearCalls() { Calls.clear(); }
   // Puts a full-screen window in front of the fly or takes it away; a form
   // that watches hears of it, as from a real shell.
-  void SetFullScreen(TfrmMain& form, bool inFront);
+  void SetFullScreen(FlyEvents& form, bool inFront);
   // Fires one timer tick, if the timer is running, through the form.
-  void FireTimer(TfrmMain& form);
+  void FireTimer(FlyEvents& form);
 
   // --- Platform ------------------------------------------------------------
-  int Run(TfrmMain& form) override;
+  int Run(FlyEvents& fly) override;
   int WindowLeft() override;
   int WindowTop() override;
   void SetWindowLeft(int left) override;

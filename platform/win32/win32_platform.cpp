@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/Unit1.h"
 #include "behaviour/fullscreen.h"
+#include "platform/events.h"
 #include "platform/png_decode.h"
 #include "platform/win32/win32_identity.h"
 #include "platform/win32/win32_text.h"
+#include "toolkit/menu.h"
 
 namespace wingabout {
 namespace {
@@ -163,7 +164,7 @@ LRESULT CALLBACK Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wPara
 
 // Turns the window's messages into the form's events.
 LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  TfrmMain& form = *form_;
+  FlyEvents& form = *form_;
   const int x = LowSigned(lParam);
   const int y = HighSigned(lParam);
   if (const ButtonMessage* button = ButtonMessageOf(message)) {
@@ -203,7 +204,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // clicking the fly never takes the focus
     case WM_CLOSE:
-      form.Close();
+      form.Close(TCloseReason::crUser);
       return 0;
     case WM_QUERYENDSESSION:
       // The settings are saved now, with no box, and the answer is yes; the
@@ -281,7 +282,7 @@ void Win32Platform::DestroyMainWindow() {
 }
 
 // Creates the window, runs the start-up, then the message loop until Terminate.
-int Win32Platform::Run(TfrmMain& form) {
+int Win32Platform::Run(FlyEvents& form) {
   form_ = &form;
   if (!CreateMainWindow()) {
     Report(form.Title(), WithSystemError("The window could not be created"), MB_ICONERROR);

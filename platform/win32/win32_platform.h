@@ -22,7 +22,7 @@ class Win32Platform final : public Platform {
   Win32Platform& operator=(const Win32Platform&) = delete;
   ~Win32Platform() override;
 
-  int Run(TfrmMain& form) override;
+  int Run(FlyEvents& fly) override;
   int WindowLeft() override;
   int WindowTop() override;
   void SetWindowLeft(int left) override;
@@ -80,7 +80,7 @@ class Win32Platform final : public Platform {
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
-  TfrmMain* form_ = nullptr;
+  FlyEvents* form_ = nullptr;
   RegistrySettings settings_;
   RegistryWatch settingsWatch_;
   DibSection dib_;

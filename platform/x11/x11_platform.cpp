@@ -329,7 +329,7 @@ void X11Platform::WriteNetWmState() {
 // ---------------------------------------------------------------------------
 // The loop
 
-int X11Platform::Run(TfrmMain& form) {
+int X11Platform::Run(FlyEvents& form) {
   form_ = &form;
   CreateWindow();
   form.Show();

@@ -13,8 +13,8 @@
 // core's headers come first so those names in them stay untouched. A file
 // of this shell that needs both the core's headers and X11's includes the
 // core's (or this header) first.
-#include "app/Unit1.h"
 #include "behaviour/region.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "platform/posix/fly_registry.h"
@@ -24,7 +24,7 @@
 #include "platform/x11/x11_stack.h"
 #include "platform/x11/x11_watch.h"
 #include "resources/embedded_frames.h"
-#include "settings/menu.h"
+#include "toolkit/menu.h"
 
 #include <X11/Xlib.h>
 
@@ -56,7 +56,7 @@ class X11Platform final : public Platform {
   bool Connected() const { return display_ != nullptr; }
 
   // --- Platform ------------------------------------------------------------
-  int Run(TfrmMain& form) override;
+  int Run(FlyEvents& fly) override;
   int WindowLeft() override { return left_; }
   int WindowTop() override { return top_; }
   void SetWindowLeft(int left) override { left_ = left; }
@@ -218,7 +218,7 @@ class X11Platform final : public Platform {
   std::uint32_t windowError_ = 0;   // an X error that made the window unusable
 
   // --- the loop ---
-  TfrmMain* form_ = nullptr;
+  FlyEvents* form_ = nullptr;
   std::optional<std::int64_t> deadline_;
   std::int64_t interval_ = 0;
   std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
