@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "behaviour/fullscreen.h"
 #include "behaviour/movement.h"
 #include "behaviour/region.h"
 #include "settings/settings.h"
@@ -93,6 +94,8 @@ void TfrmMain::TimerFired() {
   // delivering ticks; drop them rather than draw (and maybe report) inside it.
   if (closed_ || modalDepth_ > 0 || !Timer1.Enabled()) return;
   Dispatch([this] { Timer1Timer(nullptr); });
+  // A step may carry the fly onto the monitor of a full-screen window.
+  if (fullScreenArea_) UpdateFullScreenHiding();
 }
 
 void TfrmMain::MouseMoved(TShiftState shift, int x, int y) {
@@ -154,8 +157,8 @@ void TfrmMain::Close(TCloseReason Reason) {
   closing_ = false;
 }
 
-void TfrmMain::FullScreenChanged(bool inFront) {
-  fullScreenInFront_ = inFront;
+void TfrmMain::FullScreenWindow(std::optional<Rect> area) {
+  fullScreenArea_ = area;
   UpdateFullScreenHiding();
 }
 
@@ -163,7 +166,7 @@ void TfrmMain::FollowFullScreen() {
   // Watched only once it matters: with the setting off nothing changes.
   if (HideInFullScreen && !watchingFullScreen_) {
     watchingFullScreen_ = true;
-    fullScreenInFront_ = platform_.WatchFullScreen();
+    fullScreenArea_ = platform_.WatchFullScreen();
   }
   UpdateFullScreenHiding();
 }
@@ -174,7 +177,12 @@ void TfrmMain::FollowFullScreen() {
 void TfrmMain::UpdateFullScreenHiding() {
   // A closed fly stays as the close left it.
   if (!shown_ || closed_) return;
-  const bool hide = fullScreenInFront_ && HideInFullScreen;
+  // A full-screen window covers its whole monitor: the fly is behind it when
+  // the middle of its window lies inside.
+  const int size = FrameSizeOf(state_.FrameSet);
+  const Rect window{platform_.WindowLeft(), platform_.WindowTop(), platform_.WindowLeft() + size,
+                    platform_.WindowTop() + size};
+  const bool hide = fullScreenArea_ && HideInFullScreen && FullScreenCoversFly(*fullScreenArea_, window);
   if (hide == hiddenForFullScreen_) return;
   hiddenForFullScreen_ = hide;
   if (hide) {
@@ -442,6 +450,8 @@ void TfrmMain::ScreensChanged() {
     platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
     platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
   });
+  // Moved, or the monitors under a full-screen window changed.
+  if (fullScreenArea_) UpdateFullScreenHiding();
 }
 
 // ---------------------------------------------------------------------------

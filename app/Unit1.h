@@ -64,9 +64,9 @@ class TfrmMain final : public FlyEvents {
   void ContextMenu(int screenX, int screenY) override;  // right-click: opens PopupMenu
   void MenuItemClicked(const TMenuItem& item);  // AutoCheck, then OnClick
   void Close(TCloseReason Reason = TCloseReason::crUser) override;  // any close request
-  // Whether a full-screen window has the focus on the fly's monitor, each
-  // time that changes. The fly hides and stands still while one has.
-  void FullScreenChanged(bool inFront) override;
+  // The full-screen window that has the focus, or none, each time that
+  // changes. The fly hides and stands still while one covers its monitor.
+  void FullScreenWindow(std::optional<Rect> area) override;
   // Puts the HideInFullScreen setting into effect: starts watching for
   // full-screen windows when it is on, shows a hidden fly when it is off.
   // Run at start-up, and again whenever the setting is read afresh.
@@ -149,7 +149,7 @@ class TfrmMain final : public FlyEvents {
   bool closing_ = false;
   TCloseReason closeReason_ = TCloseReason::crUser;  // of the close or query in progress
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
-  bool fullScreenInFront_ = false;     // as the shell last reported it
+  std::optional<Rect> fullScreenArea_;  // as the shell last reported it
   bool watchingFullScreen_ = false;
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid

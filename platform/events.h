@@ -3,7 +3,10 @@
 // behind it.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "base/geometry.h"
 
 namespace wingabout {
 
@@ -32,9 +35,10 @@ class FlyEvents {
   virtual bool QueryEndSession() = 0;
   virtual void ScreensChanged() = 0;       // monitors or work areas changed
   virtual void DisplayScaleChanged() = 0;  // the scale may have changed
-  // Whether a full-screen window has the focus on the fly's monitor, each
-  // time that changes.
-  virtual void FullScreenChanged(bool inFront) = 0;
+  // The full-screen window that has the focus (its rectangle on the
+  // screen), or none: each time that changes. Whether it covers the fly is
+  // the fly's to decide, as the fly moves.
+  virtual void FullScreenWindow(std::optional<Rect> area) = 0;
   virtual void SettingsChanged() = 0;  // another fly changed the stored settings
 
   // --- what a shell may ask -------------------------------------------------

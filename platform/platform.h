@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -223,13 +224,13 @@ class Platform {
   virtual SettingsStore& Settings() = 0;
 
   // --- full-screen apps -------------------------------------------------------
-  // Starts watching whether a full-screen window has the focus on the fly's
-  // monitor, and answers whether one has it now. Every later change reaches
-  // the fly through FlyEvents::FullScreenChanged: on X11 from the window
+  // Starts watching for a full-screen window that has the focus, and answers
+  // with its rectangle now, or none. Every later change reaches the fly
+  // through FlyEvents::FullScreenWindow: on X11 from the window
   // manager's property changes; on Windows from WinEvent hooks and a look at
   // the foreground window four times a second (Wine tells no other process
   // of a new foreground window).
-  virtual bool WatchFullScreen() = 0;
+  virtual std::optional<Rect> WatchFullScreen() = 0;
   // Takes the window off the screen, keeping its place, size and picture;
   // ShowPlain brings it back.
   virtual void HideWindow() = 0;

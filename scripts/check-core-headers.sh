@@ -35,7 +35,7 @@ toolkit/|base/ platform/platform.h
 settings/|base/ toolkit/
 app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/events.h
 platform/platform.h|base/ sprite/decoded_png.h
-platform/events.h|
+platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
 '
 layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/events.h platform/png_decode.h; do

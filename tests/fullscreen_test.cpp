@@ -83,16 +83,44 @@ TEST_F(WalkingFly, ComesBackWhereItWasAndWalksOnInTheSameRun) {
 }
 
 TEST_F(WalkingFly, RepeatedReportsOfTheSameStateDoNothing) {
-  form->FullScreenChanged(false);
-  form->FullScreenChanged(false);
+  const Rect screen{0, 0, 1920, 1080};
+  form->FullScreenWindow(std::nullopt);
+  form->FullScreenWindow(std::nullopt);
   platform.ClearCalls();
-  form->FullScreenChanged(true);
-  form->FullScreenChanged(true);
+  form->FullScreenWindow(screen);
+  form->FullScreenWindow(screen);
   EXPECT_EQ(platform.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
   platform.ClearCalls();
-  form->FullScreenChanged(false);
-  form->FullScreenChanged(false);
+  form->FullScreenWindow(std::nullopt);
+  form->FullScreenWindow(std::nullopt);
   EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowPlain"), 1);
+}
+
+// The fly decides whether a full-screen window covers it, from where the
+// window stands and where the fly's window is: on another monitor it walks
+// on, and the step that carries it onto that monitor hides it.
+TEST_F(FormFixture, AFullScreenWindowOnAnotherMonitorHidesTheFlyOnlyOnceItStepsOnto) {
+  platform.MonitorList = std::vector<Monitor>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true},
+                                              {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, false}};
+  StartUp();
+  state.StepsLeft = 100;
+  state.Heading = 3;  // east, one pixel a tick
+  platform.FullScreenArea = Rect{1920, 0, 3840, 1080};
+  platform.SetFullScreen(*form, true);
+  EXPECT_FALSE(form->HiddenForFullScreen()) << "the window is on the other monitor";
+  // Put the window's middle one step short of the seam, then walk.
+  platform.Left = 1920 - 30 - 2;
+  state.FlyX = platform.Left + 1;
+  int steps = 0;
+  while (!form->HiddenForFullScreen() && steps < 10) {
+    platform.FireTimer(*form);
+    ++steps;
+  }
+  EXPECT_TRUE(form->HiddenForFullScreen());
+  EXPECT_GE(platform.Left + 30, 1920) << "hidden once its middle crossed the seam, not before";
+  EXPECT_FALSE(platform.TimerRunning);
+  platform.SetFullScreen(*form, false);
+  EXPECT_TRUE(platform.Visible);
 }
 
 TEST_F(WalkingFly, AFlyClosedWhileHiddenSavesAndEndsWithoutShowing) {
@@ -144,11 +172,11 @@ TEST_P(HideInFullScreenSetting, DecidesWhetherTheFlyHidesAndIsWrittenBackAtTheCl
   for (const auto& r : platform.ErrorReports) reports.push_back(r.Text);
   EXPECT_EQ(reports, c.reports);
 
-  form->FullScreenChanged(true);
+  form->FullScreenWindow(Rect{0, 0, 1920, 1080});
   EXPECT_EQ(platform.Visible, !c.hides);
   EXPECT_EQ(platform.TimerRunning, !c.hides);
   EXPECT_EQ(form->pmiOnTop.Checked, true);  // the other settings are untouched
-  form->FullScreenChanged(false);
+  form->FullScreenWindow(std::nullopt);
   EXPECT_TRUE(platform.Visible);
 
   form->Close();

@@ -134,7 +134,14 @@ void NullPlatform::FireTimer(FlyEvents& form) {
 void NullPlatform::SetFullScreen(FlyEvents& form, bool inFront) {
   if (FullScreen == inFront) return;
   FullScreen = inFront;
-  if (WatchingFullScreen) form.FullScreenChanged(inFront);
+  if (WatchingFullScreen) form.FullScreenWindow(FullScreenRect());
+}
+
+std::optional<Rect> NullPlatform::FullScreenRect() {
+  if (!FullScreen) return std::nullopt;
+  if (FullScreenArea) return FullScreenArea;
+  // Asked as a shell knows it, not through Monitors(): nothing is recorded.
+  return MonitorList ? MonitorList->front().Bounds : Rect{0, 0, ScreenW, ScreenH};
 }
 
 int NullPlatform::Run(FlyEvents& form) {
@@ -308,9 +315,9 @@ std::uint32_t NullPlatform::ProcessId() { return Pid; }
 int NullPlatform::FliesRunning() { return Flies; }
 SettingsStore& NullPlatform::Settings() { return SharedStore ? *SharedStore : Store; }
 
-bool NullPlatform::WatchFullScreen() {
+std::optional<Rect> NullPlatform::WatchFullScreen() {
   WatchingFullScreen = true;
-  return FullScreen;
+  return FullScreenRect();
 }
 
 void NullPlatform::HideWindow() {

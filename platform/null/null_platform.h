@@ -130,16 +130,20 @@ class NullPlatform final : public Platform {
   // Frames: the program's own unless a test swaps in other bytes.
   std::map<std::string, std::vector<std::uint8_t>> FrameOverrides;
 
-  // A full-screen window with the focus on the fly's monitor, and whether
-  // the form watches for one. The watch's start is not among the Calls: it
-  // asks, it does not act.
+  // A full-screen window with the focus, and whether the form watches for
+  // one. The watch's start is not among the Calls: it asks, it does not act.
+  // The window covers FullScreenArea, the whole first monitor unless a test
+  // says otherwise.
   bool FullScreen = false;
+  std::optional<Rect> FullScreenArea;
   bool WatchingFullScreen = false;
 
   void ClearCalls() { Calls.clear(); }
-  // Puts a full-screen window in front of the fly or takes it away; a form
-  // that watches hears of it, as from a real shell.
+  // Puts a full-screen window in front or takes it away; a form that
+  // watches hears of it, as from a real shell.
   void SetFullScreen(FlyEvents& form, bool inFront);
+  // Where the full-screen window stands now, if there is one.
+  std::optional<Rect> FullScreenRect();
   // Fires one timer tick, if the timer is running, through the form.
   void FireTimer(FlyEvents& form);
 
@@ -181,7 +185,7 @@ class NullPlatform final : public Platform {
   std::uint32_t ProcessId() override;
   int FliesRunning() override;
   SettingsStore& Settings() override;
-  bool WatchFullScreen() override;
+  std::optional<Rect> WatchFullScreen() override;
   void HideWindow() override;
 
   int DecodeCount = 0;

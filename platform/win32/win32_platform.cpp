@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "behaviour/fullscreen.h"
 #include "platform/events.h"
 #include "platform/png_decode.h"
 #include "platform/win32/win32_identity.h"
@@ -181,9 +180,6 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (wParam != kTimerId) break;
       form.TimerFired();
       ApplyGeometry();
-      // A step may carry the fly onto a monitor where a full-screen window
-      // has the foreground.
-      ReportFullScreen();
       return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
@@ -444,29 +440,29 @@ void Win32Platform::ShowPlain() {
 // Hides the window; the layered picture stays with it for ShowPlain.
 void Win32Platform::HideWindow() { ShowWindow(hwnd_, SW_HIDE); }
 
-// Starts following the foreground window; whether it is full screen over the fly now.
-bool Win32Platform::WatchFullScreen() {
+// Starts following the foreground window; where a full-screen one stands now.
+std::optional<Rect> Win32Platform::WatchFullScreen() {
   if (!fullScreen_)
     fullScreen_ = std::make_unique<FullScreenWatch>(
         [](void* self) { static_cast<Win32Platform*>(self)->ReportFullScreen(); }, this, hwnd_);
   fullScreen_->Start();
-  fullScreenReported_ = FullScreenOverFly();
+  fullScreenReported_ = FullScreenRect();
   return fullScreenReported_;
 }
 
-// Whether the full-screen window, if any, is on the fly's monitor.
-bool Win32Platform::FullScreenOverFly() const {
+// The full-screen window's rectangle, if one has the foreground.
+std::optional<Rect> Win32Platform::FullScreenRect() const {
   const std::optional<RECT> area = fullScreen_ ? fullScreen_->FullScreenArea() : std::nullopt;
-  return area && FullScreenCoversFly(Rect{area->left, area->top, area->right, area->bottom},
-                                     Rect{wanted_.left, wanted_.top, wanted_.right, wanted_.bottom});
+  if (!area) return std::nullopt;
+  return Rect{area->left, area->top, area->right, area->bottom};
 }
 
-// Tells the form when a full-screen window comes over the fly or goes.
+// Tells the fly when a full-screen window comes, moves or goes.
 void Win32Platform::ReportFullScreen() {
-  const bool now = FullScreenOverFly();
+  const std::optional<Rect> now = FullScreenRect();
   if (now == fullScreenReported_ || !form_) return;
   fullScreenReported_ = now;
-  form_->FullScreenChanged(now);
+  form_->FullScreenWindow(now);
   ApplyGeometry();
 }
 

@@ -59,7 +59,7 @@ class Win32Platform final : public Platform {
   std::uint32_t ProcessId() override;
   int FliesRunning() override;
   SettingsStore& Settings() override;
-  bool WatchFullScreen() override;
+  std::optional<Rect> WatchFullScreen() override;
   void HideWindow() override;
 
  private:
@@ -70,7 +70,7 @@ class Win32Platform final : public Platform {
   void ApplyGeometry();
   void Report(std::string_view title, std::string_view text, UINT icon);
   std::wstring ModulePath();
-  bool FullScreenOverFly() const;
+  std::optional<Rect> FullScreenRect() const;
   void ReportFullScreen();
   std::vector<Monitor> ReadMonitors();
   // Takes up a new list of monitors (empty: read it again when next asked).
@@ -92,7 +92,7 @@ class Win32Platform final : public Platform {
   RECT placed_ = wanted_;
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
-  bool fullScreenReported_ = false;  // as the form last heard it
+  std::optional<Rect> fullScreenReported_;  // as the fly last heard it
   UINT systemDpi_ = 0;  // the fallback where the window's own DPI is unknown
   // The monitors, read once per change of the display or the work area,
   // and looked at again four times a second while the fly is shown.

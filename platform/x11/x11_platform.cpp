@@ -1,5 +1,4 @@
 #include "platform/x11/x11_platform.h"
-#include "behaviour/fullscreen.h"
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
@@ -413,9 +412,6 @@ void X11Platform::FireTimerIfDue() {
   if (now < *deadline_) return;
   deadline_ = NextDeadline(*deadline_, interval_, now);
   form_->TimerFired();
-  // A step may carry the fly onto a monitor where a full-screen window has
-  // the focus; that is known without asking the server.
-  if (fullScreen_) ReportFullScreen();
 }
 
 // NOTE: a redirected window gets no VisibilityNotify when something covers
@@ -897,27 +893,21 @@ void X11Platform::HideWindow() {
   XFlush(display_);
 }
 
-// Starts following the focused window; whether it is full screen over the fly now.
-bool X11Platform::WatchFullScreen() {
-  if (!display_ || displayLost_) return false;
+// Starts following the focused window; where a full-screen one stands now.
+std::optional<Rect> X11Platform::WatchFullScreen() {
+  if (!display_ || displayLost_) return std::nullopt;
   if (!fullScreen_) fullScreen_ = std::make_unique<FullScreenWatch>(display_, root_);
   fullScreen_->Start();
-  fullScreenReported_ = FullScreenOverFly();
+  fullScreenReported_ = fullScreen_->FullScreenArea();
   return fullScreenReported_;
 }
 
-// Whether the full-screen window, if any, is on the fly's monitor.
-bool X11Platform::FullScreenOverFly() const {
-  const std::optional<Rect> area = fullScreen_ ? fullScreen_->FullScreenArea() : std::nullopt;
-  return area && FullScreenCoversFly(*area, Rect{left_, top_, left_ + width_, top_ + height_});
-}
-
-// Tells the form when a full-screen window comes over the fly or goes.
+// Tells the fly when a full-screen window comes, moves or goes.
 void X11Platform::ReportFullScreen() {
-  const bool now = FullScreenOverFly();
+  const std::optional<Rect> now = fullScreen_->FullScreenArea();
   if (now == fullScreenReported_ || !form_) return;
   fullScreenReported_ = now;
-  form_->FullScreenChanged(now);
+  form_->FullScreenWindow(now);
 }
 
 // No WM stacks an override-redirect window: we restack ourselves, and keep

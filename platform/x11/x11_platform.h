@@ -93,7 +93,7 @@ class X11Platform final : public Platform {
   std::uint32_t ProcessId() override;
   int FliesRunning() override { return registry_.Count(); }
   SettingsStore& Settings() override { return settings_; }
-  bool WatchFullScreen() override;
+  std::optional<Rect> WatchFullScreen() override;
   void HideWindow() override;
 
   // --- for the menu and the message boxes ------------------------------------
@@ -151,7 +151,6 @@ class X11Platform final : public Platform {
   void LowerBeneathWindows();
   void HandleEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
-  bool FullScreenOverFly() const;
   void ReportFullScreen();
   static int OnIoError(Display* display);
   static int OnError(Display* display, XErrorEvent* event);
@@ -233,7 +232,7 @@ class X11Platform final : public Platform {
 
   // --- full-screen windows, followed once the form asks ---
   std::unique_ptr<FullScreenWatch> fullScreen_;
-  bool fullScreenReported_ = false;  // as the form last heard it
+  std::optional<Rect> fullScreenReported_;  // as the fly last heard it
 
   ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
   std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
