@@ -45,7 +45,7 @@ build() {  # target sources... [-- libraries...]
 
 build_target() {
   case $1 in
-    settings) build settings_fuzz tests/fuzz/settings_fuzz.cpp platform/x11/x11_pure.cpp ;;
+    settings) build settings_fuzz tests/fuzz/settings_fuzz.cpp platform/posix/settings_text.cpp ;;
     png) build png_fuzz tests/fuzz/png_fuzz.cpp platform/spng/spng_decode.cpp -- $(pkg-config --cflags --libs spng) ;;
     xprops) build xprops_fuzz tests/fuzz/xprops_fuzz.cpp platform/x11/x11_props.cpp ;;
     *) echo "fuzz: no target '$1'"; return 1 ;;

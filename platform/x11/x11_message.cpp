@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/settings_text.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_text.h"
@@ -33,7 +34,7 @@ class MessageBox final : public ModalWindow {
         m_(MessageLayoutFor(platform.DisplayScale(), {fonts.Regular()->ascent, fonts.Regular()->descent})),
         title_(title),
         error_(error) {
-    lines_ = SplitLines(text);
+    lines_ = posix::SplitLines(text);
     if (lines_.empty()) lines_.emplace_back();
     for (std::string& line : lines_)
       if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -18,11 +18,11 @@
 #include "platform/platform.h"
 #include "platform/png_decode.h"
 #include "platform/posix/fly_registry.h"
+#include "platform/posix/settings_watch.h"
+#include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_pure.h"
-#include "platform/x11/x11_settings.h"
 #include "platform/x11/x11_stack.h"
-#include "platform/x11/x11_watch.h"
 #include "resources/embedded_frames.h"
 #include "toolkit/menu.h"
 
@@ -241,8 +241,8 @@ class X11Platform final : public Platform {
   int textUsers_ = 0;
   std::optional<double> xftDpi_;  // from the X resources; kept up to date
   std::optional<double> textDpi_;  // the one text_ was opened with
-  FileSettings settings_;
-  SettingsWatch settingsWatch_;
+  posix::FileSettings settings_;
+  posix::SettingsWatch settingsWatch_;
   std::string firstArgument_;
   std::string programPath_;
   posix::FlyEntry registry_;  // this fly's entry among the flies of this display

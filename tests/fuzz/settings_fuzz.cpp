@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/x11/x11_pure.h"
+#include "platform/posix/settings_text.h"
 
-using namespace wingabout::x11;
+using namespace wingabout::posix;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_watch.h"
+#include "platform/posix/settings_watch.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace wingabout::x11 {
+namespace wingabout::posix {
 namespace {
 
 // What changes a name in a folder, and what ends the watch on the folder.
@@ -134,4 +134,4 @@ bool SettingsWatch::Drain() {
   return changed;
 }
 
-}  // namespace wingabout::x11
+}  // namespace wingabout::posix

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace wingabout::x11 {
+namespace wingabout::posix {
 
 // $XDG_CONFIG_HOME when set to an absolute path, else ~/.config of an
 // absolute $HOME or else of the password database's home; empty when none is
@@ -59,4 +59,4 @@ class FileSettings final : public SettingsStore {
   std::string text_;                // the same, as its bytes
 };
 
-}  // namespace wingabout::x11
+}  // namespace wingabout::posix

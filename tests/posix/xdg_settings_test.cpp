@@ -1,6 +1,6 @@
 // The settings file and the autostart entry, on a real temporary directory.
-#include "platform/x11/x11_settings.h"
-#include "platform/x11/x11_pure.h"
+#include "platform/posix/xdg_settings.h"
+#include "platform/posix/settings_text.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace wingabout::x11 {
+namespace wingabout::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -494,4 +494,4 @@ TEST_F(FileSettingsTest, DanglingLinkMakesAtMostItsTargetsOwnFolder) {
 }
 
 }  // namespace
-}  // namespace wingabout::x11
+}  // namespace wingabout::posix

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace wingabout::x11 {
+namespace wingabout::posix {
 
 class SettingsWatch {
  public:
@@ -45,4 +45,4 @@ class SettingsWatch {
   std::vector<Watched> watched_;
 };
 
-}  // namespace wingabout::x11
+}  // namespace wingabout::posix

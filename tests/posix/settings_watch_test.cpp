@@ -1,5 +1,5 @@
 // The watch on the settings file: what another fly's save looks like to it.
-#include "platform/x11/x11_watch.h"
+#include "platform/posix/settings_watch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/x11/x11_settings.h"
+#include "platform/posix/xdg_settings.h"
 
-namespace wingabout::x11 {
+namespace wingabout::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,4 +165,4 @@ TEST(SettingsWatch, AMissingFolderIsWaitedForAboveIt) {
 }
 
 }  // namespace
-}  // namespace wingabout::x11
+}  // namespace wingabout::posix

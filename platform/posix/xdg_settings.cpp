@@ -1,4 +1,4 @@
-#include "platform/x11/x11_settings.h"
+#include "platform/posix/xdg_settings.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/x11/x11_pure.h"
+#include "platform/posix/settings_text.h"
 
-namespace wingabout::x11 {
+namespace wingabout::posix {
 namespace {
 
 // Creates a directory and its parents (mode 0700 as XDG asks); true if it is there.
@@ -322,4 +322,4 @@ void FileSettings::Unlock() {
   lockFd_ = -1;
 }
 
-}  // namespace wingabout::x11
+}  // namespace wingabout::posix
