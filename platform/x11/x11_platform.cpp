@@ -1,4 +1,5 @@
 #include "platform/x11/x11_platform.h"
+#include "platform/posix/process.h"
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_pure.h"
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,8 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace wingabout::x11 {
 namespace {
@@ -39,12 +37,7 @@ constexpr std::int64_t kStackCheckNs = 500'000'000;
 int signalPipe[2] = {-1, -1};
 X11Platform* instance = nullptr;
 
-// CLOCK_MONOTONIC in nanoseconds.
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+using posix::MonotonicNs;
 
 // X errors of the requests being watched: those that make the fly's window
 // and its frames' pixmaps. Xlib reports errors to one global handler.
@@ -74,24 +67,6 @@ unsigned char EndWatch(Display* d) {
 
 // Modifier and button state as the form's shift state.
 TShiftState ShiftOf(unsigned state) { return state; }
-
-// Spawns argv without a shell, with the signals the child should see reset.
-bool Spawn(const char* file, char* const argv[], bool searchPath) {
-  posix_spawnattr_t attr;
-  if (posix_spawnattr_init(&attr) != 0) return false;
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int s : {SIGCHLD, SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, s);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = 0;
-  const int rc = searchPath ? posix_spawnp(&pid, file, nullptr, &attr, argv, environ)
-                            : posix_spawn(&pid, file, nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0;
-}
 
 }  // namespace
 
@@ -967,36 +942,21 @@ std::span<const std::uint8_t> X11Platform::FindFrame(std::string_view name) { re
 
 DecodedPng X11Platform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
 
-// The executable itself, so a copy runs the same build even when started by a relative path.
 std::string X11Platform::ProgramPath() {
-  if (programPath_.empty()) {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    programPath_ = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("wingabout");
-  }
+  if (programPath_.empty()) programPath_ = posix::OwnProgramPath();
   return programPath_;
 }
 
 bool X11Platform::LaunchCopy(std::string_view argument) {
-  std::string path = ProgramPath();
-  std::string arg(argument);
-  char* argv[] = {path.data(), arg.data(), nullptr};
-  return Spawn(path.c_str(), argv, false);
+  return posix::SpawnWithArgument(ProgramPath(), std::string(argument), false);
 }
 
+// The desktop's own opener for addresses, looked up in PATH.
 bool X11Platform::OpenAddress(std::string_view address) {
-  std::string opener = "xdg-open";
-  std::string arg(address);
-  char* argv[] = {opener.data(), arg.data(), nullptr};
-  return Spawn(opener.c_str(), argv, true);
+  return posix::SpawnWithArgument("xdg-open", std::string(address), true);
 }
 
-std::uint64_t X11Platform::ClockTicks() {
-  timespec real{};
-  clock_gettime(CLOCK_REALTIME, &real);
-  const std::uint64_t realNs = static_cast<std::uint64_t>(real.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(real.tv_nsec);
-  return static_cast<std::uint64_t>(MonotonicNs()) ^ realNs;
-}
+std::uint64_t X11Platform::ClockTicks() { return posix::ClockSeed(); }
 
 std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 

@@ -1,0 +1,27 @@
+// The process's own facts and its children, as any Linux shell needs them:
+// the clocks, the program's path, and starting a program without a shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace wingabout::posix {
+
+// CLOCK_MONOTONIC in nanoseconds.
+std::int64_t MonotonicNs();
+
+// Seed material from two clocks: the monotonic one mixed with the real time,
+// so two flies started in the same nanosecond of uptime still differ.
+std::uint64_t ClockSeed();
+
+// The running executable itself (/proc/self/exe), so a copy runs the same
+// build even when this one was started by a relative path; "wingabout" when
+// the system will not say.
+std::string OwnProgramPath();
+
+// Starts `file` with one argument, no shell in between, with the signals the
+// child should see reset to their defaults; `searchPath` looks it up in PATH.
+// False when it could not be started.
+bool SpawnWithArgument(const std::string& file, const std::string& argument, bool searchPath);
+
+}  // namespace wingabout::posix
