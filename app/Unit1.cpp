@@ -491,6 +491,7 @@ void TfrmMain::DrawFrame() {
   update.Blend = {BlendOpSourceOver, 0, state_.Opacity, AlphaFormatPremultiplied};
   update.Flags = UpdateWithAlpha;
   update.Pixels = frame.Picture.Bits;
+  update.FrameId = FrameIdOf(state_.FrameName, state_.FrameSet);
 
   platform_.SetWindowWidth(png.Width);
   platform_.SetWindowHeight(png.Height);

@@ -48,6 +48,11 @@ struct LayeredUpdate {
   BlendFunction Blend;
   std::uint32_t Flags = 0;
   std::span<const std::uint8_t> Pixels;
+  // Which frame of which set the pixels are: the same id always comes with
+  // the same pixels, so a shell that keeps frames (server pixmaps) finds
+  // its copy by the id, never by looking at the pixels. 0: not a frame of
+  // ours; the shell must then look.
+  std::uint32_t FrameId = 0;
 };
 
 // How a read of a stored Boolean setting came out.

@@ -19,6 +19,11 @@ bool IsFrameName(std::string_view name) {
          name[2] <= '6';
 }
 
+std::uint32_t FrameIdOf(std::string_view name, int setPercent) {
+  if (!IsFrameName(name) || setPercent <= 0) return 0;
+  return static_cast<std::uint32_t>(setPercent) * 100u + static_cast<std::uint32_t>(SlotOf(name)) + 1u;
+}
+
 const CachedFrame& FrameCache::Get(Platform& platform, std::string_view name, int setPercent) {
   if (setPercent != setPercent_) {
     for (std::optional<CachedFrame>& frame : frames_) frame.reset();

@@ -25,6 +25,10 @@ class Platform;
 // True for the 48 names "1_1" .. "8_6" and nothing else.
 bool IsFrameName(std::string_view name);
 
+// A frame's identity: its set and name as one number, never 0; 0 for a name
+// that is not a frame's.
+std::uint32_t FrameIdOf(std::string_view name, int setPercent);
+
 class FrameCache {
  public:
   // The frame of that name in the frame set of that percent (100 for the

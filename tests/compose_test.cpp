@@ -2,6 +2,9 @@
 // frame cache.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "sprite/compose.h"
 #include "sprite/frame_cache.h"
 #include "test_support.h"
@@ -92,6 +95,22 @@ TEST(FrameNames, OnlyTheFortyEightExist) {
   for (const char* good : {"1_1", "8_6", "4_3"}) EXPECT_TRUE(IsFrameName(good)) << good;
   for (const char* bad : {"0_1", "9_1", "1_0", "1_7", "01_1", "1_01", "1-1", "", "1_", "11_1", "a_1"})
     EXPECT_FALSE(IsFrameName(bad)) << bad;
+}
+
+// A shell finds its copy of a frame by this id alone: two frames (of any
+// set) must never share one, and no name that is not a frame's may get one.
+TEST(FrameNames, EachFrameOfEachSetHasItsOwnId) {
+  std::set<std::uint32_t> ids;
+  for (int set : {100, 125, 150, 175, 200})
+    for (char h = '1'; h <= '8'; ++h)
+      for (char f = '1'; f <= '6'; ++f) {
+        const std::string name{h, '_', f};
+        const std::uint32_t id = FrameIdOf(name, set);
+        EXPECT_NE(id, 0u) << name << "@" << set;
+        ids.insert(id);
+      }
+  EXPECT_EQ(ids.size(), 5u * 48u);
+  for (const char* bad : {"", "9_1", "1_7", "1_1@150"}) EXPECT_EQ(FrameIdOf(bad, 100), 0u) << bad;
 }
 
 TEST(FrameCacheTest, DecodesAndComposesEachFrameOnceAndRefusesUnknownNames) {

@@ -79,6 +79,24 @@ TEST_F(FormFixture, BeforeTheShowNothingIsPlannedAndTheTimerIsOff) {
   EXPECT_TRUE(platform.Calls.empty());
 }
 
+// A shell keeps each frame once and finds it by the id the draw carries:
+// the same id must always come with the same pixels. (Two frames of the walk
+// may look alike; they keep ids of their own.)
+TEST_F(FormFixture, EveryDrawNamesItsFrameSoAShellNeedNotLookAtThePixels) {
+  StartUp();
+  for (int i = 0; i < 8; ++i) platform.FireTimer(*form);
+  const std::vector<NullPlatform::Update>& u = platform.Updates;
+  ASSERT_GE(u.size(), 8u);
+  EXPECT_EQ(u[0].Args.FrameId, FrameIdOf("1_1", 100));
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    EXPECT_NE(u[i].Args.FrameId, 0u);
+    for (std::size_t j = 0; j < u.size(); ++j)
+      if (u[i].Args.FrameId == u[j].Args.FrameId) {
+        EXPECT_EQ(u[i].PixelsCopy, u[j].PixelsCopy) << i << " " << j;
+      }
+  }
+}
+
 TEST_F(FormFixture, TheFirstDrawShowsFrameOneOneOpaqueAtTheWindowsPlace) {
   random.Push({5});  // base 6: the first picture is still "1_1"
   Form().Show();

@@ -600,7 +600,9 @@ bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
   FlushGeometry();
   // NOTE: the blend's constant alpha is 255 for every draw the form makes
   // once it is shown; a whole-window opacity has no cheap equivalent here.
-  const std::uint64_t key = FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
+  // A frame of ours is known by its identity; other pixels by a hash of them.
+  const std::uint64_t key = update.FrameId != 0 ? (std::uint64_t{1} << 63) | update.FrameId
+                                                : FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key) return true;
 
   int index = -1;

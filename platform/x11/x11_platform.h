@@ -178,7 +178,7 @@ class X11Platform final : public Platform {
   // outline stays here as the rectangles a shape request takes. A step then
   // only points the window at the pixmap.
   struct ServerFrame {
-    std::uint64_t Key = 0;      // FrameKey of the pixels and size
+    std::uint64_t Key = 0;      // the frame's id (top bit set), or FrameKey of its pixels
     std::uint64_t MaskKey = 0;  // FrameKey of the outline
     Pixmap Picture = 0;
     std::vector<XRectangle> Outline;
