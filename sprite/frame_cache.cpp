@@ -1,6 +1,7 @@
 #include "sprite/frame_cache.h"
 
 #include <string>
+#include <vector>
 
 #include "behaviour/movement.h"
 #include "platform/platform.h"
@@ -38,7 +39,7 @@ const CachedFrame& FrameCache::Get(Platform& platform, std::string_view name, in
       frame.Png = platform.DecodePng(bytes);  // throws on bad bytes: nothing is kept
       ComposeFrame(frame.Png, frame.Picture);
       ++compositions_;
-      frame.Png.Rgba = {};
+      std::vector<std::uint8_t>().swap(frame.Png.Rgba);  // gives the memory back; clear() would keep it
       slot = std::move(frame);
       return *slot;
     }

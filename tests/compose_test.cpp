@@ -123,6 +123,7 @@ TEST(FrameCacheTest, DecodesAndComposesEachFrameOnceAndRefusesUnknownNames) {
   EXPECT_EQ(cache.Compositions(), 1);
   EXPECT_EQ(a.Png.Width, 60);
   EXPECT_EQ(a.Picture.Width, 60);
+  EXPECT_EQ(a.Png.Rgba.capacity(), 0u) << "the decoded samples are given back once composed";
   EXPECT_THROW(cache.Get(platform, "9_1"), Error);
   EXPECT_THROW(cache.Get(platform, "1_7"), Error);
 }
