@@ -57,24 +57,12 @@ for set in 100 200; do
 done
 
 # --- processes and the display ------------------------------------------------
+. "$here/suite.sh"  # suite_xvfb
 . "$here/flies.sh"  # our_flies, kill_flies, and the clean-up at the end
 
 start_display() {
-  local n=90 xpid
-  for _ in $(seq 20); do
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
-    xpid=$!
-    for _ in $(seq 50); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xpid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
-    n=$((n + 1))
-  done
-  bg_pids+=("$xpid")
-  export DISPLAY=":$n"
+  local n xpid
+  suite_xvfb "${SW}x${SH}" 90
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
 }

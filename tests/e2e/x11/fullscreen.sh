@@ -44,24 +44,11 @@ fi
 BIN=$(readlink -f "$BIN")
 
 # --- processes: only what this script started is ever stopped -------------------
+. "$here/suite.sh"  # suite_xvfb
 . "$here/flies.sh"  # our_flies, kill_flies, and the clean-up at the end
 
 # --- the desktop: Xvfb on a free display, openbox ---------------------------------
-n=90
-for _ in $(seq 20); do
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  n=$((n + 1))  # lost a race for that number
-done
-bg_pids+=("$xpid")
-export DISPLAY=":$n"
+suite_xvfb "${SW}x${SH}" 90
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 bg_pids+=($!)
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done

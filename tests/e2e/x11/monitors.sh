@@ -48,24 +48,12 @@ if [ ! -x "$BIN" ]; then
 fi
 BIN=$(readlink -f "$BIN")
 
+. "$here/suite.sh"  # suite_xvfb
 . "$here/flies.sh"
 
 start_display() {  # WxH
-  local n=90 xpid
-  for _ in $(seq 20); do
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
-    xpid=$!
-    for _ in $(seq 50); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xpid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
-    n=$((n + 1))  # lost a race for that number
-  done
-  bg_pids+=("$xpid")
-  export DISPLAY=":$n"
+  local n xpid
+  suite_xvfb "${1}" 90
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
 }

@@ -54,23 +54,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A bare Xvfb on a free display number.
-n=150
-for _ in $(seq 20); do
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  # -noreset: root properties stay when the last client leaves.
-  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-    kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  n=$((n + 1))
-done
-bg_pids+=("$xpid")
-export DISPLAY=":$n"
+# A bare Xvfb on a free display number (-noreset: root properties stay when
+# the last client leaves).
+. "$here/suite.sh"  # suite_xvfb
+suite_xvfb "${SW}x${SH}" 150
 xdotool mousemove 0 0
 
 # --- the fly ---------------------------------------------------------------------

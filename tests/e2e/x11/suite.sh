@@ -6,19 +6,21 @@
 #   suite_needs TOOL...     without one of them: a failure under CI=true,
 #                           else the suite ends, skipped
 #   suite_xvfb WxH FIRST    an Xvfb on the first free display from :FIRST;
-#                           exports DISPLAY, sets xpid and n (its number)
+#                           exports DISPLAY, sets xpid and n (its number; a
+#                           caller's `local n xpid` keeps them its own); its
+#                           log is $work/xvfb.$n.log
 
+# The tally is defined here, not on sourcing, so a suite with its own keeps it.
 suite_begin() {
   passed=0
   failed=0
   work=$(mktemp -d "/tmp/wingabout-$1.XXXXXX")
   tag="$1$$"
   bg_pids=()
+  pass() { passed=$((passed + 1)); echo "PASS $1"; }
+  fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+  finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
 }
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
 
 suite_needs() {
   local missing=() tool
@@ -38,7 +40,8 @@ suite_xvfb() {
   n=$2
   for _ in $(seq 20); do
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    # -noreset: the root keeps its colour when the last client disconnects.
+    Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
     xpid=$!
     for _ in $(seq 50); do
       xdpyinfo -display ":$n" >/dev/null 2>&1 && break
