@@ -34,28 +34,6 @@ std::optional<std::string_view> LineName(std::string_view line) {
 
 }  // namespace
 
-// Quotes for the Exec key first, then escapes the result as a string value.
-std::string DesktopExecValue(std::string_view path) {
-  std::string quoted = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';  // a lone % would start a field code
-    quoted += c;
-  }
-  quoted += '"';
-  std::string out;
-  for (char c : quoted) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The string-value escapes of a desktop entry.
 static std::string DesktopStringValue(std::string_view text) {
   std::string out;
@@ -71,6 +49,18 @@ static std::string DesktopStringValue(std::string_view text) {
   // A blank at the start would be taken for space around the '='.
   if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
   return out;
+}
+
+// Quotes for the Exec key first, then escapes the result as a string value.
+std::string DesktopExecValue(std::string_view path) {
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';  // a lone % would start a field code
+    quoted += c;
+  }
+  quoted += '"';
+  return DesktopStringValue(quoted);
 }
 
 std::string DesktopTryExecValue(std::string_view path) { return DesktopStringValue(path); }
