@@ -90,21 +90,6 @@ close_fly() {  # pid window how
   wait_exit "$1" 5
 }
 
-# Starts three flies on one settings folder; sets PIDS and WINS.
-three_flies() {  # config-home
-  PIDS=() WINS=()
-  local i w
-  for i in 0 1 2; do
-    start_fly "$1"
-    PIDS+=("$FLY")
-  done
-  for i in 0 1 2; do
-    w=$(find_window "${PIDS[$i]}" fly) || return 1
-    WINS+=("$w")
-  done
-  sleep 0.5
-}
-
 # --- no file where the settings go -------------------------------------------------
 # A FIFO blocked every fly in open(); a link to /dev/zero was read until the
 # memory ran out. Either now reads as a value that cannot be read: a report,

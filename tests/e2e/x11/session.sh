@@ -162,21 +162,6 @@ test_display_lost() {
 }
 
 # --- several flies, one settings file ------------------------------------------------
-# Starts three flies on one settings folder; sets PIDS and WINS.
-three_flies() {  # config-home
-  PIDS=() WINS=()
-  local i w
-  for i in 0 1 2; do
-    start_fly "$1"
-    PIDS+=("$FLY")
-  done
-  for i in 0 1 2; do
-    w=$(find_window "${PIDS[$i]}" fly) || return 1
-    WINS+=("$w")
-  done
-  sleep 0.5
-}
-
 # StartUp turned off in the middle fly, then SIGTERM to each in the order given.
 test_startup_in_each_order() {
   local order cfg i bad

@@ -66,3 +66,19 @@ menu_click() {  # window pid item
 
 # Whether the WM keeps that fly's window in the above layer.
 above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+
+# Starts three flies on one settings folder, through the suite's own
+# start_fly (which sets FLY), and finds their windows; sets PIDS and WINS.
+three_flies() {  # config-home
+  PIDS=() WINS=()
+  local i w
+  for i in 0 1 2; do
+    start_fly "$1"
+    PIDS+=("$FLY")
+  done
+  for i in 0 1 2; do
+    w=$(find_window "${PIDS[$i]}" fly) || return 1
+    WINS+=("$w")
+  done
+  sleep 0.5
+}
