@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "base/geometry.h"
 #include "sprite/decoded_png.h"
+#include "sprite/frame_source.h"
 
 namespace wingabout {
 
@@ -126,7 +127,7 @@ class StoreLock {
   bool held_;
 };
 
-class Platform {
+class Platform : public FrameSource {
  public:
   virtual ~Platform() = default;
 
@@ -203,11 +204,7 @@ class Platform {
   // open.
   virtual void DismissMenu() = 0;
 
-  // --- frames ---------------------------------------------------------------
-  // The PNG bytes of a frame carried by the program; empty when there is none.
-  virtual std::span<const std::uint8_t> FindFrame(std::string_view name) = 0;
-  // Decodes PNG bytes to 8-bit RGBA; throws Error on invalid data.
-  virtual DecodedPng DecodePng(std::span<const std::uint8_t> png) = 0;
+  // --- frames: FindFrame and DecodePng, from FrameSource -----------------------
 
   // --- process --------------------------------------------------------------
   // The running program's full path (UTF-8).

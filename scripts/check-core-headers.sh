@@ -30,11 +30,11 @@ fi
 rules='
 base/|
 behaviour/|base/
-sprite/|base/ behaviour/ platform/platform.h
+sprite/|base/ behaviour/
 toolkit/|base/ platform/platform.h
 settings/|base/ toolkit/
 app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/events.h
-platform/platform.h|base/ sprite/decoded_png.h
+platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
 '

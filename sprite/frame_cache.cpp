@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "behaviour/movement.h"
-#include "platform/platform.h"
 
 namespace wingabout {
 namespace {
@@ -25,7 +25,7 @@ std::uint32_t FrameIdOf(std::string_view name, int setPercent) {
   return static_cast<std::uint32_t>(setPercent) * 100u + static_cast<std::uint32_t>(SlotOf(name)) + 1u;
 }
 
-const CachedFrame& FrameCache::Get(Platform& platform, std::string_view name, int setPercent) {
+const CachedFrame& FrameCache::Get(FrameSource& source, std::string_view name, int setPercent) {
   if (setPercent != setPercent_) {
     for (std::optional<CachedFrame>& frame : frames_) frame.reset();
     setPercent_ = setPercent;
@@ -33,10 +33,10 @@ const CachedFrame& FrameCache::Get(Platform& platform, std::string_view name, in
   if (IsFrameName(name)) {
     std::optional<CachedFrame>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
     if (slot) return *slot;
-    const std::span<const std::uint8_t> bytes = platform.FindFrame(FrameResourceName(name, setPercent));
+    const std::span<const std::uint8_t> bytes = source.FindFrame(FrameResourceName(name, setPercent));
     if (!bytes.empty()) {
       CachedFrame frame;
-      frame.Png = platform.DecodePng(bytes);  // throws on bad bytes: nothing is kept
+      frame.Png = source.DecodePng(bytes);  // throws on bad bytes: nothing is kept
       ComposeFrame(frame.Png, frame.Picture);
       ++compositions_;
       std::vector<std::uint8_t>().swap(frame.Png.Rgba);  // gives the memory back; clear() would keep it

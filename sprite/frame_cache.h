@@ -9,6 +9,7 @@
 
 #include "sprite/compose.h"
 #include "sprite/decoded_png.h"
+#include "sprite/frame_source.h"
 
 namespace wingabout {
 
@@ -20,7 +21,6 @@ struct CachedFrame {
   Bitmap32 Picture;  // composed: premultiplied BGRA
 };
 
-class Platform;
 
 // True for the 48 names "1_1" .. "8_6" and nothing else.
 bool IsFrameName(std::string_view name);
@@ -36,7 +36,7 @@ class FrameCache {
   // carries no such frame or its bytes do not decode; nothing is cached then.
   // One set is kept at a time: asking for another set drops the frames of
   // the last one.
-  const CachedFrame& Get(Platform& platform, std::string_view name, int setPercent = 100);
+  const CachedFrame& Get(FrameSource& source, std::string_view name, int setPercent = 100);
   // How many pictures were composed so far.
   int Compositions() const { return compositions_; }
 

@@ -26,6 +26,7 @@ done <<'CASES'
 behaviour/movement.cpp|#include "app/Unit1.h"
 behaviour/region.h|#include "platform/platform.h"
 sprite/compose.cpp|#include "settings/settings.h"
+sprite/frame_cache.cpp|#include "platform/platform.h"
 settings/menu.cpp|#include "app/Unit1.h"
 toolkit/menu.h|#include "settings/menu.h"
 base/geometry.h|#include "behaviour/movement.h"
