@@ -30,7 +30,8 @@ class KeyCloser {
   SettingsStore& store_;
 };
 
-// Counts a report as open for as long as it is on the screen, however it ends.
+// Counts a report (or the menu) as open for as long as it is on the screen,
+// however it ends.
 class ModalScope {
  public:
   explicit ModalScope(int& depth) : depth_(depth) { ++depth_; }
@@ -115,14 +116,10 @@ void TfrmMain::DoubleClicked() {
 }
 
 void TfrmMain::ContextMenu(int screenX, int screenY) {
-  if (closed_ || menuOpen_) return;
+  if (closed_ || menuDepth_ > 0) return;
   const TMenuItem* chosen = nullptr;
   {
-    menuOpen_ = true;
-    struct MenuClosed {
-      bool& open;
-      ~MenuClosed() { open = false; }
-    } closedAfter{menuOpen_};
+    ModalScope open(menuDepth_);
     chosen = platform_.TrackPopupMenu(PopupMenu, screenX, screenY);
   }
   // A report that came up while the menu was open waited for it to go.
@@ -222,7 +219,7 @@ void TfrmMain::SettingsChanged() {
 // up while the menu is open (a tick's draw failed, a handler raised) closes
 // the menu first, and is shown once the menu's loop has returned.
 bool TfrmMain::HoldWhileMenuOpen(bool isError, std::string_view text) {
-  if (!menuOpen_) return false;
+  if (menuDepth_ == 0) return false;
   const bool already = std::any_of(heldReports_.begin(), heldReports_.end(), [&](const HeldReport& r) {
     return r.IsError == isError && r.Text == text;
   });

@@ -153,7 +153,7 @@ class TfrmMain final : public FlyEvents {
   bool watchingFullScreen_ = false;
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid
-  bool menuOpen_ = false;              // inside TrackPopupMenu
+  int menuDepth_ = 0;                  // inside TrackPopupMenu
   struct HeldReport {
     bool IsError;
     std::string Text;

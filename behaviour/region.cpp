@@ -1,12 +1,8 @@
 #include "behaviour/region.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace wingabout {
@@ -32,27 +28,8 @@ bool Overlap(const Box& a, const Box& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// A few boxes kept in place, so the check across a seam, which a walking
-// tick may run, allocates nothing; `Overflowed` says it ran out of room.
-struct FewBoxes {
-  std::array<Box, 32> Items;
-  std::size_t Count = 0;
-  bool Overflowed = false;
-  void push_back(const Box& box) {
-    if (Count < Items.size())
-      Items[Count++] = box;
-    else
-      Overflowed = true;
-  }
-  void clear() { Count = 0; }
-  bool empty() const { return Count == 0; }
-  const Box* begin() const { return Items.data(); }
-  const Box* end() const { return Items.data() + Count; }
-};
-
 // Appends what of `box` lies outside `cut`: up to four pieces.
-template <class Boxes>
-void Subtract(const Box& box, const Box& cut, Boxes& out) {
+void Subtract(const Box& box, const Box& cut, std::vector<Box>& out) {
   if (!Overlap(box, cut)) {
     out.push_back(box);
     return;
@@ -93,24 +70,19 @@ bool InsideRegion(double flyX, double flyY, std::span<const Monitor> monitors, B
     if (whole.Left >= a.Left && whole.Right <= a.Right && whole.Top >= a.Top && whole.Bottom <= a.Bottom) return true;
   }
   // Across a seam: cut every work area out of the body; whatever is left
-  // lies where no work area is. Monitors are few, and so are the pieces:
-  // they fit in place, and only a desktop of many odd work areas needs the
-  // heap.
-  const auto coveredBy = [&](auto left, auto next) {
-    left.push_back(whole);
-    for (const Monitor& m : monitors) {
-      next.clear();
-      const Box cut = BoxOf(m.WorkArea);
-      for (const Box& piece : left) Subtract(piece, cut, next);
-      if constexpr (std::is_same_v<decltype(next), FewBoxes>)
-        if (next.Overflowed) return std::optional<bool>();
-      std::swap(left, next);
-      if (left.empty()) return std::optional<bool>(true);
-    }
-    return std::optional<bool>(false);
-  };
-  if (const std::optional<bool> inside = coveredBy(FewBoxes{}, FewBoxes{})) return *inside;
-  return *coveredBy(std::vector<Box>{}, std::vector<Box>{});
+  // lies where no work area is. Monitors are few, and so are the pieces. The
+  // two lists keep their room from one call to the next, so a walking tick
+  // that steps across a seam allocates nothing once it has done so before.
+  thread_local std::vector<Box> left, next;
+  left.assign(1, whole);
+  for (const Monitor& m : monitors) {
+    next.clear();
+    const Box cut = BoxOf(m.WorkArea);
+    for (const Box& piece : left) Subtract(piece, cut, next);
+    left.swap(next);
+    if (left.empty()) return true;
+  }
+  return false;
 }
 
 bool WhollyOutside(double flyX, double flyY, std::span<const Monitor> monitors, BodyBox body) {

@@ -89,8 +89,8 @@ TEST(Region, AScaledBodyScalesTheMargins) {
   EXPECT_FALSE(InsideRegion(920.5, 0, kOne, doubled));
 }
 
-// Many small work areas cut the body into more pieces than the check keeps
-// in place: it must still answer right once it falls back to the heap.
+// Many small work areas cut the body into many pieces (the check keeps its
+// lists from call to call): it must still answer right.
 TEST(Region, ManyWorkAreasAcrossTheBodyStillAnswerRight) {
   // The body of a fly at (0, 0) spans 20..40 on each axis. Forty-nine
   // 1-pixel work areas in a grid inside it each punch a hole in the pieces left.

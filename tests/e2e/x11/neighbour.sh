@@ -60,23 +60,6 @@ start_fly() {  # config-home [wrapper...]
   FLY=$!
 }
 
-# Waits for a fly of this shell to end; RC is its exit code (124: still
-# running), MS how long it took in milliseconds.
-wait_exit() {  # pid seconds
-  local t0
-  t0=$(date +%s%3N)
-  RC=124
-  for _ in $(seq $(($2 * 50))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      RC=$?
-      break
-    fi
-    sleep 0.02
-  done
-  MS=$(($(date +%s%3N) - t0))
-}
-
 # Closes a fly by a double-click on its body (the user's close) or SIGTERM
 # (the session's end). RC and MS as wait_exit sets them.
 close_fly() {  # pid window how

@@ -85,23 +85,7 @@ start_fly() {  # config-home
 }
 
 . "$here/windows.sh"
-
-# Waits for a fly of this shell to end; RC is its exit code (124: still
-# running), MS how long it took in milliseconds.
-wait_exit() {  # pid seconds
-  local t0
-  t0=$(date +%s%3N)
-  RC=124
-  for _ in $(seq $(($2 * 50))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      RC=$?
-      break
-    fi
-    sleep 0.02
-  done
-  MS=$(($(date +%s%3N) - t0))
-}
+. "$here/suite.sh"  # wait_exit
 
 setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
 

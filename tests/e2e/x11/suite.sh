@@ -5,6 +5,8 @@
 #                           and pass / fail / finish
 #   suite_needs TOOL...     without one of them: a failure under CI=true,
 #                           else the suite ends, skipped
+#   wait_exit PID SECONDS   waits for a child of this shell to end: RC is its
+#                           exit code (124: still running), MS the time taken
 #   suite_xvfb WxH FIRST    an Xvfb on the first free display from :FIRST;
 #                           exports DISPLAY, sets xpid and n (its number; a
 #                           caller's `local n xpid` keeps them its own); its
@@ -53,4 +55,21 @@ suite_xvfb() {
   done
   bg_pids+=("$xpid")
   export DISPLAY=":$n"
+}
+
+# Waits for a fly of this shell to end; RC is its exit code (124: still
+# running), MS how long it took in milliseconds.
+wait_exit() {  # pid seconds
+  local t0
+  t0=$(date +%s%3N)
+  RC=124
+  for _ in $(seq $(($2 * 50))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      RC=$?
+      break
+    fi
+    sleep 0.02
+  done
+  MS=$(($(date +%s%3N) - t0))
 }
