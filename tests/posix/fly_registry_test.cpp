@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace wingabout::posix {
 namespace {
@@ -183,6 +184,27 @@ TEST_F(RegistryTest, ReRegisteringOverAStaleFileOfTheSamePid) {
   EXPECT_EQ(entry.Count(), 1);
 }
 
+// CloseAll's exit code and what it wrote to standard output and error.
+struct CloseAllRun {
+  int Rc;
+  std::string Out, Err;
+};
+
+CloseAllRun RunCloseAll(const std::string& folder, std::chrono::milliseconds wait) {
+  char* outText = nullptr;
+  char* errText = nullptr;
+  std::size_t outSize = 0, errSize = 0;
+  std::FILE* out = open_memstream(&outText, &outSize);
+  std::FILE* err = open_memstream(&errText, &errSize);
+  const int rc = CloseAll(folder, wait, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  CloseAllRun run{rc, outText ? outText : "", errText ? errText : ""};
+  std::free(outText);
+  std::free(errText);
+  return run;
+}
+
 TEST_F(RegistryTest, CloseAllEndsEveryFlyAndWaits) {
   StartFly();
   StartFly();
@@ -194,34 +216,24 @@ TEST_F(RegistryTest, CloseAllEndsEveryFlyAndWaits) {
   children_.push_back(stranger);
   std::ofstream(folder_ + "/" + std::to_string(stranger)) << stranger << "\n";
 
-  char* outText = nullptr;
-  std::size_t outSize = 0;
-  std::FILE* out = open_memstream(&outText, &outSize);
-  const int rc = CloseAll(folder_, std::chrono::seconds(10), out, stderr);
-  std::fclose(out);
-  EXPECT_EQ(rc, 0);
-  EXPECT_STREQ(outText, "wingabout: closed 2 flies\n");
-  std::free(outText);
+  const CloseAllRun run = RunCloseAll(folder_, std::chrono::seconds(10));
+  EXPECT_EQ(run.Rc, 0);
+  EXPECT_EQ(run.Out, "wingabout: closed 2 flies\n");
   EXPECT_EQ(Live(), std::vector<pid_t>{});
   EXPECT_EQ(kill(stranger, 0), 0) << "a process that holds no entry was signalled";
 }
 
 TEST_F(RegistryTest, CloseAllSaysWhenAFlyStays) {
   const pid_t stubborn = StartFly(true);
-  char* errText = nullptr;
-  std::size_t errSize = 0;
-  std::FILE* err = open_memstream(&errText, &errSize);
-  const int rc = CloseAll(folder_, std::chrono::milliseconds(300), stdout, err);
-  std::fclose(err);
-  EXPECT_EQ(rc, 1);
-  EXPECT_STREQ(errText, "wingabout: 1 of 1 fly still running after 0.3 s\n");
-  std::free(errText);
+  const CloseAllRun run = RunCloseAll(folder_, std::chrono::milliseconds(300));
+  EXPECT_EQ(run.Rc, 1);
+  EXPECT_EQ(run.Err, "wingabout: 1 of 1 fly still running after 0.3 s\n");
   EXPECT_EQ(Live(), std::vector<pid_t>{stubborn});
 }
 
 TEST_F(RegistryTest, CloseAllWithNoFlies) {
-  EXPECT_EQ(CloseAll(folder_, std::chrono::seconds(1), stdout, stderr), 0);
-  EXPECT_EQ(CloseAll(base_ + "/missing", std::chrono::seconds(1), stdout, stderr), 1);
+  EXPECT_EQ(RunCloseAll(folder_, std::chrono::seconds(1)).Rc, 0);
+  EXPECT_EQ(RunCloseAll(base_ + "/missing", std::chrono::seconds(1)).Rc, 1);
 }
 
 }  // namespace

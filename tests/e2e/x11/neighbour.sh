@@ -203,7 +203,7 @@ test_read_only_settings() {
 # The watch of each fly went with the folder, and they no longer followed
 # each other until started again.
 test_folder_made_again() {
-  local cfg i want gone what t0 ok
+  local cfg i want gone what t0
   cfg=$work/remade
   three_flies "$cfg" || { fail "settings folder made again" "three flies did not appear"; return; }
   for i in 0 1 2; do above "${WINS[$i]}" || { fail "settings folder made again" "fly $i is not above at start"; return; }; done
@@ -217,16 +217,7 @@ test_folder_made_again() {
     sleep 0.3
     menu_click "${WINS[$i]}" "${PIDS[$i]}" ontop || { fail "OnTop $want after $what was made again" "the menu click failed"; return; }
     t0=$(date +%s%3N)
-    ok=
-    for _ in $(seq 100); do
-      ok=yes
-      for w in "${WINS[@]}"; do
-        if [ "$want" = off ]; then above "$w" && ok=; else above "$w" || ok=; fi
-      done
-      [ -n "$ok" ] && break
-      sleep 0.05
-    done
-    if [ -n "$ok" ]; then
+    if all_on_top "$want" 100; then
       pass "$what removed and made again: OnTop $want in fly $i reaches every fly in $(($(date +%s%3N) - t0)) ms"
     else
       fail "OnTop $want after $what was made again" "not every fly followed: $(for w in "${WINS[@]}"; do above "$w" && echo -n "above " || echo -n "normal "; done)"

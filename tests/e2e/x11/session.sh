@@ -179,14 +179,7 @@ test_ontop_followed() {
     read -r i want <<<"$step"
     menu_click "${WINS[$i]}" "${PIDS[$i]}" ontop || { fail "OnTop $want in fly $i" "the menu click failed"; return; }
     local ok=
-    for _ in $(seq 40); do
-      ok=yes
-      for w in "${WINS[@]}"; do
-        if [ "$want" = off ]; then above "$w" && ok=; else above "$w" || ok=; fi
-      done
-      [ -n "$ok" ] && break
-      sleep 0.05
-    done
+    all_on_top "$want" 40 && ok=yes
     inode=$(stat -c %i "$cfg/wingabout/wingabout.conf")
     sleep 1
     if [ -n "$ok" ] && [ "$(setting "$cfg" OnTop)" = "$([ "$want" = on ] && echo 1 || echo 0)" ] &&

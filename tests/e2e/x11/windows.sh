@@ -67,6 +67,21 @@ menu_click() {  # window pid item
 # Whether the WM keeps that fly's window in the above layer.
 above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
 
+# Waits up to TRIES twentieths of a second for every window in WINS to show
+# OnTop as wanted (on or off); false when one still does not.
+all_on_top() {  # on|off tries
+  local w ok
+  for _ in $(seq "$2"); do
+    ok=yes
+    for w in "${WINS[@]}"; do
+      if [ "$1" = off ]; then above "$w" && ok=; else above "$w" || ok=; fi
+    done
+    [ -n "$ok" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Starts three flies on one settings folder, through the suite's own
 # start_fly (which sets FLY), and finds their windows; sets PIDS and WINS.
 three_flies() {  # config-home
