@@ -11,7 +11,9 @@ SUDO=
 build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libspng-dev
             libx11-dev libxext-dev libxfixes-dev libxft-dev libfontconfig-dev fonts-dejavu-core
             googletest libgtest-dev libbenchmark-dev
-            g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev libxrandr-dev)
+            g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev libxrandr-dev
+            # the native Wayland front-end
+            libwayland-dev wayland-protocols libxkbcommon-dev)
 test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            procps psmisc python3 wine wine32:i386 oneko xpenguins valgrind
            # The 32-bit Wine sees several monitors, mode changes and Xinerama
@@ -22,7 +24,7 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            xserver-xorg-core xserver-xorg-video-dummy i3-wm wmctrl
            # Wayland sessions through Xwayland
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
-           libwayland-dev wayland-protocols
+           foot
            # packages and installers
            dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
            # fuzzing

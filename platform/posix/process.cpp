@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 extern char** environ;
 
 namespace wingabout::posix {
@@ -48,6 +50,14 @@ bool SpawnWithArgument(const std::string& file, const std::string& argument, boo
                             : posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   return rc == 0;
+}
+
+bool OpenAddress(std::string_view address) { return SpawnWithArgument("xdg-open", std::string(address), true); }
+
+void LogErrorLine(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
+               text.data());
+  std::fflush(stderr);
 }
 
 }  // namespace wingabout::posix

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace wingabout::posix {
 
@@ -23,5 +24,13 @@ std::string OwnProgramPath();
 // child should see reset to their defaults; `searchPath` looks it up in PATH.
 // False when it could not be started.
 bool SpawnWithArgument(const std::string& file, const std::string& argument, bool searchPath);
+
+// Opens a web address with the desktop's own opener (xdg-open, looked up
+// in PATH). False when it could not be started.
+bool OpenAddress(std::string_view address);
+
+// An error nobody is left to see in a box (the session is ending): one line
+// on standard error, which the session's log keeps.
+void LogErrorLine(std::string_view title, std::string_view text);
 
 }  // namespace wingabout::posix

@@ -1,5 +1,6 @@
 // The Linux program: the fly on an X11 display.
 #include "app/Wingabout.h"
+#include "platform/wayland/wl_platform.h"
 #include "platform/x11/x11_platform.h"
 #include "wingabout_version.h"
 
@@ -17,12 +18,13 @@ constexpr char kUsage[] =
     "Usage: wingabout [add]\n"
     "       wingabout --close-all\n"
     "\n"
-    "A fly that crawls over the X11 desktop. Right-click the fly for its menu;\n"
+    "A fly that crawls over the desktop. Right-click the fly for its menu;\n"
     "a double-click closes it. Each fly is its own process.\n"
     "\n"
     "  add         start one more fly, at a random place on the screen\n"
-    "  --close-all close every fly of this user on this display, each saving its\n"
-    "              settings as at logout; waits for them (10 s at most)\n"
+    "  --close-all close every fly of this user on this display (and Wayland\n"
+    "              session), each saving its settings as at logout;\n"
+    "              waits for them (10 s at most)\n"
     "  --help      print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
@@ -32,22 +34,46 @@ constexpr char kUsage[] =
     "  $XDG_CONFIG_HOME/autostart/wingabout.desktop  (~/.config/autostart/wingabout.desktop)\n"
     "      the autostart entry that StartUp writes, so the fly starts at login\n"
     "  $XDG_RUNTIME_DIR/wingabout/DISPLAY/  (/tmp/wingabout-UID/DISPLAY/)\n"
-    "      one locked file per running fly; at most 64 flies run on a display\n";
+    "      one locked file per running fly; at most 64 flies run on a display\n"
+    "\n"
+    "Environment:\n"
+    "  WINGABOUT_BACKEND=x11|wayland  the desktop to draw on. Unset: natively on\n"
+    "      Wayland where the compositor offers the layer shell (KDE Plasma, sway\n"
+    "      and the other wlroots desktops), else on X11 (GNOME on Wayland and\n"
+    "      weston through Xwayland)\n";
 
-// Closes the flies of $DISPLAY without connecting to it: the registry says
-// which processes they are.
+// Closes the flies of this session without connecting to it: the
+// registries of $DISPLAY and of $WAYLAND_DISPLAY say which processes they are.
 int CloseAll() {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::fprintf(stderr, "wingabout: DISPLAY is not set: no display to close the flies of\n");
+  int rc = 0, displays = 0;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* display = std::getenv(variable);
+    if (!display || !*display) continue;
+    ++displays;
+    const std::optional<std::string> folder =
+        wingabout::posix::RegistryFolder(display, std::getenv("XDG_RUNTIME_DIR"));
+    if (!folder) {
+      std::fprintf(stderr, "wingabout: no private folder for the flies of %s\n", display);
+      rc = 1;
+      continue;
+    }
+    if (wingabout::posix::CloseAll(*folder, std::chrono::seconds(10), stdout, stderr) != 0) rc = 1;
+  }
+  if (displays == 0) {
+    std::fprintf(stderr, "wingabout: neither DISPLAY nor WAYLAND_DISPLAY is set: no display to close the flies of\n");
     return 1;
   }
-  const std::optional<std::string> folder = wingabout::posix::RegistryFolder(display, std::getenv("XDG_RUNTIME_DIR"));
-  if (!folder) {
-    std::fprintf(stderr, "wingabout: no private folder for the flies of %s\n", display);
-    return 1;
-  }
-  return wingabout::posix::CloseAll(*folder, std::chrono::seconds(10), stdout, stderr);
+  return rc;
+}
+
+// Which shell runs the fly: WINGABOUT_BACKEND names one; else the native
+// Wayland one where a compositor offers the layer shell, else X11.
+enum class Backend { Any, X11, Wayland, Unknown };
+Backend ChosenBackend() {
+  const char* forced = std::getenv("WINGABOUT_BACKEND");
+  if (!forced || !*forced) return Backend::Any;
+  const std::string_view name = forced;
+  return name == "x11" ? Backend::X11 : name == "wayland" ? Backend::Wayland : Backend::Unknown;
 }
 
 }  // namespace
@@ -63,6 +89,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::string_view(argv[1]) == "--close-all") return CloseAll();
+  const Backend backend = ChosenBackend();
+  if (backend == Backend::Unknown) {
+    std::fprintf(stderr, "wingabout: WINGABOUT_BACKEND must be x11 or wayland\n");
+    return 2;
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (backend == Backend::Wayland || (backend == Backend::Any && wayland && *wayland)) {
+    wingabout::wayland::WaylandPlatform platform(argc, argv);
+    if (platform.Usable()) return wingabout::Wingabout(platform);
+    if (backend == Backend::Wayland) {
+      std::fprintf(stderr, "wingabout: cannot run on Wayland: %s\n", platform.Why().c_str());
+      return 1;
+    }
+  }
   wingabout::x11::X11Platform platform(argc, argv);
   if (!platform.Connected()) {
     std::fprintf(stderr, "wingabout: cannot open the X display\n");

@@ -203,7 +203,9 @@ setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head
 # --- the fly -----------------------------------------------------------------------------
 cfg=$(mktemp -d "$work/config.XXXXXX")
 pointer_to 0 0
-XDG_CONFIG_HOME=$cfg "$BIN" >>"$work/fly.log" 2>&1 &
+# The X11 program through Xwayland: forced, since sway and KWin offer the
+# layer shell the native front-end would take (tests/e2e/wayland/native.sh).
+WINGABOUT_BACKEND=x11 XDG_CONFIG_HOME=$cfg "$BIN" >>"$work/fly.log" 2>&1 &
 FLY=$!
 if ! win=$(find_window "$FLY" fly); then
   fail "appears" "no fly window ($(cat "$work/fly.log"))"

@@ -1,0 +1,846 @@
+#include "platform/wayland/wl_platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "behaviour/region.h"
+#include "platform/png_decode.h"
+#include "platform/posix/process.h"
+#include "platform/wayland/wl_text.h"
+#include "platform/x11/x11_pure.h"
+#include "resources/embedded_frames.h"
+
+#include <wayland-client.h>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace wingabout::wayland {
+namespace {
+
+constexpr std::uint32_t kDoubleClickMs = 400;
+// A commit whose frame callback has not come after this long was not drawn:
+// something covers the whole fly.
+constexpr std::int64_t kCoveredAfterNs = 1'000'000'000;
+// linux/input-event-codes.h
+constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111, kBtnMiddle = 0x112;
+
+std::int64_t Now() { return posix::MonotonicNs(); }
+
+template <typename T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, interface, offered < wanted ? offered : wanted));
+}
+
+// An anonymous shared-memory file of `bytes`, mapped; -1 on failure (errno set).
+int SharedMemory(std::size_t bytes, void*& mapped) {
+  const int fd = memfd_create("wingabout", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return -1;
+  }
+  mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapped == MAP_FAILED) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+wl_buffer* BufferOf(wl_shm* shm, int fd, int width, int height) {
+  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, width * height * 4);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
+  wl_shm_pool_destroy(pool);
+  return buffer;
+}
+
+const xdg_wm_base_listener kWmBase = {
+    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up and tear-down
+
+WaylandPlatform::WaylandPlatform(int argc, char** argv) {
+  if (argc > 1) firstArgument_ = argv[1];
+  display_ = wl_display_connect(nullptr);
+  if (!display_) {
+    why_ = "no Wayland compositor to connect to";
+    return;
+  }
+  fcntl(wl_display_get_fd(display_), F_SETFD, FD_CLOEXEC);
+  wlRegistry_ = wl_display_get_registry(display_);
+  static const wl_registry_listener listener = {&WaylandPlatform::OnGlobal, &WaylandPlatform::OnGlobalRemove};
+  wl_registry_add_listener(wlRegistry_, &listener, this);
+  wl_display_roundtrip(display_);
+  if (!layerShell_) {
+    why_ = "the compositor offers no layer shell (zwlr_layer_shell_v1)";
+    return;
+  }
+  if (!compositor_ || !shm_) {
+    why_ = "the compositor offers no wl_compositor or wl_shm";
+    return;
+  }
+  // The outputs' modes, scales and logical places, then what their panels
+  // leave free.
+  wl_display_roundtrip(display_);
+  for (auto& o : outputs_) MakeProbe(*o);
+  wl_display_roundtrip(display_);
+  UpdateMonitors();
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const std::optional<std::string> flies =
+      posix::RegistryFolder(name && *name ? name : "wayland-0", std::getenv("XDG_RUNTIME_DIR"));
+  if (!flies || !registry_.Register(*flies, getpid()))
+    std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
+                 flies ? flies->c_str() : "no private folder for them");
+}
+
+WaylandPlatform::~WaylandPlatform() {
+  if (!display_) return;
+  text_.reset();
+  DestroyFly();
+  FreeFrames();
+  for (auto& o : outputs_) {
+    if (o->ProbeLayer) zwlr_layer_surface_v1_destroy(o->ProbeLayer);
+    if (o->Probe) wl_surface_destroy(o->Probe);
+    if (o->Xdg) zxdg_output_v1_destroy(o->Xdg);
+    if (o->Wl) wl_output_destroy(o->Wl);
+  }
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+}
+
+void WaylandPlatform::OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                               std::uint32_t version) {
+  auto* p = static_cast<WaylandPlatform*>(data);
+  const std::string_view i = interface;
+  if (i == wl_compositor_interface.name) {
+    p->compositor_ = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+  } else if (i == wl_shm_interface.name) {
+    p->shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+  } else if (i == wl_seat_interface.name && !p->seat_) {
+    p->seat_ = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 3);
+    p->BindSeat();
+  } else if (i == zwlr_layer_shell_v1_interface.name) {
+    p->layerShellVersion_ = version < 4 ? version : 4;
+    p->layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (i == xdg_wm_base_interface.name) {
+    p->wmBase_ = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 2);
+    xdg_wm_base_add_listener(p->wmBase_, &kWmBase, p);
+  } else if (i == wp_viewporter_interface.name) {
+    p->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (i == wp_fractional_scale_manager_v1_interface.name) {
+    p->fractionalManager_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                 &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (i == zxdg_output_manager_v1_interface.name) {
+    p->outputManager_ = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 2);
+    for (auto& o : p->outputs_) p->WatchOutput(*o);
+  } else if (i == wl_output_interface.name) {
+    p->AddOutput(name, version);
+  }
+}
+
+// An output unplugged: the fly leaves it (the next flush puts it on another).
+void WaylandPlatform::OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+  auto* p = static_cast<WaylandPlatform*>(data);
+  for (auto it = p->outputs_.begin(); it != p->outputs_.end(); ++it) {
+    Output& o = **it;
+    if (o.Name != name) continue;
+    if (p->fly_.On == &o) p->DestroyFly();
+    if (o.ProbeLayer) zwlr_layer_surface_v1_destroy(o.ProbeLayer);
+    if (o.Probe) wl_surface_destroy(o.Probe);
+    if (o.Xdg) zxdg_output_v1_destroy(o.Xdg);
+    wl_output_destroy(o.Wl);
+    p->outputs_.erase(it);
+    p->OutputChanged();
+    return;
+  }
+}
+
+void WaylandPlatform::AddOutput(std::uint32_t name, std::uint32_t version) {
+  auto o = std::make_unique<Output>();
+  o->Owner = this;
+  o->Name = name;
+  o->Wl = Bind<wl_output>(wlRegistry_, name, &wl_output_interface, version, 2);
+  static const wl_output_listener listener = {
+      // geometry: the place, where no xdg-output says better
+      [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
+         const char*, const char*, std::int32_t) {
+        auto* out = static_cast<Output*>(data);
+        if (!out->HaveLogical) out->X = x, out->Y = y;
+      },
+      // mode
+      [](void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
+        auto* out = static_cast<Output*>(data);
+        if (flags & WL_OUTPUT_MODE_CURRENT) out->ModeW = w, out->ModeH = h;
+      },
+      // done
+      [](void* data, wl_output*) { static_cast<Output*>(data)->Owner->OutputChanged(); },
+      // scale
+      [](void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->Scale = factor > 0 ? factor : 1; },
+      nullptr,
+      nullptr,
+  };
+  wl_output_add_listener(o->Wl, &listener, o.get());
+  Output& added = *o;
+  outputs_.push_back(std::move(o));
+  if (outputManager_) WatchOutput(added);
+  if (form_) MakeProbe(added);
+}
+
+void WaylandPlatform::WatchOutput(Output& o) {
+  if (o.Xdg) return;
+  o.Xdg = zxdg_output_manager_v1_get_xdg_output(outputManager_, o.Wl);
+  static const zxdg_output_v1_listener listener = {
+      [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+        auto* out = static_cast<Output*>(data);
+        out->X = x, out->Y = y, out->HaveLogical = true;
+      },
+      [](void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
+        auto* out = static_cast<Output*>(data);
+        out->W = w, out->H = h, out->HaveLogical = true;
+      },
+      [](void* data, zxdg_output_v1*) { static_cast<Output*>(data)->Owner->OutputChanged(); },
+      [](void*, zxdg_output_v1*, const char*) {},
+      [](void*, zxdg_output_v1*, const char*) {},
+  };
+  zxdg_output_v1_add_listener(o.Xdg, &listener, &o);
+}
+
+// The work area: a surface stretched to all four edges, size 0, in the
+// background layer, is configured to the size of what the output's panels
+// leave free. It never gets a buffer, so it is never seen.
+void WaylandPlatform::MakeProbe(Output& o) {
+  if (o.Probe) return;
+  o.Probe = wl_compositor_create_surface(compositor_);
+  wl_region* none = wl_compositor_create_region(compositor_);
+  wl_surface_set_input_region(o.Probe, none);
+  wl_region_destroy(none);
+  o.ProbeLayer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, o.Probe, o.Wl, ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                       "wingabout-workarea");
+  static const zwlr_layer_surface_v1_listener listener = {&WaylandPlatform::OnProbeConfigure,
+                                                          [](void*, zwlr_layer_surface_v1*) {}};
+  zwlr_layer_surface_v1_add_listener(o.ProbeLayer, &listener, &o);
+  zwlr_layer_surface_v1_set_anchor(o.ProbeLayer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+  zwlr_layer_surface_v1_set_size(o.ProbeLayer, 0, 0);
+  zwlr_layer_surface_v1_set_exclusive_zone(o.ProbeLayer, 0);
+  wl_surface_commit(o.Probe);
+}
+
+void WaylandPlatform::OnProbeConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t w,
+                                       std::uint32_t h) {
+  auto* o = static_cast<Output*>(data);
+  zwlr_layer_surface_v1_ack_configure(layer, serial);
+  if (o->FreeW == static_cast<int>(w) && o->FreeH == static_cast<int>(h)) return;
+  o->FreeW = static_cast<int>(w);
+  o->FreeH = static_cast<int>(h);
+  o->Owner->OutputChanged();
+}
+
+// Something about the outputs changed: the monitors and the scale are
+// worked out again and the fly hears of it, after the dispatch.
+void WaylandPlatform::OutputChanged() {
+  const std::vector<Monitor> before = monitors_;
+  const double scaleBefore = scale_;
+  UpdateMonitors();
+  if (!form_) return;
+  if (scale_ != scaleBefore) scaleChanged_ = true;
+  if (monitors_ != before || scale_ != scaleBefore) screensChanged_ = true;
+}
+
+void WaylandPlatform::SetPreferredScale(double scale) {
+  if (preferredScale_ == scale) return;
+  preferredScale_ = scale;
+  OutputChanged();
+}
+
+// The scale of the fly's output (the first before it has one): what
+// fractional-scale prefers, else physical over logical width (a fractional
+// output scale without that protocol), else the integer scale.
+void WaylandPlatform::UpdateMonitors() {
+  const Output* on = fly_.On ? fly_.On : (outputs_.empty() ? nullptr : outputs_.front().get());
+  double s = 1.0;
+  if (preferredScale_) {
+    s = *preferredScale_;
+  } else if (on && on->HaveLogical && on->W > 0 && on->ModeW > 0) {
+    const bool turned = on->W * on->ModeH == on->H * on->ModeW ? false : on->W * on->ModeW == on->H * on->ModeH;
+    s = std::round(120.0 * (turned ? on->ModeH : on->ModeW) / on->W) / 120.0;
+  } else if (on) {
+    s = on->Scale;
+  }
+  scale_ = s >= 0.5 && s <= 8 ? s : 1.0;
+  monitors_.clear();
+  for (const auto& o : outputs_) {
+    int w = o->W, h = o->H;
+    if (!o->HaveLogical || w <= 0 || h <= 0) {
+      w = o->ModeW / o->Scale;
+      h = o->ModeH / o->Scale;
+    }
+    if (w <= 0 || h <= 0) continue;
+    const int freeW = o->FreeW > 0 ? o->FreeW : w, freeH = o->FreeH > 0 ? o->FreeH : h;
+    const auto px = [&](int v) { return static_cast<int>(std::lround(v * scale_)); };
+    Monitor m;
+    m.Bounds = {px(o->X), px(o->Y), px(o->X + w), px(o->Y + h)};
+    // NOTE: the compositor tells the free area's size, not where it lies;
+    // the fly's margins are measured from its corner, so in our pixels it
+    // starts at the output's corner.
+    m.WorkArea = {px(o->X), px(o->Y), px(o->X + freeW), px(o->Y + freeH)};
+    m.Primary = monitors_.empty();
+    monitors_.push_back(m);
+  }
+  if (monitors_.empty()) monitors_.push_back({{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true});
+}
+
+WaylandPlatform::Output* WaylandPlatform::OutputAt(int x, int y) {
+  if (outputs_.empty()) return nullptr;
+  const Monitor m = MonitorAt(monitors_, x, y);
+  for (std::size_t i = 0; i < monitors_.size() && i < outputs_.size(); ++i)
+    if (monitors_[i] == m) return outputs_[i].get();
+  return outputs_.front().get();
+}
+
+Monitor WaylandPlatform::FlyMonitor() { return MonitorAt(monitors_, left_ + width_ / 2, top_ + height_ / 2); }
+
+// ---------------------------------------------------------------------------
+// The seat
+
+void WaylandPlatform::BindSeat() {
+  static const wl_seat_listener listener = {
+      [](void* data, wl_seat* seat, std::uint32_t caps) {
+        auto* p = static_cast<WaylandPlatform*>(data);
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !p->pointer_) {
+          p->pointer_ = wl_seat_get_pointer(seat);
+          wl_pointer_add_listener(p->pointer_, &kPointer, p);
+        }
+        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !p->keyboard_) {
+          p->keyboard_ = wl_seat_get_keyboard(seat);
+          wl_keyboard_add_listener(p->keyboard_, &kKeyboard, p);
+        }
+      },
+      [](void*, wl_seat*, const char*) {},
+  };
+  wl_seat_add_listener(seat_, &listener, this);
+}
+
+const wl_pointer_listener WaylandPlatform::kPointer = {
+    // enter
+    [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+      auto* p = static_cast<WaylandPlatform*>(data);
+      p->pointerOn_ = surface;
+      p->Pointer(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    // leave
+    [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+      auto* p = static_cast<WaylandPlatform*>(data);
+      if (p->modal_ && surface == p->modal_->Surface()) p->modal_->PointerLeft();
+      p->pointerOn_ = nullptr;
+    },
+    // motion
+    [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+      auto* p = static_cast<WaylandPlatform*>(data);
+      p->Pointer(p->pointerOn_, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    // button
+    [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button, std::uint32_t state) {
+      static_cast<WaylandPlatform*>(data)->PointerButton(serial, time, button,
+                                                         state == WL_POINTER_BUTTON_STATE_PRESSED);
+    },
+    // axis
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+const wl_keyboard_listener WaylandPlatform::kKeyboard = {
+    // keymap: the menu reads keys by their codes, which no layout moves
+    [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
+    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+    // key
+    [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+      auto* p = static_cast<WaylandPlatform*>(data);
+      if (p->modal_) p->modal_->Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    },
+    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    nullptr,
+};
+
+// The pointer over one of our surfaces: the fly hears it in its own pixels.
+void WaylandPlatform::Pointer(wl_surface* surface, double x, double y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  if (!surface) return;
+  if (modal_ && surface == modal_->Surface()) {
+    modal_->PointerMoved(x, y);
+  } else if (surface == fly_.Surface && form_) {
+    const int fx = static_cast<int>(std::lround(x * scale_)), fy = static_cast<int>(std::lround(y * scale_));
+    pending_.push_back([this, fx, fy] { form_->MouseMoved(0, fx, fy); });
+  }
+}
+
+void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button, bool pressed) {
+  if (pressed) buttonSerial_ = serial;
+  if (modal_) {
+    // A menu or box is open: it owns the user's clicks.
+    if (pointerOn_ && pointerOn_ == modal_->Surface()) modal_->Button(button, pressed, serial);
+    return;
+  }
+  if (!pointerOn_ || pointerOn_ != fly_.Surface || !form_) return;
+  const int x = static_cast<int>(std::lround(pointerX_ * scale_)), y = static_cast<int>(std::lround(pointerY_ * scale_));
+  const TMouseButton which = button == kBtnLeft    ? TMouseButton::mbLeft
+                             : button == kBtnRight ? TMouseButton::mbRight
+                                                   : TMouseButton::mbMiddle;
+  if (button != kBtnLeft && button != kBtnRight && button != kBtnMiddle) return;
+  if (!pressed) {
+    pending_.push_back([this, which, x, y] { form_->MouseReleased(which, 0, x, y); });
+    return;
+  }
+  if (button == kBtnLeft) {
+    if (lastLeftPress_ && time - *lastLeftPress_ <= kDoubleClickMs) {
+      lastLeftPress_.reset();
+      pending_.push_back([this] { form_->DoubleClicked(); });
+      return;
+    }
+    lastLeftPress_ = time;
+  }
+  pending_.push_back([this, which, x, y] { form_->MousePressed(which, 0, x, y); });
+  if (button == kBtnRight) pending_.push_back([this, x, y] { form_->ContextMenu(left_ + x, top_ + y); });
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+int WaylandPlatform::Run(FlyEvents& form) {
+  form_ = &form;
+  form.Show();
+  settingsWatch_.Start(settings_.SettingsPath());
+  while (!terminated_) {
+    if (closeRequested_) {
+      closeRequested_ = false;
+      form.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
+      continue;
+    }
+    if (settingsChanged_) {
+      settingsChanged_ = false;
+      form.SettingsChanged();
+    }
+    if (scaleChanged_) {
+      scaleChanged_ = false;
+      form.DisplayScaleChanged();
+    }
+    if (screensChanged_) {
+      screensChanged_ = false;
+      form.ScreensChanged();
+    }
+    Pump(nullptr);
+  }
+  wantShown_ = false;
+  coveredBy_.reset();
+  Flush();
+  if (display_) wl_display_flush(display_);
+  form_ = nullptr;
+  return 0;
+}
+
+// One round: send what is pending, sleep in poll() until the compositor, a
+// signal, the settings or the timer wakes us, then handle all of it; what
+// the fly must hear runs after the dispatch, never inside it (a handler may
+// open a menu, which runs this loop again).
+void WaylandPlatform::Pump(ModalSurface* modal) {
+  ModalSurface* const outer = modal_;
+  modal_ = modal;
+  const auto lost = [this] {
+    displayLost_ = true;
+    closeRequested_ = true;
+    sessionEnding_ = true;
+  };
+  if (!displayLost_) {
+    Flush();
+    while (wl_display_prepare_read(display_) != 0)
+      if (wl_display_dispatch_pending(display_) < 0) break;
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) lost();
+    pollfd fds[3] = {{wl_display_get_fd(display_), POLLIN, 0},
+                     {signals_.fd(), POLLIN, 0},
+                     {settingsWatch_.fd(), POLLIN, 0}};
+    std::optional<std::int64_t> wake = deadline_;
+    if (watchCover_ && frameCallback_ && !coveredBy_) {
+      const std::int64_t coverAt = frameAskedAt_ + kCoveredAfterNs;
+      if (!wake || coverAt < *wake) wake = coverAt;
+    }
+    const int timeout = x11::PollTimeoutMs(wake, Now());
+    const int ready = pending_.empty() ? poll(fds, 3, timeout) : poll(fds, 3, 0);
+    if (ready > 0 && fds[0].revents) {
+      if (wl_display_read_events(display_) < 0) lost();
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    if (!displayLost_ && wl_display_dispatch_pending(display_) < 0) lost();
+    if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
+      closeRequested_ = true;
+      sessionEnding_ = true;
+    }
+    if (ready > 0 && (fds[2].revents & POLLIN) && settingsWatch_.Drain()) settingsChanged_ = true;
+  } else {
+    terminated_ = terminated_ || !form_;
+  }
+  std::vector<std::function<void()>> due;
+  due.swap(pending_);
+  for (auto& f : due) f();
+  FireTimerIfDue();
+  WatchCover(Now());
+  modal_ = outer;
+}
+
+// Ticks on a fixed rhythm: the next deadline is set before the form runs, so
+// a handler that restarts or stops the timer has the last word.
+void WaylandPlatform::FireTimerIfDue() {
+  if (!deadline_ || !form_) return;
+  const std::int64_t now = Now();
+  if (now < *deadline_) return;
+  deadline_ = x11::NextDeadline(*deadline_, interval_, now);
+  form_->TimerFired();
+}
+
+void WaylandPlatform::StartTimer(int intervalMs) {
+  interval_ = static_cast<std::int64_t>(intervalMs > 0 ? intervalMs : 1) * 1'000'000;
+  deadline_ = Now() + interval_;
+}
+
+// ---------------------------------------------------------------------------
+// The fly's surface
+
+bool WaylandPlatform::MakeLayered(std::uint32_t& errorCode) {
+  if (uploadError_) {
+    errorCode = uploadError_;
+    return false;
+  }
+  return true;
+}
+
+std::string WaylandPlatform::SystemErrorText(std::uint32_t errorCode) {
+  return std::strerror(static_cast<int>(errorCode));
+}
+
+bool WaylandPlatform::UpdateLayered(const LayeredUpdate& update) {
+  left_ = update.X;
+  top_ = update.Y;
+  const int index = FrameIndex(update);
+  if (index < 0) return false;
+  frame_ = index;
+  return true;
+}
+
+// The frame's buffer, made at its first show: its pixels go into shared
+// memory once, and every later show only attaches it.
+int WaylandPlatform::FrameIndex(const LayeredUpdate& update) {
+  const std::uint64_t id =
+      update.FrameId ? update.FrameId : x11::FrameKey(update.Pixels, update.Width, update.Height) | 1;
+  for (std::size_t i = 0; i < frames_.size(); ++i)
+    if (frames_[i].Id == id && frames_[i].Width == update.Width && frames_[i].Height == update.Height)
+      return static_cast<int>(i);
+  const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
+  if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return -1;
+  void* mapped = nullptr;
+  const int fd = SharedMemory(bytes, mapped);
+  if (fd < 0) {
+    uploadError_ = static_cast<std::uint32_t>(errno);
+    return -1;
+  }
+  std::memcpy(mapped, update.Pixels.data(), bytes);
+  Frame f;
+  f.Id = id;
+  f.Width = update.Width;
+  f.Height = update.Height;
+  f.Buffer = BufferOf(shm_, fd, f.Width, f.Height);
+  munmap(mapped, bytes);
+  close(fd);
+  std::vector<std::uint8_t> mask;
+  std::vector<x11::OutlineRect> rects;
+  x11::BuildShapeMask(update.Pixels, f.Width, f.Height, mask);
+  x11::OutlineRectangles(mask, f.Width, f.Height, rects);
+  f.Body.reserve(rects.size());
+  for (const x11::OutlineRect& r : rects) f.Body.push_back({r.X, r.Y, r.Width, r.Height});
+  uploadError_ = 0;
+  frames_.push_back(std::move(f));
+  return static_cast<int>(frames_.size() - 1);
+}
+
+void WaylandPlatform::FreeFrames() {
+  for (Frame& f : frames_) {
+    if (f.Region) wl_region_destroy(f.Region);
+    if (f.Buffer) wl_buffer_destroy(f.Buffer);
+  }
+  frames_.clear();
+  frame_ = -1;
+}
+
+// The body as the input region, in the surface's logical pixels: clicks on
+// every other pixel go to whatever lies below. Made once a frame and scale.
+wl_region* WaylandPlatform::RegionOf(Frame& f) {
+  if (f.Region && f.RegionScale == scale_) return f.Region;
+  if (f.Region) wl_region_destroy(f.Region);
+  f.Region = wl_compositor_create_region(compositor_);
+  f.RegionScale = scale_;
+  for (const auto& r : f.Body) {
+    const int x0 = static_cast<int>(std::floor(r.X / scale_)), y0 = static_cast<int>(std::floor(r.Y / scale_));
+    const int x1 = static_cast<int>(std::ceil((r.X + r.W) / scale_));
+    const int y1 = static_cast<int>(std::ceil((r.Y + r.H) / scale_));
+    wl_region_add(f.Region, x0, y0, x1 - x0, y1 - y0);
+  }
+  return f.Region;
+}
+
+void WaylandPlatform::CreateFly(Output& on) {
+  fly_ = {};
+  fly_.On = &on;
+  fly_.Top = topmost_;
+  fly_.Surface = wl_compositor_create_surface(compositor_);
+  if (viewporter_) fly_.Viewport = wp_viewporter_get_viewport(viewporter_, fly_.Surface);
+  if (fractionalManager_) {
+    fly_.Fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalManager_, fly_.Surface);
+    static const wp_fractional_scale_v1_listener listener = {
+        [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+          static_cast<WaylandPlatform*>(data)->SetPreferredScale(scale / 120.0);
+        }};
+    wp_fractional_scale_v1_add_listener(fly_.Fractional, &listener, this);
+  }
+  // Nothing of a half-made fly takes clicks.
+  wl_region* none = wl_compositor_create_region(compositor_);
+  wl_surface_set_input_region(fly_.Surface, none);
+  wl_region_destroy(none);
+  fly_.Layer = zwlr_layer_shell_v1_get_layer_surface(
+      layerShell_, fly_.Surface, on.Wl, topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
+      "wingabout");
+  static const zwlr_layer_surface_v1_listener listener = {&WaylandPlatform::OnFlyConfigure,
+                                                          &WaylandPlatform::OnFlyClosed};
+  zwlr_layer_surface_v1_add_listener(fly_.Layer, &listener, this);
+  zwlr_layer_surface_v1_set_anchor(fly_.Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(fly_.Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  const Frame& f = frames_[static_cast<std::size_t>(frame_)];
+  fly_.W = std::max(1, static_cast<int>(std::lround(f.Width / scale_)));
+  fly_.H = std::max(1, static_cast<int>(std::lround(f.Height / scale_)));
+  zwlr_layer_surface_v1_set_size(fly_.Layer, static_cast<std::uint32_t>(fly_.W), static_cast<std::uint32_t>(fly_.H));
+  if (fly_.Viewport) wp_viewport_set_destination(fly_.Viewport, fly_.W, fly_.H);
+  fly_.MarginLeft = static_cast<int>(std::lround(left_ / scale_)) - on.X;
+  fly_.MarginTop = static_cast<int>(std::lround(top_ / scale_)) - on.Y;
+  zwlr_layer_surface_v1_set_margin(fly_.Layer, fly_.MarginTop, 0, 0, fly_.MarginLeft);
+  wl_surface_commit(fly_.Surface);
+}
+
+zwlr_layer_surface_v1* WaylandPlatform::AnchorAt(wl_surface* surface, int x, int y, int logicalSize) {
+  Output* on = OutputAt(x, y);
+  if (!on) return nullptr;
+  wl_region* none = wl_compositor_create_region(compositor_);
+  wl_surface_set_input_region(surface, none);
+  wl_region_destroy(none);
+  zwlr_layer_surface_v1* layer =
+      zwlr_layer_shell_v1_get_layer_surface(layerShell_, surface, on->Wl, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "wingabout-menu");
+  zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+  zwlr_layer_surface_v1_set_size(layer, static_cast<std::uint32_t>(logicalSize), static_cast<std::uint32_t>(logicalSize));
+  zwlr_layer_surface_v1_set_margin(layer, static_cast<int>(std::lround(y / scale_)) - on->Y, 0, 0,
+                                   static_cast<int>(std::lround(x / scale_)) - on->X);
+  return layer;
+}
+
+void WaylandPlatform::OnFlyConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t,
+                                     std::uint32_t) {
+  auto* p = static_cast<WaylandPlatform*>(data);
+  zwlr_layer_surface_v1_ack_configure(layer, serial);
+  if (layer == p->fly_.Layer && !p->fly_.Configured) {
+    p->fly_.Configured = true;
+    p->Flush();
+  }
+}
+
+// The compositor took the surface away (its output went): a new one is made
+// at the next flush.
+void WaylandPlatform::OnFlyClosed(void* data, zwlr_layer_surface_v1* layer) {
+  auto* p = static_cast<WaylandPlatform*>(data);
+  if (layer == p->fly_.Layer) p->DestroyFly();
+}
+
+void WaylandPlatform::DestroyFly() {
+  if (frameCallback_) {
+    wl_callback_destroy(frameCallback_);
+    frameCallback_ = nullptr;
+  }
+  if (fly_.Fractional) wp_fractional_scale_v1_destroy(fly_.Fractional);
+  if (fly_.Viewport) wp_viewport_destroy(fly_.Viewport);
+  if (fly_.Layer) zwlr_layer_surface_v1_destroy(fly_.Layer);
+  if (fly_.Surface) wl_surface_destroy(fly_.Surface);
+  fly_ = {};
+}
+
+// Brings the compositor's copy of the fly up to what the core wants: one
+// commit with whatever changed (its place, layer, size, frame).
+void WaylandPlatform::Flush() {
+  if (displayLost_ || !display_) return;
+  const bool show = wantShown_ && frame_ >= 0;
+  if (!show) {
+    // A covered fly keeps its surface: its frame callback says when the
+    // cover goes.
+    if (fly_.Surface && !coveredBy_) DestroyFly();
+    return;
+  }
+  Frame& f = frames_[static_cast<std::size_t>(frame_)];
+  Output* on = OutputAt(left_ + f.Width / 2, top_ + f.Height / 2);
+  if (!on) return;
+  if (fly_.Surface && (fly_.On != on || (fly_.Top != topmost_ && layerShellVersion_ < 2))) DestroyFly();
+  if (!fly_.Surface) {
+    CreateFly(*on);
+    return;
+  }
+  if (!fly_.Configured) return;
+  bool changed = false;
+  const int w = std::max(1, static_cast<int>(std::lround(f.Width / scale_)));
+  const int h = std::max(1, static_cast<int>(std::lround(f.Height / scale_)));
+  if (w != fly_.W || h != fly_.H) {
+    fly_.W = w;
+    fly_.H = h;
+    zwlr_layer_surface_v1_set_size(fly_.Layer, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    if (fly_.Viewport) wp_viewport_set_destination(fly_.Viewport, w, h);
+    changed = true;
+  }
+  const int ml = static_cast<int>(std::lround(left_ / scale_)) - on->X;
+  const int mt = static_cast<int>(std::lround(top_ / scale_)) - on->Y;
+  if (ml != fly_.MarginLeft || mt != fly_.MarginTop) {
+    fly_.MarginLeft = ml;
+    fly_.MarginTop = mt;
+    zwlr_layer_surface_v1_set_margin(fly_.Layer, mt, 0, 0, ml);
+    changed = true;
+  }
+  if (fly_.Top != topmost_) {
+    fly_.Top = topmost_;
+    zwlr_layer_surface_v1_set_layer(fly_.Layer,
+                                    topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+    changed = true;
+  }
+  if (frame_ != fly_.SentFrame) {
+    fly_.SentFrame = frame_;
+    wl_surface_attach(fly_.Surface, f.Buffer, 0, 0);
+    wl_surface_damage_buffer(fly_.Surface, 0, 0, f.Width, f.Height);
+    wl_surface_set_input_region(fly_.Surface, RegionOf(f));
+    if (!fly_.Viewport) wl_surface_set_buffer_scale(fly_.Surface, static_cast<std::int32_t>(std::lround(scale_)));
+    changed = true;
+  }
+  if (!changed) return;
+  if (!frameCallback_) {
+    frameCallback_ = wl_surface_frame(fly_.Surface);
+    static const wl_callback_listener listener = {&WaylandPlatform::OnFrameDone};
+    wl_callback_add_listener(frameCallback_, &listener, this);
+    frameAskedAt_ = Now();
+  }
+  wl_surface_commit(fly_.Surface);
+}
+
+// ---------------------------------------------------------------------------
+// Full-screen windows: what the compositor's drawing tells
+
+std::optional<Rect> WaylandPlatform::WatchFullScreen() {
+  watchCover_ = true;
+  return coveredBy_;
+}
+
+void WaylandPlatform::OnFrameDone(void* data, wl_callback* callback, std::uint32_t) {
+  auto* p = static_cast<WaylandPlatform*>(data);
+  wl_callback_destroy(callback);
+  if (callback == p->frameCallback_) p->frameCallback_ = nullptr;
+  if (p->coveredBy_) {
+    p->coveredBy_.reset();
+    if (p->form_) p->pending_.push_back([p] { p->form_->FullScreenWindow(std::nullopt); });
+  }
+}
+
+// A commit that was not drawn for a second: the fly is covered. Its output
+// is reported as the full-screen window's place; the callback, when it
+// comes, says the cover went.
+void WaylandPlatform::WatchCover(std::int64_t now) {
+  if (!watchCover_ || !form_ || coveredBy_ || !frameCallback_ || now - frameAskedAt_ < kCoveredAfterNs) return;
+  coveredBy_ = FlyMonitor().Bounds;
+  form_->FullScreenWindow(coveredBy_);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures for the menu and the boxes
+
+ShmPicture WaylandPlatform::NewPicture(int width, int height) {
+  ShmPicture p;
+  p.Width = width;
+  p.Height = height;
+  p.Bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  void* mapped = nullptr;
+  const int fd = SharedMemory(p.Bytes, mapped);
+  if (fd < 0) return p;
+  p.Pixels = static_cast<std::uint32_t*>(mapped);
+  p.Buffer = BufferOf(shm_, fd, width, height);
+  close(fd);
+  return p;
+}
+
+void WaylandPlatform::FreePicture(ShmPicture& picture) {
+  if (picture.Buffer) wl_buffer_destroy(picture.Buffer);
+  if (picture.Pixels) munmap(picture.Pixels, picture.Bytes);
+  picture = {};
+}
+
+WaylandText* WaylandPlatform::Text() {
+  if (!text_ && !textFailed_) {
+    std::string error;
+    text_ = WaylandText::Open(scale_, error);
+    if (!text_) {
+      textFailed_ = true;
+      std::fprintf(stderr, "wingabout: no menu or message boxes: %s\n", error.c_str());
+    }
+  }
+  return text_.get();
+}
+
+// ---------------------------------------------------------------------------
+// Frames, process, clock
+
+std::span<const std::uint8_t> WaylandPlatform::FindFrame(std::string_view name) { return EmbeddedFrame(name); }
+
+DecodedPng WaylandPlatform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+
+std::string WaylandPlatform::ProgramPath() {
+  if (programPath_.empty()) programPath_ = posix::OwnProgramPath();
+  return programPath_;
+}
+
+bool WaylandPlatform::LaunchCopy(std::string_view argument) {
+  return posix::SpawnWithArgument(ProgramPath(), std::string(argument), false);
+}
+
+bool WaylandPlatform::OpenAddress(std::string_view address) { return posix::OpenAddress(address); }
+
+std::uint64_t WaylandPlatform::ClockTicks() { return posix::ClockSeed(); }
+
+std::uint32_t WaylandPlatform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+void WaylandPlatform::LogError(std::string_view title, std::string_view text) { posix::LogErrorLine(title, text); }
+
+}  // namespace wingabout::wayland
