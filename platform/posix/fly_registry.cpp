@@ -78,8 +78,18 @@ bool PrivateFolder(const std::string& path) {
   return true;
 }
 
-std::optional<std::string> RegistryFolder(std::string_view display, const char* runtimeDir) {
-  const std::string key = DisplayKey(display);
+std::string WaylandDisplayKey(std::string_view name) {
+  if (name.empty()) name = "wayland-0";
+  // A path names the socket itself; its last part is what tells it apart.
+  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string key = "wl-";
+  for (char c : name) key += SafeChar(c) ? c : '_';
+  return key;
+}
+
+namespace {
+
+std::optional<std::string> FolderOfKey(const std::string& key, const char* runtimeDir) {
   if (key.empty()) return std::nullopt;
   std::string base;
   if (runtimeDir && runtimeDir[0] == '/')
@@ -90,6 +100,16 @@ std::optional<std::string> RegistryFolder(std::string_view display, const char* 
   std::string folder = base + "/" + key;
   if (!PrivateFolder(folder)) return std::nullopt;
   return folder;
+}
+
+}  // namespace
+
+std::optional<std::string> RegistryFolder(std::string_view display, const char* runtimeDir) {
+  return FolderOfKey(DisplayKey(display), runtimeDir);
+}
+
+std::optional<std::string> WaylandRegistryFolder(std::string_view name, const char* runtimeDir) {
+  return FolderOfKey(WaylandDisplayKey(name), runtimeDir);
 }
 
 std::optional<std::vector<pid_t>> LiveFlies(const std::string& folder) {

@@ -23,6 +23,10 @@ namespace wingabout::posix {
 // "localhost_10"). Only [A-Za-z0-9._-] remain, so it is a safe file name.
 // Empty for an empty or unreadable name.
 std::string DisplayKey(std::string_view display);
+// The same for a Wayland display ($WAYLAND_DISPLAY, a socket's name or path;
+// empty for the default): "wl-" and the socket's name, so it never meets an
+// X display's key.
+std::string WaylandDisplayKey(std::string_view name);
 
 // Makes (when missing) and checks a folder only we may use: a real folder,
 // not a link, owned by this user, reachable by nobody else (a folder of ours
@@ -33,6 +37,7 @@ bool PrivateFolder(const std::string& path);
 // an absolute path, under /tmp otherwise. Made private (see PrivateFolder);
 // nothing when that could not be done or the display has no key.
 std::optional<std::string> RegistryFolder(std::string_view display, const char* runtimeDir);
+std::optional<std::string> WaylandRegistryFolder(std::string_view name, const char* runtimeDir);
 
 // The flies whose lock is held, by the pid each file is named for and holds.
 // Files nobody holds are left by flies that ended: removed on the way.

@@ -107,8 +107,7 @@ WaylandPlatform::WaylandPlatform(int argc, char** argv) {
   wl_display_roundtrip(display_);
   UpdateMonitors();
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  const std::optional<std::string> flies =
-      posix::RegistryFolder(name && *name ? name : "wayland-0", std::getenv("XDG_RUNTIME_DIR"));
+  const std::optional<std::string> flies = posix::WaylandRegistryFolder(name ? name : "", std::getenv("XDG_RUNTIME_DIR"));
   if (!flies || !registry_.Register(*flies, getpid()))
     std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
                  flies ? flies->c_str() : "no private folder for them");

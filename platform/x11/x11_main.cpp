@@ -46,12 +46,13 @@ constexpr char kUsage[] =
 // registries of $DISPLAY and of $WAYLAND_DISPLAY say which processes they are.
 int CloseAll() {
   int rc = 0, displays = 0;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* display = std::getenv(variable);
+  for (const bool wayland : {false, true}) {
+    const char* display = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
     if (!display || !*display) continue;
     ++displays;
-    const std::optional<std::string> folder =
-        wingabout::posix::RegistryFolder(display, std::getenv("XDG_RUNTIME_DIR"));
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> folder = wayland ? wingabout::posix::WaylandRegistryFolder(display, runtime)
+                                                      : wingabout::posix::RegistryFolder(display, runtime);
     if (!folder) {
       std::fprintf(stderr, "wingabout: no private folder for the flies of %s\n", display);
       rc = 1;

@@ -44,6 +44,23 @@ TEST(DisplayKey, OneNamePerDisplay) {
   for (const auto& c : cases) EXPECT_EQ(DisplayKey(c.display), c.key) << c.display;
 }
 
+// A Wayland socket's name (or path) keys its own folder, apart from every X
+// display's, and nothing in it can climb out of the registry.
+TEST(DisplayKey, AWaylandSocketHasAKeyOfItsOwn) {
+  const struct {
+    const char* name;
+    const char* key;
+  } cases[] = {
+      {"wayland-1", "wl-wayland-1"},
+      {"", "wl-wayland-0"},
+      {"/run/user/1000/wayland-0", "wl-wayland-0"},
+      {"..", "wl-.."},
+      {"a b:c", "wl-a_b_c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WaylandDisplayKey(c.name), c.key) << c.name;
+  EXPECT_NE(WaylandDisplayKey("0"), DisplayKey(":0"));
+}
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
