@@ -14,6 +14,7 @@
 #include "behaviour/region.h"
 #include "platform/png_decode.h"
 #include "platform/posix/process.h"
+#include "platform/wayland/wl_pure.h"
 #include "platform/wayland/wl_text.h"
 #include "platform/x11/x11_pure.h"
 #include "resources/embedded_frames.h"
@@ -309,6 +310,14 @@ void WaylandPlatform::UpdateMonitors() {
     monitors_.push_back(m);
   }
   if (monitors_.empty()) monitors_.push_back({{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true});
+}
+
+// A place in the core's pixels as a logical one the compositor puts on a
+// whole screen pixel: at 150 % only every other logical pixel does, so the
+// fly keeps to those and its frames stay crisp, one pixel per pixel.
+int WaylandPlatform::Logical(int corePixels) const {
+  const double step = WholePixelStep(scale_);
+  return static_cast<int>(std::lround(corePixels / scale_ / step) * step);
 }
 
 WaylandPlatform::Output* WaylandPlatform::OutputAt(int x, int y) {
@@ -644,8 +653,8 @@ void WaylandPlatform::CreateFly(Output& on) {
   fly_.H = std::max(1, static_cast<int>(std::lround(f.Height / scale_)));
   zwlr_layer_surface_v1_set_size(fly_.Layer, static_cast<std::uint32_t>(fly_.W), static_cast<std::uint32_t>(fly_.H));
   if (fly_.Viewport) wp_viewport_set_destination(fly_.Viewport, fly_.W, fly_.H);
-  fly_.MarginLeft = static_cast<int>(std::lround(left_ / scale_)) - on.X;
-  fly_.MarginTop = static_cast<int>(std::lround(top_ / scale_)) - on.Y;
+  fly_.MarginLeft = Logical(left_) - on.X;
+  fly_.MarginTop = Logical(top_) - on.Y;
   zwlr_layer_surface_v1_set_margin(fly_.Layer, fly_.MarginTop, 0, 0, fly_.MarginLeft);
   wl_surface_commit(fly_.Surface);
 }
@@ -660,8 +669,7 @@ zwlr_layer_surface_v1* WaylandPlatform::AnchorAt(wl_surface* surface, int x, int
       zwlr_layer_shell_v1_get_layer_surface(layerShell_, surface, on->Wl, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "wingabout-menu");
   zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
   zwlr_layer_surface_v1_set_size(layer, static_cast<std::uint32_t>(logicalSize), static_cast<std::uint32_t>(logicalSize));
-  zwlr_layer_surface_v1_set_margin(layer, static_cast<int>(std::lround(y / scale_)) - on->Y, 0, 0,
-                                   static_cast<int>(std::lround(x / scale_)) - on->X);
+  zwlr_layer_surface_v1_set_margin(layer, Logical(y) - on->Y, 0, 0, Logical(x) - on->X);
   return layer;
 }
 
@@ -724,8 +732,8 @@ void WaylandPlatform::Flush() {
     if (fly_.Viewport) wp_viewport_set_destination(fly_.Viewport, w, h);
     changed = true;
   }
-  const int ml = static_cast<int>(std::lround(left_ / scale_)) - on->X;
-  const int mt = static_cast<int>(std::lround(top_ / scale_)) - on->Y;
+  const int ml = Logical(left_) - on->X;
+  const int mt = Logical(top_) - on->Y;
   if (ml != fly_.MarginLeft || mt != fly_.MarginTop) {
     fly_.MarginLeft = ml;
     fly_.MarginTop = mt;

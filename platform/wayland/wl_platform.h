@@ -211,6 +211,7 @@ class WaylandPlatform final : public Platform {
   void UpdateMonitors();
   void SetPreferredScale(double scale);
   Output* OutputAt(int x, int y);
+  int Logical(int corePixels) const;
   void DestroyFly();
   void CreateFly(Output& on);
   int FrameIndex(const LayeredUpdate& update);

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/wayland/wl_canvas.h"
+#include "platform/wayland/wl_pure.h"
+
+namespace wingabout::wayland {
+namespace {
+
+// The fly's logical places must land on whole screen pixels, or the
+// compositor shows its frames a half pixel off, blurred.
+TEST(WholePixelStep, EveryCommonScaleGetsTheSmallestStepThatLandsOnWholePixels) {
+  const struct {
+    double scale;
+    int step;
+  } cases[] = {
+      {1.0, 1}, {2.0, 1}, {3.0, 1}, {1.5, 2}, {2.5, 2}, {1.25, 4}, {1.75, 4},
+      // what fractional-scale says for 150 %: 180/120
+      {180 / 120.0, 2},
+      // no small step fits: every logical pixel, as before
+      {1.1, 1}, {1.0 + 1 / 120.0, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholePixelStep(c.scale), c.step) << c.scale;
+}
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  static constexpr int W = 8, H = 6;
+  std::vector<std::uint32_t> px = std::vector<std::uint32_t>(W * H, 0xff000000u);
+  Canvas c{px, W, H};
+};
+
+// What falls off the picture is dropped, never written past its rows.
+TEST_F(CanvasTest, FillsAreClippedToThePicture) {
+  const Argb red = Opaque(0xff, 0, 0);
+  c.Fill(-3, 4, 5, 10, red);  // off the left and the bottom
+  c.Fill(6, -2, 9, 3, red);   // off the right and the top
+  int painted = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) painted += c.At(x, y) == red;
+  EXPECT_EQ(painted, 2 * 2 + 2 * 1);
+  EXPECT_EQ(c.At(1, 5), red);
+  EXPECT_EQ(c.At(7, 0), red);
+  EXPECT_EQ(c.At(2, 5), 0xff000000u);
+}
+
+// A partly covered pixel mixes every channel; full coverage replaces it.
+TEST_F(CanvasTest, BlendMixesByCoverage) {
+  const Argb white = Opaque(0xff, 0xff, 0xff);
+  c.Blend(0, 0, white, 255);
+  c.Blend(1, 0, white, 128);
+  c.Blend(2, 0, white, 0);
+  c.Blend(-1, 0, white, 255);  // outside: nothing
+  EXPECT_EQ(c.At(0, 0), white);
+  EXPECT_EQ(c.At(1, 0), 0xff808080u);
+  EXPECT_EQ(c.At(2, 0), 0xff000000u);
+}
+
+// The menu's check mark and the error cross: a thick line covers the
+// pixels along it and leaves those far from it alone.
+TEST_F(CanvasTest, AThickLineCoversItsPathOnly) {
+  const Argb white = Opaque(0xff, 0xff, 0xff);
+  c.ThickLine(0, 3, 8, 3, 2, white);
+  for (int x = 1; x < W - 1; ++x) {
+    EXPECT_EQ(c.At(x, 2), white) << x;
+    EXPECT_EQ(c.At(x, 0), 0xff000000u) << x;
+    EXPECT_EQ(c.At(x, 5), 0xff000000u) << x;
+  }
+}
+
+}  // namespace
+}  // namespace wingabout::wayland
