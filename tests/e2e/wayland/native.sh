@@ -1,0 +1,426 @@
+#!/usr/bin/env bash
+# End to end: the native Wayland front-end, beside native windows, on the
+# compositors that offer the layer shell (sway, KWin). Each compositor runs
+# on its X11 backend inside a private Xvfb, so xdotool there moves the
+# compositor's real pointer and a screenshot of the Xvfb is what it drew.
+# Where the fly is and what it shows is read off the wire (WAYLAND_DEBUG):
+# its layer surface's margins, layer and buffers.
+#
+#   tests/e2e/wayland/native.sh [sway] [kwin]      (default: both)
+#
+# WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_SHOTS=DIR
+# keeps the screenshots, WINGABOUT_E2E_KEEP=DIR the logs.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$root/tests/e2e/x11/suite.sh"
+suite_begin wl-native
+chmod 755 "$work"
+trap 'cleanup' EXIT
+SHOTS=${WINGABOUT_E2E_SHOTS:-}
+[ -n "$SHOTS" ] && mkdir -p "$SHOTS"
+
+suite_needs Xvfb xdotool xdpyinfo import convert python3 setpriv dbus-run-session sway swaybg kwin_wayland foot \
+  weston-eventdemo stdbuf
+BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
+[ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
+comps=("$@")
+[ ${#comps[@]} = 0 ] && comps=(sway kwin)
+
+SW=1024
+SH=768
+BG='#3a6ea5'
+FACE='#f0f0f0'  # the menu's face
+. "$here/compositor.sh"  # as_session, stop_compositor, COMP_PID, COMP_USER
+
+# Runs a client of the session in place of this (sub)shell, so that $! of
+# `session_exec CMD &` is the client's own process, to wait for and to end.
+session_exec() {
+  if [ "$COMP_USER" = root ]; then
+    exec env HOME="$work/home" "$@"
+  else
+    exec setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups --reset-env -- \
+      env HOME="$work/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" PATH="$PATH" "$@"
+  fi
+}
+
+cleanup() {
+  local p
+  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+  stop_compositor
+  [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  [ -n "${WINGABOUT_E2E_KEEP:-}" ] && mkdir -p "$WINGABOUT_E2E_KEEP" && cp -r "$work"/*.log "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
+  rm -rf "$work"
+}
+
+# --- a compositor in its own Xvfb ----------------------------------------------------------
+# Sets DISPLAY (the Xvfb), WAYLAND_DISPLAY, XDG_RUNTIME_DIR, COMP_PID, COMP_USER and SCALE.
+start_nested() {  # name [scale]
+  local name=$1 n
+  SCALE=${2:-1}
+  SCALE10=$(python3 -c "print(round(${SCALE} * 10))")
+  suite_xvfb "${SW}x${SH}" 60
+  export XDG_RUNTIME_DIR=$work/rt.$name.$SCALE
+  mkdir -p "$XDG_RUNTIME_DIR" "$work/home/.config"
+  chmod 0700 "$XDG_RUNTIME_DIR"
+  case $name in
+    sway)
+      COMP_USER=nobody
+      chown -R "$WL_UID:$WL_GID" "$XDG_RUNTIME_DIR" "$work/home"
+      printf 'xwayland disable\noutput X11-1 resolution %sx%s position 0 0 scale %s bg %s solid_color\n%s\n' \
+        "$SW" "$SH" "$SCALE" "$BG" 'default_border none
+focus_follows_mouse no' >"$work/sway.conf"
+      chmod 0644 "$work/sway.conf"
+      as_session env WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      WAYLAND_DISPLAY=wayland-1
+      ;;
+    kwin)
+      COMP_USER=root
+      # NOTE: Debian's kwin_wayland carries cap_sys_resource, which exec in a
+      # container refuses; a plain copy of the binary runs.
+      cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
+      HOME=$work/home dbus-run-session -- "$work/kwin_wayland" --x11-display "$DISPLAY" --no-lockscreen \
+        --no-global-shortcuts --no-kactivities --width "$SW" --height "$SH" --socket wingabout-wl \
+        >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      WAYLAND_DISPLAY=wingabout-wl
+      ;;
+  esac
+  export WAYLAND_DISPLAY
+  for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
+    kill -0 "$COMP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  # The compositor's first frame, its background and outputs.
+  sleep 1.5
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
+}
+
+stop_nested() {
+  local p
+  for p in "${bg_pids[@]}"; do [ "$p" = "$xpid" ] || kill "$p" 2>/dev/null; done
+  stop_compositor
+  kill "$xpid" 2>/dev/null
+  wait "$xpid" 2>/dev/null
+  bg_pids=()
+}
+
+# --- the fly and what it says on the wire --------------------------------------------------
+cfg=$work/home/.config
+nfly=0
+fly_start() {  # args...
+  nfly=$((nfly + 1))
+  FLYLOG=$work/fly.$nfly.log
+  session_exec env WAYLAND_DEBUG=1 XDG_CONFIG_HOME="$cfg" "$BIN" "$@" >"$FLYLOG" 2>&1 &
+  FLY=$!
+  bg_pids+=("$FLY")
+}
+
+# The id of the fly's current layer surface.
+fly_layer() {
+  tac "$FLYLOG" | grep -a -m1 'get_layer_surface(new id zwlr_layer_surface_v1@[0-9]*, wl_surface@[0-9]*, wl_output@[0-9]*, [0-9], "wingabout")' \
+    | sed 's/.*new id zwlr_layer_surface_v1@\([0-9]*\),.*/\1/'
+}
+
+# "LEFT TOP": the fly's margins in logical pixels, as last sent. Read off
+# the end of the log, quickly: the fly walks a few pixels every 10 ms.
+fly_at() {  # [layer id]
+  local id=${1:-} at
+  [ -n "$id" ] || id=$(fly_layer)
+  [ -n "$id" ] || return 1
+  at=$(tail -n 400 "$FLYLOG" | grep -a "zwlr_layer_surface_v1@$id\.set_margin(" | tail -1)
+  [ -n "$at" ] || at=$(grep -a "zwlr_layer_surface_v1@$id\.set_margin(" "$FLYLOG" | tail -1)
+  sed 's/.*set_margin(\(-*[0-9]*\), 0, 0, \(-*[0-9]*\)).*/\2 \1/' <<<"$at"
+}
+
+margins_sent() { grep -ac '\.set_margin(' "$FLYLOG"; }
+
+# Waits until the fly has shown a frame.
+fly_shown() {
+  for _ in $(seq 100); do
+    grep -aq 'wl_surface@[0-9]*\.attach(wl_buffer' "$FLYLOG" && [ -n "$(fly_at)" ] && return 0
+    kill -0 "$FLY" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Puts the pointer on the fly's body (its middle): the fly stops for two
+# seconds. Succeeds once its margins hold still; with "menu", only where a
+# menu opened at the pointer has room below and to the right.
+freeze() {
+  local l t before id
+  for _ in $(seq 10); do
+    id=$(fly_layer)
+    read -r l t < <(fly_at "$id") || return 1
+    if [ "${1:-}" = menu ] && { [ $((l + 220)) -gt $((SW * 10 / SCALE10)) ] || [ $((t + 240)) -gt $((SH * 10 / SCALE10)) ] ||
+      [ "$l" -lt 0 ] || [ "$t" -lt 0 ]; }; then
+      sleep 0.7
+      continue
+    fi
+    read -r l t < <(fly_at "$id")
+    xdotool mousemove "$(px $((l + 30)))" "$(px $((t + 30)))"
+    sleep 0.05
+    xdotool mousemove_relative 1 1
+    before=$(margins_sent)
+    sleep 0.3
+    [ "$(margins_sent)" = "$before" ] && { read -r FL FT < <(fly_at); return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+
+px() { echo $(( ($1 * SCALE10 + 5) / 10 )); }  # logical -> screen pixels
+
+shot() {  # name
+  import -window root "$work/$1.png"
+  [ -n "$SHOTS" ] && cp "$work/$1.png" "$SHOTS/$COMP-$1.png"
+  return 0
+}
+
+# The colour of one pixel of a screenshot, as #rrggbb.
+pixel() {  # shot x y
+  convert "$work/$1.png" -format "#%[hex:p{$2,$3}]" info: | cut -c1-7 | tr 'A-F' 'a-f'
+}
+
+# Whether a menu (its face colour over most of 140 x 165 logical pixels)
+# lies just below and right of a point.
+menu_at() {  # shot x y
+  local n
+  n=$(convert "$work/$1.png" -crop "$(px 140)x$(px 165)+$2+$3" +repage -fuzz 2% -fill black +opaque "$FACE" \
+    -fill white -opaque "$FACE" -colorspace gray -format '%[fx:int(mean*w*h+.5)]' info:)
+  [ "$n" -gt $(( $(px 140) * $(px 165) * 7 / 10 )) ]
+}
+
+# How many pixels of a rectangle of a screenshot are dark (the fly's body).
+dark_pixels() {  # shot x y w h
+  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 25% -negate -format '%[fx:int(mean*w*h+.5)]' info:
+}
+
+setting() { sed -n "s/^$1=//Ip" "$cfg/wingabout/wingabout.conf" 2>/dev/null | head -1; }
+
+# --- one compositor ---------------------------------------------------------------------------
+run_compositor() {
+  COMP=$1
+  if ! start_nested "$COMP"; then
+    fail "[$COMP] starts" "$(tail -5 "$work/compositor.log")"
+    stop_nested
+    return
+  fi
+  rm -rf "$cfg/wingabout" "$cfg/autostart"
+
+  # A native window that logs its clicks fills the desktop beneath the fly.
+  session_exec stdbuf -oL weston-eventdemo --log-button >"$work/events.log" 2>&1 &
+  local events=$!
+  bg_pids+=("$events")
+  sleep 1
+  fly_start
+  if ! fly_shown; then
+    fail "[$COMP] appears as a layer surface" "$(grep -av '^\[' "$FLYLOG" | head -5)"
+    stop_nested
+    return
+  fi
+  local layer
+  layer=$(grep -a '"wingabout")' "$FLYLOG" | tail -1 | sed 's/.*wl_output@[0-9]*, \([0-9]\), "wingabout").*/\1/')
+  [ "$layer" = 2 ] && pass "[$COMP] appears as a layer surface in the top layer" ||
+    fail "[$COMP] appears as a layer surface in the top layer" "layer $layer"
+
+  # It walks, and stays on the output.
+  local l t seen=() out=0 n
+  for n in $(seq 30); do
+    read -r l t < <(fly_at)
+    seen+=("$l,$t")
+    { [ "$l" -lt -30 ] || [ "$t" -lt -30 ] || [ "$l" -gt $((SW - 30)) ] || [ "$t" -gt $((SH - 30)) ]; } && out=$((out + 1))
+    sleep 0.1
+  done
+  n=$(printf '%s\n' "${seen[@]}" | sort -u | wc -l)
+  [ "$n" -ge 3 ] && [ "$out" = 0 ] && pass "[$COMP] walks inside the output ($n places in 3 s)" ||
+    fail "[$COMP] walks inside the output" "$n places, $out outside: ${seen[*]}"
+
+  # A click on a clear pixel (a corner of the fly's square) reaches the
+  # window below; the fly hears none of them.
+  local got=0 tries=0 before
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  while [ $tries -lt 3 ]; do
+    read -r l t < <(fly_at)
+    [ "$t" -lt 0 ] || [ "$l" -lt 0 ] || [ $((l + 60)) -gt "$SW" ] || [ $((t + 60)) -gt "$SH" ] && { sleep 0.3; continue; }
+    tries=$((tries + 1))
+    xdotool mousemove "$(px $((l + 2)))" "$(px $((t + 58)))" click 1
+    sleep 0.3
+  done
+  got=$(( $(grep -c 'state: pressed' "$work/events.log") - before ))
+  [ "$got" = 3 ] && ! grep -aq 'wl_pointer@[0-9]*\.button(' "$FLYLOG" &&
+    pass "[$COMP] 3 of 3 clicks on clear pixels of the fly reach the native window below" ||
+    fail "[$COMP] clicks on clear pixels reach the native window below" "$got of 3 reached it"
+  kill "$events" 2>/dev/null
+  wait "$events" 2>/dev/null
+  sleep 1
+
+  # The menu opens at the pointer and OnTop in it acts at once.
+  if freeze menu; then
+    local mx my
+    mx=$(px $((FL + 30)))
+    my=$(px $((FT + 30)))
+    xdotool mousemove "$mx" "$my" click 3
+    sleep 0.8
+    shot menu
+    if menu_at menu "$mx" "$my"; then
+      pass "[$COMP] the right-click menu opens at the pointer"
+    else
+      fail "[$COMP] the right-click menu opens at the pointer" "$(pixel menu $((mx + 6)) $((my + 6))) at the pointer"
+    fi
+    # OnTop is the third row: border 1, padding 2, About 22, separator 9.
+    xdotool mousemove "$((mx + $(px 40)))" "$((my + $(px 45)))"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.8
+    if grep -aq "zwlr_layer_surface_v1@$(fly_layer)\.set_layer(1)" "$FLYLOG" || grep -aq '1, "wingabout")' "$FLYLOG"; then
+      [ "$(setting OnTop)" = 0 ] && pass "[$COMP] OnTop unticked: the fly goes to the bottom layer, saved at once" ||
+        fail "[$COMP] OnTop unticked: saved at once" "OnTop=$(setting OnTop)"
+    else
+      fail "[$COMP] OnTop unticked: the fly goes to the bottom layer" "no set_layer(1) on the wire"
+    fi
+  else
+    fail "[$COMP] the right-click menu" "could not hold the fly still"
+  fi
+
+  # OnTop off: a native window over the fly hides it.
+  session_exec foot --maximized -o colors.background=ffffff sleep 60 >/dev/null 2>&1 &
+  local term=$!
+  bg_pids+=("$term")
+  sleep 1.5
+  read -r l t < <(fly_at)
+  shot below
+  local dark
+  dark=$(dark_pixels below "$(px $((l > 0 ? l : 0)))" "$(px $((t > 40 ? t : 40)))" "$(px 40)" "$(px 40)")
+  [ "$dark" -lt 5 ] && pass "[$COMP] OnTop off: under a native window the fly is not seen" ||
+    fail "[$COMP] OnTop off: under a native window the fly is not seen" "$dark dark pixels where it is"
+  kill "$term" 2>/dev/null
+  wait "$term" 2>/dev/null
+  sleep 1.5
+  # ... and where it is seen, it takes its clicks.
+  if freeze menu; then
+    xdotool mousemove "$(px $((FL + 30)))" "$(px $((FT + 30)))" click 3
+    sleep 0.8
+    shot below-menu
+    menu_at below-menu "$(px $((FL + 30)))" "$(px $((FT + 30)))" &&
+      pass "[$COMP] OnTop off: where seen, a right-click opens its menu" ||
+      fail "[$COMP] OnTop off: where seen, a right-click opens its menu" "no menu"
+    # Tick OnTop again.
+    xdotool mousemove "$(($(px $((FL + 30))) + $(px 40)))" "$(($(px $((FT + 30))) + $(px 45)))"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.8
+    [ "$(setting OnTop)" = 1 ] || fail "[$COMP] OnTop ticked again" "OnTop=$(setting OnTop)"
+  else
+    fail "[$COMP] OnTop off: where seen, a right-click opens its menu" "could not hold the fly still (at $(fly_at))"
+  fi
+
+  # A focused full-screen native window hides the fly and stops it; when
+  # it goes, the fly walks on.
+  session_exec foot --fullscreen -o colors.background=ffffff sleep 60 >/dev/null 2>&1 &
+  term=$!
+  bg_pids+=("$term")
+  sleep 2.5
+  local m1 m2
+  m1=$(margins_sent)
+  sleep 1.5
+  m2=$(margins_sent)
+  shot fullscreen
+  read -r l t < <(fly_at)
+  dark=$(dark_pixels fullscreen 0 0 "$(px $SW)" "$(px $SH)")
+  [ "$m1" = "$m2" ] && [ "$dark" -lt 5 ] && pass "[$COMP] a full-screen native window hides the fly and stops it" ||
+    fail "[$COMP] a full-screen native window hides the fly and stops it" "$((m2 - m1)) moves in 1.5 s, $dark dark pixels"
+  kill "$term" 2>/dev/null
+  wait "$term" 2>/dev/null
+  sleep 2
+  m1=$(margins_sent)
+  sleep 1
+  m2=$(margins_sent)
+  [ "$m2" -gt "$m1" ] && pass "[$COMP] ... and once it is gone the fly walks on" ||
+    fail "[$COMP] ... and once it is gone the fly walks on" "no move in a second"
+
+  # A double-click ends it with 0, and it saves.
+  rm -f "$cfg/wingabout/wingabout.conf"
+  if freeze; then
+    xdotool mousemove "$(px $((FL + 30)))" "$(px $((FT + 30)))" click --repeat 2 --delay 80 1
+    wait_exit "$FLY" 5
+    [ "$RC" = 0 ] && [ -n "$(setting OnTop)" ] && pass "[$COMP] a double-click ends it with 0 and saves ($MS ms)" ||
+      fail "[$COMP] a double-click ends it with 0 and saves" "exit $RC, OnTop=$(setting OnTop)"
+  else
+    fail "[$COMP] a double-click ends it" "could not hold the fly still"
+  fi
+  stop_nested
+}
+
+# --- scale: one buffer pixel per screen pixel ------------------------------------------------
+# The frames of each set as raw RGBA, for frame_match.py.
+FRAMES_DIR=$root/resources/frames
+for set in 150 200; do
+  mkdir -p "$work/frames$set"
+  mogrify -path "$work/frames$set" -format rgba "$FRAMES_DIR/$set"/*.png
+done
+
+run_scale() {  # compositor scale side set
+  COMP=$1
+  local scale=$2 side=$3 set=$4
+  if ! start_nested "$COMP" "$scale"; then
+    fail "[$COMP] starts at scale $scale" "$(tail -5 "$work/compositor.log")"
+    stop_nested
+    return
+  fi
+  fly_start
+  if ! fly_shown; then
+    fail "[$COMP] scale $scale: appears" "$(grep -av '^\[' "$FLYLOG" | head -5)"
+    stop_nested
+    return
+  fi
+  sleep 0.5
+  if grep -aq "create_buffer(new id wl_buffer@[0-9]*, 0, $side, $side, $((side * 4)), 0)" "$FLYLOG" &&
+    grep -aq 'set_destination(60, 60)' "$FLYLOG" && ! grep -aq "create_buffer(new id wl_buffer@[0-9]*, 0, 60, 60," "$FLYLOG"; then
+    pass "[$COMP] scale $scale: $side-pixel frames shown 60 logical pixels wide"
+  else
+    fail "[$COMP] scale $scale: $side-pixel frames" "$(grep -a 'create_buffer\|set_destination' "$FLYLOG" | head -3)"
+  fi
+  # Held still where its corner falls on a whole screen pixel, the screen
+  # shows one of the frames pixel for pixel.
+  local ok=0 out=""
+  for _ in $(seq 8); do
+    freeze || continue
+    local x y
+    x=$(python3 -c "print($FL * $scale)")
+    y=$(python3 -c "print($FT * $scale)")
+    case "$x$y" in *.5*) sleep 2.2; continue ;; esac
+    x=${x%.0}
+    y=${y%.0}
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + side)) -le "$SW" ] && [ $((y + side)) -le "$SH" ] || { sleep 2.2; continue; }
+    xdotool mousemove 0 0
+    sleep 0.2
+    shot "scale$scale"
+    convert "$work/scale$scale.png" -crop "${side}x${side}+$x+$y" +repage "rgb:$work/crop.rgb"
+    if out=$(FRAME_SIDE=$side python3 "$root/tests/e2e/x11/frame_match.py" "$work/crop.rgb" "$work/frames$set" \
+      "$(convert xc:"$BG" -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)" blend); then
+      ok=1
+      break
+    fi
+    sleep 2.2
+  done
+  [ "$ok" = 1 ] && pass "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel ($out)" ||
+    fail "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel" "${out:-never held on a whole pixel}"
+  stop_nested
+}
+
+for c in "${comps[@]}"; do
+  run_compositor "$c"
+  # NOTE: sway 1.7 has no fractional-scale protocol: the fly works its
+  # scale out from the output's mode and logical size.
+  if [ "$c" = sway ]; then
+    run_scale sway 2 120 200
+    run_scale sway 1.5 90 150
+  fi
+done
+finish
