@@ -3,8 +3,9 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
-# Wine, the Linux program under i3 and under Xwayland on four Wayland
-# compositors, and a desktop whose files and root properties are hostile), each
+# Wine, the Linux program under i3, under Xwayland on four Wayland
+# compositors and natively on the two that offer the layer shell, and a
+# desktop whose files and root properties are hostile), each
 # fuzz target for 60 s, and the packages: the Windows installer under Wine and
 # the Debian package installed with dpkg (as root). Installs whatever Debian
 # packages are missing first.
@@ -97,6 +98,7 @@ suite "e2e: Linux program under i3" tests/e2e/x11/i3.sh
 suite "e2e: 64 flies on one display: the limit, --close-all, a report under the menu" tests/e2e/x11/limit.sh
 suite "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
   tests/e2e/wayland/run.sh sway weston kwin mutter
+suite "e2e: Linux program natively on Wayland beside native windows (sway, KWin)" tests/e2e/wayland/native.sh sway kwin
 suite "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 suite "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh

@@ -20,7 +20,7 @@ trap 'cleanup' EXIT
 SHOTS=${WINGABOUT_E2E_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 
-suite_needs Xvfb xdotool xdpyinfo import convert python3 setpriv dbus-run-session sway swaybg kwin_wayland foot \
+suite_needs Xvfb xdotool xdpyinfo import convert python3 setpriv dbus-run-session sway swaybg kwin_wayland weston-terminal \
   weston-eventdemo stdbuf
 BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
@@ -31,6 +31,15 @@ SW=1024
 SH=768
 BG='#3a6ea5'
 FACE='#f0f0f0'  # the menu's face
+# A native window that covers the fly: a terminal running nothing but a
+# wait, so nothing but its background shows.
+# NOTE: foot 1.13 dies of SIGFPE on KWin's nested outputs (it divides by
+# their physical size, which they have none of); weston-terminal runs on both.
+printf '#!/bin/sh\nexec sleep 60\n' >"$work/quiet"
+chmod 0755 "$work/quiet"
+cover() {  # --maximized | --fullscreen
+  session_exec weston-terminal "$1" --shell="$work/quiet"
+}
 . "$here/compositor.sh"  # as_session, stop_compositor, COMP_PID, COMP_USER
 
 # Runs a client of the session in place of this (sub)shell, so that $! of
@@ -154,10 +163,10 @@ fly_shown() {
 # menu opened at the pointer has room below and to the right.
 freeze() {
   local l t before id
-  for _ in $(seq 10); do
+  for _ in $(seq 20); do
     id=$(fly_layer)
     read -r l t < <(fly_at "$id") || return 1
-    if [ "${1:-}" = menu ] && { [ $((l + 220)) -gt $((SW * 10 / SCALE10)) ] || [ $((t + 240)) -gt $((SH * 10 / SCALE10)) ] ||
+    if [ "${1:-}" = menu ] && { [ $((l + 185)) -gt $((SW * 10 / SCALE10)) ] || [ $((t + 210)) -gt $((SH * 10 / SCALE10)) ] ||
       [ "$l" -lt 0 ] || [ "$t" -lt 0 ]; }; then
       sleep 0.7
       continue
@@ -196,9 +205,10 @@ menu_at() {  # shot x y
   [ "$n" -gt $(( $(px 140) * $(px 165) * 7 / 10 )) ]
 }
 
-# How many pixels of a rectangle of a screenshot are dark (the fly's body).
-dark_pixels() {  # shot x y w h
-  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 25% -negate -format '%[fx:int(mean*w*h+.5)]' info:
+# How many colours a rectangle of a screenshot shows: 1 where only a
+# window's plain background is seen, many where the fly is.
+colours() {  # shot x y w h
+  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -format '%k' info:
 }
 
 setting() { sed -n "s/^$1=//Ip" "$cfg/wingabout/wingabout.conf" 2>/dev/null | head -1; }
@@ -214,7 +224,7 @@ run_compositor() {
   rm -rf "$cfg/wingabout" "$cfg/autostart"
 
   # A native window that logs its clicks fills the desktop beneath the fly.
-  session_exec stdbuf -oL weston-eventdemo --log-button >"$work/events.log" 2>&1 &
+  session_exec stdbuf -oL weston-eventdemo --log-button -w "$SW" -h "$SH" >"$work/events.log" 2>&1 &
   local events=$!
   bg_pids+=("$events")
   sleep 1
@@ -289,16 +299,17 @@ run_compositor() {
   fi
 
   # OnTop off: a native window over the fly hides it.
-  session_exec foot --maximized -o colors.background=ffffff sleep 60 >/dev/null 2>&1 &
+  cover --maximized >/dev/null 2>&1 &
   local term=$!
   bg_pids+=("$term")
   sleep 1.5
+  xdotool mousemove 0 0
   read -r l t < <(fly_at)
   shot below
-  local dark
-  dark=$(dark_pixels below "$(px $((l > 0 ? l : 0)))" "$(px $((t > 40 ? t : 40)))" "$(px 40)" "$(px 40)")
-  [ "$dark" -lt 5 ] && pass "[$COMP] OnTop off: under a native window the fly is not seen" ||
-    fail "[$COMP] OnTop off: under a native window the fly is not seen" "$dark dark pixels where it is"
+  local seen
+  seen=$(colours below "$(px $((l > 0 ? (l < SW - 60 ? l : SW - 60) : 0)))" "$(px $((t > 40 ? (t < SH - 60 ? t : SH - 60) : 40)))" "$(px 60)" "$(px 60)")
+  [ "$seen" = 1 ] && pass "[$COMP] OnTop off: under a native window the fly is not seen" ||
+    fail "[$COMP] OnTop off: under a native window the fly is not seen" "$seen colours where it is"
   kill "$term" 2>/dev/null
   wait "$term" 2>/dev/null
   sleep 1.5
@@ -322,7 +333,7 @@ run_compositor() {
 
   # A focused full-screen native window hides the fly and stops it; when
   # it goes, the fly walks on.
-  session_exec foot --fullscreen -o colors.background=ffffff sleep 60 >/dev/null 2>&1 &
+  cover --fullscreen >/dev/null 2>&1 &
   term=$!
   bg_pids+=("$term")
   sleep 2.5
@@ -332,9 +343,9 @@ run_compositor() {
   m2=$(margins_sent)
   shot fullscreen
   read -r l t < <(fly_at)
-  dark=$(dark_pixels fullscreen 0 0 "$(px $SW)" "$(px $SH)")
-  [ "$m1" = "$m2" ] && [ "$dark" -lt 5 ] && pass "[$COMP] a full-screen native window hides the fly and stops it" ||
-    fail "[$COMP] a full-screen native window hides the fly and stops it" "$((m2 - m1)) moves in 1.5 s, $dark dark pixels"
+  seen=$(colours fullscreen "$(px $((l > 0 ? (l < SW - 60 ? l : SW - 60) : 0)))" "$(px $((t > 40 ? (t < SH - 60 ? t : SH - 60) : 40)))" "$(px 60)" "$(px 60)")
+  [ "$m1" = "$m2" ] && [ "$seen" = 1 ] && pass "[$COMP] a full-screen native window hides the fly and stops it" ||
+    fail "[$COMP] a full-screen native window hides the fly and stops it" "$((m2 - m1)) moves in 1.5 s, $seen colours where it is"
   kill "$term" 2>/dev/null
   wait "$term" 2>/dev/null
   sleep 2
