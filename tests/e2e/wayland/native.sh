@@ -425,11 +425,64 @@ run_scale() {  # compositor scale side set
   stop_nested
 }
 
+# --- two outputs: the fly walks from one onto the next -------------------------------------
+# A headless sway with a small output and a larger one beside it, lower
+# edges not aligned. No pointer is needed: the fly leaves the small one soon.
+run_outputs() {
+  COMP=sway
+  SCALE=1
+  SCALE10=10
+  export XDG_RUNTIME_DIR=$work/rt.outputs
+  mkdir -p "$XDG_RUNTIME_DIR" "$work/home/.config"
+  chmod 0700 "$XDG_RUNTIME_DIR"
+  COMP_USER=nobody
+  chown -R "$WL_UID:$WL_GID" "$XDG_RUNTIME_DIR" "$work/home"
+  printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 480x360 position 0 0' \
+    'output HEADLESS-2 resolution 800x600 position 480 0' >"$work/sway2.conf"
+  chmod 0644 "$work/sway2.conf"
+  as_session env WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$work/sway2.conf" >"$work/compositor.log" 2>&1 &
+  COMP_PID=$!
+  export WAYLAND_DISPLAY=wayland-1
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+  sleep 1
+  fly_start
+  if ! fly_shown; then
+    fail "[sway] two outputs: appears" "$(grep -av '^\[' "$FLYLOG" | head -5)"
+    stop_compositor
+    return
+  fi
+  # Which wl_output is which: the order the fly bound them in, and their logical sizes.
+  local outputs first crossed=0
+  outputs=$(grep -a 'bind([0-9]*, "wl_output"' "$FLYLOG" | sed 's/.*new id \[unknown\]@\([0-9]*\)).*/\1/' | tr '\n' ' ')
+  first=$(grep -a '"wingabout")' "$FLYLOG" | head -1 | sed 's/.*wl_output@\([0-9]*\),.*/\1/')
+  for _ in $(seq 300); do
+    [ "$(grep -a '"wingabout")' "$FLYLOG" | sed 's/.*wl_output@\([0-9]*\),.*/\1/' | sort -u | wc -l)" -ge 2 ] && { crossed=1; break; }
+    sleep 0.1
+  done
+  sleep 0.5
+  local last_output
+  last_output=$(grep -a '"wingabout")' "$FLYLOG" | tail -1 | sed 's/.*wl_output@\([0-9]*\),.*/\1/')
+  [ "$crossed" = 1 ] && pass "[sway] two outputs: the fly walks from the first onto the next (wl_output@$first, then @$last_output of $outputs)" ||
+    fail "[sway] two outputs: the fly walks from the first onto the next" "stayed on wl_output@$first in 30 s"
+  # Wherever it is, it keeps to that output: its margins stay inside it.
+  local l t w h
+  read -r l t < <(fly_at)
+  if [ "$last_output" = "${outputs%% *}" ]; then w=480 h=360; else w=800 h=600; fi
+  [ "$l" -ge -30 ] && [ "$t" -ge -30 ] && [ $((l + 30)) -le $w ] && [ $((t + 30)) -le $h ] &&
+    pass "[sway] two outputs: its place is inside the output it is on ($l, $t in ${w}x$h)" ||
+    fail "[sway] two outputs: its place is inside the output it is on" "$l, $t in ${w}x$h"
+  kill "$FLY" 2>/dev/null
+  wait "$FLY" 2>/dev/null
+  stop_compositor
+}
+
 for c in "${comps[@]}"; do
   run_compositor "$c"
   # NOTE: sway 1.7 has no fractional-scale protocol: the fly works its
   # scale out from the output's mode and logical size.
   if [ "$c" = sway ]; then
+    run_outputs
     run_scale sway 2 120 200
     run_scale sway 1.5 90 150
   fi
