@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -165,7 +166,8 @@ void WaylandPlatform::OnGlobalRemove(void* data, wl_registry*, std::uint32_t nam
   for (auto it = p->outputs_.begin(); it != p->outputs_.end(); ++it) {
     Output& o = **it;
     if (o.Name != name) continue;
-    if (p->fly_.On == &o) p->DestroyFly();
+    for (std::size_t i = p->windows_.size(); i-- > 0;)
+      if (p->windows_[i]->On == &o) p->DestroyWindow(p->windows_[i].get());
     if (o.ProbeLayer) zwlr_layer_surface_v1_destroy(o.ProbeLayer);
     if (o.Probe) wl_surface_destroy(o.Probe);
     if (o.Xdg) zxdg_output_v1_destroy(o.Xdg);
@@ -279,7 +281,7 @@ void WaylandPlatform::SetPreferredScale(double scale) {
 // fractional-scale prefers, else physical over logical width (a fractional
 // output scale without that protocol), else the integer scale.
 void WaylandPlatform::UpdateMonitors() {
-  const Output* on = fly_.On ? fly_.On : (outputs_.empty() ? nullptr : outputs_.front().get());
+  const Output* on = !windows_.empty() ? windows_.front()->On : (outputs_.empty() ? nullptr : outputs_.front().get());
   double s = 1.0;
   if (preferredScale_) {
     s = *preferredScale_;
@@ -397,6 +399,15 @@ const wl_keyboard_listener WaylandPlatform::kKeyboard = {
     nullptr,
 };
 
+// A point on one of the fly's surfaces in the fly's own pixels: its
+// surfaces on other outputs show the same square from another corner.
+int WaylandPlatform::CoreX(const FlyWindow& w, double x) const {
+  return static_cast<int>(std::lround((w.On->X + w.MarginLeft + x) * scale_)) - left_;
+}
+int WaylandPlatform::CoreY(const FlyWindow& w, double y) const {
+  return static_cast<int>(std::lround((w.On->Y + w.MarginTop + y) * scale_)) - top_;
+}
+
 // The pointer over one of our surfaces: the fly hears it in its own pixels.
 void WaylandPlatform::Pointer(wl_surface* surface, double x, double y) {
   pointerX_ = x;
@@ -404,8 +415,8 @@ void WaylandPlatform::Pointer(wl_surface* surface, double x, double y) {
   if (!surface) return;
   if (modal_ && surface == modal_->Surface()) {
     modal_->PointerMoved(x, y);
-  } else if (surface == fly_.Surface && form_) {
-    const int fx = static_cast<int>(std::lround(x * scale_)), fy = static_cast<int>(std::lround(y * scale_));
+  } else if (FlyWindow* w = WindowOf(surface); w && form_) {
+    const int fx = CoreX(*w, x), fy = CoreY(*w, y);
     pending_.push_back([this, fx, fy] { form_->MouseMoved(0, fx, fy); });
   }
 }
@@ -417,8 +428,9 @@ void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, st
     if (pointerOn_ && pointerOn_ == modal_->Surface()) modal_->Button(button, pressed, serial);
     return;
   }
-  if (!pointerOn_ || pointerOn_ != fly_.Surface || !form_) return;
-  const int x = static_cast<int>(std::lround(pointerX_ * scale_)), y = static_cast<int>(std::lround(pointerY_ * scale_));
+  FlyWindow* on = pointerOn_ ? WindowOf(pointerOn_) : nullptr;
+  if (!on || !form_) return;
+  const int x = CoreX(*on, pointerX_), y = CoreY(*on, pointerY_);
   const TMouseButton which = button == kBtnLeft    ? TMouseButton::mbLeft
                              : button == kBtnRight ? TMouseButton::mbRight
                                                    : TMouseButton::mbMiddle;
@@ -622,41 +634,49 @@ wl_region* WaylandPlatform::RegionOf(Frame& f) {
   return f.Region;
 }
 
+// A surface of the fly on one output, placed and sized; shown once the
+// compositor has configured it.
 void WaylandPlatform::CreateFly(Output& on) {
-  fly_ = {};
-  fly_.On = &on;
-  fly_.Top = topmost_;
-  fly_.Surface = wl_compositor_create_surface(compositor_);
-  if (viewporter_) fly_.Viewport = wp_viewporter_get_viewport(viewporter_, fly_.Surface);
+  auto made = std::make_unique<FlyWindow>();
+  FlyWindow& w = *made;
+  w.Owner = this;
+  w.On = &on;
+  w.Top = topmost_;
+  w.Surface = wl_compositor_create_surface(compositor_);
+  if (viewporter_) w.Viewport = wp_viewporter_get_viewport(viewporter_, w.Surface);
   if (fractionalManager_) {
-    fly_.Fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalManager_, fly_.Surface);
+    w.Fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalManager_, w.Surface);
     static const wp_fractional_scale_v1_listener listener = {
         [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
-          static_cast<WaylandPlatform*>(data)->SetPreferredScale(scale / 120.0);
+          auto* window = static_cast<FlyWindow*>(data);
+          WaylandPlatform& p = *window->Owner;
+          // The surface on the fly's own output speaks for its scale.
+          if (!p.windows_.empty() && p.windows_.front().get() == window) p.SetPreferredScale(scale / 120.0);
         }};
-    wp_fractional_scale_v1_add_listener(fly_.Fractional, &listener, this);
+    wp_fractional_scale_v1_add_listener(w.Fractional, &listener, &w);
   }
   // Nothing of a half-made fly takes clicks.
   wl_region* none = wl_compositor_create_region(compositor_);
-  wl_surface_set_input_region(fly_.Surface, none);
+  wl_surface_set_input_region(w.Surface, none);
   wl_region_destroy(none);
-  fly_.Layer = zwlr_layer_shell_v1_get_layer_surface(
-      layerShell_, fly_.Surface, on.Wl, topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
+  w.Layer = zwlr_layer_shell_v1_get_layer_surface(
+      layerShell_, w.Surface, on.Wl, topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
       "wingabout");
   static const zwlr_layer_surface_v1_listener listener = {&WaylandPlatform::OnFlyConfigure,
                                                           &WaylandPlatform::OnFlyClosed};
-  zwlr_layer_surface_v1_add_listener(fly_.Layer, &listener, this);
-  zwlr_layer_surface_v1_set_anchor(fly_.Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(fly_.Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  zwlr_layer_surface_v1_add_listener(w.Layer, &listener, &w);
+  zwlr_layer_surface_v1_set_anchor(w.Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(w.Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
   const Frame& f = frames_[static_cast<std::size_t>(frame_)];
-  fly_.W = std::max(1, static_cast<int>(std::lround(f.Width / scale_)));
-  fly_.H = std::max(1, static_cast<int>(std::lround(f.Height / scale_)));
-  zwlr_layer_surface_v1_set_size(fly_.Layer, static_cast<std::uint32_t>(fly_.W), static_cast<std::uint32_t>(fly_.H));
-  if (fly_.Viewport) wp_viewport_set_destination(fly_.Viewport, fly_.W, fly_.H);
-  fly_.MarginLeft = Logical(left_) - on.X;
-  fly_.MarginTop = Logical(top_) - on.Y;
-  zwlr_layer_surface_v1_set_margin(fly_.Layer, fly_.MarginTop, 0, 0, fly_.MarginLeft);
-  wl_surface_commit(fly_.Surface);
+  w.W = std::max(1, static_cast<int>(std::lround(f.Width / scale_)));
+  w.H = std::max(1, static_cast<int>(std::lround(f.Height / scale_)));
+  zwlr_layer_surface_v1_set_size(w.Layer, static_cast<std::uint32_t>(w.W), static_cast<std::uint32_t>(w.H));
+  if (w.Viewport) wp_viewport_set_destination(w.Viewport, w.W, w.H);
+  w.MarginLeft = Logical(left_) - on.X;
+  w.MarginTop = Logical(top_) - on.Y;
+  zwlr_layer_surface_v1_set_margin(w.Layer, w.MarginTop, 0, 0, w.MarginLeft);
+  wl_surface_commit(w.Surface);
+  windows_.push_back(std::move(made));
 }
 
 zwlr_layer_surface_v1* WaylandPlatform::AnchorAt(wl_surface* surface, int x, int y, int logicalSize) {
@@ -675,93 +695,130 @@ zwlr_layer_surface_v1* WaylandPlatform::AnchorAt(wl_surface* surface, int x, int
 
 void WaylandPlatform::OnFlyConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t,
                                      std::uint32_t) {
-  auto* p = static_cast<WaylandPlatform*>(data);
+  auto* w = static_cast<FlyWindow*>(data);
   zwlr_layer_surface_v1_ack_configure(layer, serial);
-  if (layer == p->fly_.Layer && !p->fly_.Configured) {
-    p->fly_.Configured = true;
-    p->Flush();
+  if (!w->Configured) {
+    w->Configured = true;
+    w->Owner->Flush();
   }
 }
 
-// The compositor took the surface away (its output went): a new one is made
-// at the next flush.
-void WaylandPlatform::OnFlyClosed(void* data, zwlr_layer_surface_v1* layer) {
-  auto* p = static_cast<WaylandPlatform*>(data);
-  if (layer == p->fly_.Layer) p->DestroyFly();
+// The compositor took a surface away (its output went): a new one is made
+// at the next flush where the fly still is.
+void WaylandPlatform::OnFlyClosed(void* data, zwlr_layer_surface_v1*) {
+  auto* w = static_cast<FlyWindow*>(data);
+  w->Owner->DestroyWindow(w);
 }
 
-void WaylandPlatform::DestroyFly() {
-  if (frameCallback_) {
+void WaylandPlatform::DestroyWindow(FlyWindow* w) {
+  if (!windows_.empty() && windows_.front().get() == w && frameCallback_) {
     wl_callback_destroy(frameCallback_);
     frameCallback_ = nullptr;
   }
-  if (fly_.Fractional) wp_fractional_scale_v1_destroy(fly_.Fractional);
-  if (fly_.Viewport) wp_viewport_destroy(fly_.Viewport);
-  if (fly_.Layer) zwlr_layer_surface_v1_destroy(fly_.Layer);
-  if (fly_.Surface) wl_surface_destroy(fly_.Surface);
-  fly_ = {};
+  if (w->Fractional) wp_fractional_scale_v1_destroy(w->Fractional);
+  if (w->Viewport) wp_viewport_destroy(w->Viewport);
+  if (w->Layer) zwlr_layer_surface_v1_destroy(w->Layer);
+  if (w->Surface) wl_surface_destroy(w->Surface);
+  if (pointerOn_ == w->Surface) pointerOn_ = nullptr;
+  std::erase_if(windows_, [w](const std::unique_ptr<FlyWindow>& kept) { return kept.get() == w; });
 }
 
-// Brings the compositor's copy of the fly up to what the core wants: one
-// commit with whatever changed (its place, layer, size, frame).
+void WaylandPlatform::DestroyFly() {
+  while (!windows_.empty()) DestroyWindow(windows_.back().get());
+}
+
+WaylandPlatform::FlyWindow* WaylandPlatform::WindowOf(wl_surface* surface) {
+  for (auto& w : windows_)
+    if (w->Surface == surface) return w.get();
+  return nullptr;
+}
+
+// Brings the compositor's copies of the fly up to what the core wants: a
+// surface on each output its square touches (the one of its middle first),
+// each with one commit of whatever changed (place, layer, size, frame).
 void WaylandPlatform::Flush() {
   if (displayLost_ || !display_) return;
   const bool show = wantShown_ && frame_ >= 0;
   if (!show) {
-    // A covered fly keeps its surface: its frame callback says when the
+    // A covered fly keeps its surfaces: the frame callback says when the
     // cover goes.
-    if (fly_.Surface && !coveredBy_) DestroyFly();
+    if (!coveredBy_) DestroyFly();
     return;
   }
   Frame& f = frames_[static_cast<std::size_t>(frame_)];
-  Output* on = OutputAt(left_ + f.Width / 2, top_ + f.Height / 2);
-  if (!on) return;
-  if (fly_.Surface && (fly_.On != on || (fly_.Top != topmost_ && layerShellVersion_ < 2))) DestroyFly();
-  if (!fly_.Surface) {
-    CreateFly(*on);
-    return;
+  Output* middle = OutputAt(left_ + f.Width / 2, top_ + f.Height / 2);
+  if (!middle) return;
+  const Rect square{left_, top_, left_ + f.Width, top_ + f.Height};
+  std::vector<Output*> wanted{middle};
+  for (std::size_t i = 0; i < outputs_.size() && i < monitors_.size(); ++i) {
+    const Rect& b = monitors_[i].Bounds;
+    Output* o = outputs_[i].get();
+    if (o != middle && square.Left < b.Right && b.Left < square.Right && square.Top < b.Bottom && b.Top < square.Bottom)
+      wanted.push_back(o);
   }
-  if (!fly_.Configured) return;
-  bool changed = false;
+  // Surfaces on outputs the fly left go, and all of them where the layer
+  // cannot be changed in place.
+  for (std::size_t i = windows_.size(); i-- > 0;) {
+    FlyWindow* w = windows_[i].get();
+    if (std::find(wanted.begin(), wanted.end(), w->On) == wanted.end() ||
+        (w->Top != topmost_ && layerShellVersion_ < 2))
+      DestroyWindow(w);
+  }
+  for (Output* o : wanted)
+    if (std::none_of(windows_.begin(), windows_.end(), [o](const auto& w) { return w->On == o; })) CreateFly(*o);
+  // The surface on the middle's output first: it asks for frame callbacks.
+  auto main = std::find_if(windows_.begin(), windows_.end(), [middle](const auto& w) { return w->On == middle; });
+  if (main != windows_.begin() && main != windows_.end()) {
+    if (frameCallback_) {
+      wl_callback_destroy(frameCallback_);
+      frameCallback_ = nullptr;
+    }
+    std::iter_swap(windows_.begin(), main);
+  }
   const int w = std::max(1, static_cast<int>(std::lround(f.Width / scale_)));
   const int h = std::max(1, static_cast<int>(std::lround(f.Height / scale_)));
-  if (w != fly_.W || h != fly_.H) {
-    fly_.W = w;
-    fly_.H = h;
-    zwlr_layer_surface_v1_set_size(fly_.Layer, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    if (fly_.Viewport) wp_viewport_set_destination(fly_.Viewport, w, h);
-    changed = true;
+  for (auto& window : windows_) {
+    FlyWindow& fw = *window;
+    if (!fw.Configured) continue;
+    bool changed = false;
+    if (w != fw.W || h != fw.H) {
+      fw.W = w;
+      fw.H = h;
+      zwlr_layer_surface_v1_set_size(fw.Layer, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+      if (fw.Viewport) wp_viewport_set_destination(fw.Viewport, w, h);
+      changed = true;
+    }
+    const int ml = Logical(left_) - fw.On->X;
+    const int mt = Logical(top_) - fw.On->Y;
+    if (ml != fw.MarginLeft || mt != fw.MarginTop) {
+      fw.MarginLeft = ml;
+      fw.MarginTop = mt;
+      zwlr_layer_surface_v1_set_margin(fw.Layer, mt, 0, 0, ml);
+      changed = true;
+    }
+    if (fw.Top != topmost_) {
+      fw.Top = topmost_;
+      zwlr_layer_surface_v1_set_layer(fw.Layer,
+                                      topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+      changed = true;
+    }
+    if (frame_ != fw.SentFrame) {
+      fw.SentFrame = frame_;
+      wl_surface_attach(fw.Surface, f.Buffer, 0, 0);
+      wl_surface_damage_buffer(fw.Surface, 0, 0, f.Width, f.Height);
+      wl_surface_set_input_region(fw.Surface, RegionOf(f));
+      if (!fw.Viewport) wl_surface_set_buffer_scale(fw.Surface, static_cast<std::int32_t>(std::lround(scale_)));
+      changed = true;
+    }
+    if (!changed) continue;
+    if (&fw == windows_.front().get() && !frameCallback_) {
+      frameCallback_ = wl_surface_frame(fw.Surface);
+      static const wl_callback_listener listener = {&WaylandPlatform::OnFrameDone};
+      wl_callback_add_listener(frameCallback_, &listener, this);
+      frameAskedAt_ = Now();
+    }
+    wl_surface_commit(fw.Surface);
   }
-  const int ml = Logical(left_) - on->X;
-  const int mt = Logical(top_) - on->Y;
-  if (ml != fly_.MarginLeft || mt != fly_.MarginTop) {
-    fly_.MarginLeft = ml;
-    fly_.MarginTop = mt;
-    zwlr_layer_surface_v1_set_margin(fly_.Layer, mt, 0, 0, ml);
-    changed = true;
-  }
-  if (fly_.Top != topmost_) {
-    fly_.Top = topmost_;
-    zwlr_layer_surface_v1_set_layer(fly_.Layer,
-                                    topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
-    changed = true;
-  }
-  if (frame_ != fly_.SentFrame) {
-    fly_.SentFrame = frame_;
-    wl_surface_attach(fly_.Surface, f.Buffer, 0, 0);
-    wl_surface_damage_buffer(fly_.Surface, 0, 0, f.Width, f.Height);
-    wl_surface_set_input_region(fly_.Surface, RegionOf(f));
-    if (!fly_.Viewport) wl_surface_set_buffer_scale(fly_.Surface, static_cast<std::int32_t>(std::lround(scale_)));
-    changed = true;
-  }
-  if (!changed) return;
-  if (!frameCallback_) {
-    frameCallback_ = wl_surface_frame(fly_.Surface);
-    static const wl_callback_listener listener = {&WaylandPlatform::OnFrameDone};
-    wl_callback_add_listener(frameCallback_, &listener, this);
-    frameAskedAt_ = Now();
-  }
-  wl_surface_commit(fly_.Surface);
 }
 
 // ---------------------------------------------------------------------------

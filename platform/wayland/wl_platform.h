@@ -181,8 +181,9 @@ class WaylandPlatform final : public Platform {
     wl_region* Region = nullptr;  // the body in logical pixels at RegionScale
     double RegionScale = 0;
   };
-  // The fly's surface as the compositor has it.
+  // The fly's surface on one output, as the compositor has it.
   struct FlyWindow {
+    WaylandPlatform* Owner = nullptr;
     wl_surface* Surface = nullptr;
     zwlr_layer_surface_v1* Layer = nullptr;
     wp_viewport* Viewport = nullptr;
@@ -192,7 +193,6 @@ class WaylandPlatform final : public Platform {
     int SentFrame = -1;
     int MarginLeft = 0, MarginTop = 0, W = 0, H = 0;
     bool Top = true;
-    bool Covered = false;
   };
 
   static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -213,6 +213,10 @@ class WaylandPlatform final : public Platform {
   Output* OutputAt(int x, int y);
   int Logical(int corePixels) const;
   void DestroyFly();
+  void DestroyWindow(FlyWindow* w);
+  FlyWindow* WindowOf(wl_surface* surface);
+  int CoreX(const FlyWindow& w, double x) const;
+  int CoreY(const FlyWindow& w, double y) const;
   void CreateFly(Output& on);
   int FrameIndex(const LayeredUpdate& update);
   wl_region* RegionOf(Frame& f);
@@ -247,7 +251,9 @@ class WaylandPlatform final : public Platform {
   std::optional<double> preferredScale_;  // what fractional-scale says, if offered
   std::vector<Monitor> monitors_;
 
-  FlyWindow fly_;
+  // One surface per output the fly's square touches; the one on the output
+  // of its middle first.
+  std::vector<std::unique_ptr<FlyWindow>> windows_;
   std::vector<Frame> frames_;
   int frame_ = -1;  // the frame to show, index into frames_
   int left_ = 532, top_ = 318, width_ = 117, height_ = 96;

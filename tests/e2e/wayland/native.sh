@@ -257,7 +257,8 @@ run_compositor() {
   before=$(grep -c 'state: pressed' "$work/events.log")
   while [ $tries -lt 3 ]; do
     read -r l t < <(fly_at)
-    [ "$t" -lt 0 ] || [ "$l" -lt 0 ] || [ $((l + 60)) -gt "$SW" ] || [ $((t + 60)) -gt "$SH" ] && { sleep 0.3; continue; }
+    # Clear of the window's title bar and borders.
+    [ "$t" -lt 20 ] || [ "$l" -lt 10 ] || [ $((l + 70)) -gt "$SW" ] || [ $((t + 70)) -gt "$SH" ] && { sleep 0.3; continue; }
     tries=$((tries + 1))
     xdotool mousemove "$(px $((l + 2)))" "$(px $((t + 58)))" click 1
     sleep 0.3
@@ -399,7 +400,7 @@ run_scale() {  # compositor scale side set
   fi
   # Held still where its corner falls on a whole screen pixel, the screen
   # shows one of the frames pixel for pixel.
-  local ok=0 out=""
+  local ok=0 out="" under=""
   for _ in $(seq 8); do
     freeze || continue
     local x y
@@ -413,15 +414,17 @@ run_scale() {  # compositor scale side set
     sleep 0.2
     shot "scale$scale"
     convert "$work/scale$scale.png" -crop "${side}x${side}+$x+$y" +repage "rgb:$work/crop.rgb"
+    # The colour under the fly, as the compositor drew it.
+    under=$(convert "$work/scale$scale.png" -format "%[fx:int(255*p{2,$((SH - 2))}.r+.5)],%[fx:int(255*p{2,$((SH - 2))}.g+.5)],%[fx:int(255*p{2,$((SH - 2))}.b+.5)]" info:)
     if out=$(FRAME_SIDE=$side python3 "$root/tests/e2e/x11/frame_match.py" "$work/crop.rgb" "$work/frames$set" \
-      "$(convert xc:"$BG" -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)" blend); then
+      "$under" blend); then
       ok=1
       break
     fi
     sleep 2.2
   done
   [ "$ok" = 1 ] && pass "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel ($out)" ||
-    fail "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel" "${out:-never held on a whole pixel}"
+    fail "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel" "${out:-never held on a whole pixel} (under it: ${under:-})"
   stop_nested
 }
 
