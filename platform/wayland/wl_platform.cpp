@@ -634,6 +634,14 @@ wl_region* WaylandPlatform::RegionOf(Frame& f) {
   return f.Region;
 }
 
+// Where the fly lives: above ordinary windows with OnTop, beneath them
+// without. A fly that is to stay in front of full-screen windows too
+// (OnTop, with no watch for them) goes in the overlay layer above those.
+std::uint32_t WaylandPlatform::FlyLayer() const {
+  if (!topmost_) return ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
+  return watchCover_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
+}
+
 // A surface of the fly on one output, placed and sized; shown once the
 // compositor has configured it.
 void WaylandPlatform::CreateFly(Output& on) {
@@ -641,7 +649,7 @@ void WaylandPlatform::CreateFly(Output& on) {
   FlyWindow& w = *made;
   w.Owner = this;
   w.On = &on;
-  w.Top = topmost_;
+  w.InLayer = FlyLayer();
   w.Surface = wl_compositor_create_surface(compositor_);
   if (viewporter_) w.Viewport = wp_viewporter_get_viewport(viewporter_, w.Surface);
   if (fractionalManager_) {
@@ -660,8 +668,7 @@ void WaylandPlatform::CreateFly(Output& on) {
   wl_surface_set_input_region(w.Surface, none);
   wl_region_destroy(none);
   w.Layer = zwlr_layer_shell_v1_get_layer_surface(
-      layerShell_, w.Surface, on.Wl, topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
-      "wingabout");
+      layerShell_, w.Surface, on.Wl, w.InLayer, "wingabout");
   static const zwlr_layer_surface_v1_listener listener = {&WaylandPlatform::OnFlyConfigure,
                                                           &WaylandPlatform::OnFlyClosed};
   zwlr_layer_surface_v1_add_listener(w.Layer, &listener, &w);
@@ -761,7 +768,7 @@ void WaylandPlatform::Flush() {
   for (std::size_t i = windows_.size(); i-- > 0;) {
     FlyWindow* w = windows_[i].get();
     if (std::find(wanted.begin(), wanted.end(), w->On) == wanted.end() ||
-        (w->Top != topmost_ && layerShellVersion_ < 2))
+        (w->InLayer != FlyLayer() && layerShellVersion_ < 2))
       DestroyWindow(w);
   }
   for (Output* o : wanted)
@@ -796,10 +803,9 @@ void WaylandPlatform::Flush() {
       zwlr_layer_surface_v1_set_margin(fw.Layer, mt, 0, 0, ml);
       changed = true;
     }
-    if (fw.Top != topmost_) {
-      fw.Top = topmost_;
-      zwlr_layer_surface_v1_set_layer(fw.Layer,
-                                      topmost_ ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+    if (fw.InLayer != FlyLayer()) {
+      fw.InLayer = FlyLayer();
+      zwlr_layer_surface_v1_set_layer(fw.Layer, fw.InLayer);
       changed = true;
     }
     if (frame_ != fw.SentFrame) {

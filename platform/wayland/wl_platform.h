@@ -126,6 +126,8 @@ class WaylandPlatform final : public Platform {
   // window. Where the compositor draws a focused full-screen window above the
   // `top` layer (sway, KWin), the fly is covered and its frame callbacks
   // stop: that is reported as a full-screen window over the fly's output.
+  // A fly that never asks (HideInFullScreen=0) stays in front of them, in
+  // the overlay layer.
   std::optional<Rect> WatchFullScreen() override;
   void HideWindow() override { wantShown_ = false; }
 
@@ -192,7 +194,7 @@ class WaylandPlatform final : public Platform {
     bool Configured = false;
     int SentFrame = -1;
     int MarginLeft = 0, MarginTop = 0, W = 0, H = 0;
-    bool Top = true;
+    std::uint32_t InLayer = 2;  // the layer it is in
   };
 
   static void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -212,6 +214,7 @@ class WaylandPlatform final : public Platform {
   void SetPreferredScale(double scale);
   Output* OutputAt(int x, int y);
   int Logical(int corePixels) const;
+  std::uint32_t FlyLayer() const;
   void DestroyFly();
   void DestroyWindow(FlyWindow* w);
   FlyWindow* WindowOf(wl_surface* surface);

@@ -356,6 +356,22 @@ run_compositor() {
   [ "$m2" -gt "$m1" ] && pass "[$COMP] ... and once it is gone the fly walks on" ||
     fail "[$COMP] ... and once it is gone the fly walks on" "no move in a second"
 
+  # HideInFullScreen=0 with OnTop: in front of full-screen windows too, in
+  # the overlay layer. (Started beside the first fly, which walks on.)
+  local first=$FLY firstlog=$FLYLOG
+  printf 'OnTop=1\nHideInFullScreen=0\n' >"$work/overlay.conf"
+  mkdir -p "$work/home/overlay/wingabout"
+  cp "$work/overlay.conf" "$work/home/overlay/wingabout/wingabout.conf"
+  chown -R "$WL_UID:$WL_GID" "$work/home/overlay" 2>/dev/null
+  cfg=$work/home/overlay fly_start
+  fly_shown
+  grep -aq '3, "wingabout")' "$FLYLOG" && pass "[$COMP] HideInFullScreen=0 with OnTop: the overlay layer, above full-screen windows" ||
+    fail "[$COMP] HideInFullScreen=0 with OnTop: the overlay layer" "$(grep -a '"wingabout")' "$FLYLOG" | head -1)"
+  kill "$FLY" 2>/dev/null
+  wait "$FLY" 2>/dev/null
+  FLY=$first
+  FLYLOG=$firstlog
+
   # A double-click ends it with 0, and it saves.
   rm -f "$cfg/wingabout/wingabout.conf"
   if freeze; then
