@@ -281,35 +281,29 @@ void WaylandPlatform::SetPreferredScale(double scale) {
 // fractional-scale prefers, else physical over logical width (a fractional
 // output scale without that protocol), else the integer scale.
 void WaylandPlatform::UpdateMonitors() {
+  const auto factsOf = [](const Output& o) {
+    OutputFacts f;
+    if (o.HaveLogical) f.X = o.X, f.Y = o.Y, f.W = o.W, f.H = o.H;
+    else f.X = o.X, f.Y = o.Y;
+    f.ModeW = o.ModeW;
+    f.ModeH = o.ModeH;
+    f.Scale = o.Scale;
+    f.FreeW = o.FreeW;
+    f.FreeH = o.FreeH;
+    return f;
+  };
   const Output* on = !windows_.empty() ? windows_.front()->On : (outputs_.empty() ? nullptr : outputs_.front().get());
-  double s = 1.0;
-  if (preferredScale_) {
-    s = *preferredScale_;
-  } else if (on && on->HaveLogical && on->W > 0 && on->ModeW > 0) {
-    const bool turned = on->W * on->ModeH == on->H * on->ModeW ? false : on->W * on->ModeW == on->H * on->ModeH;
-    s = std::round(120.0 * (turned ? on->ModeH : on->ModeW) / on->W) / 120.0;
-  } else if (on) {
-    s = on->Scale;
-  }
-  scale_ = s >= 0.5 && s <= 8 ? s : 1.0;
+  scale_ = preferredScale_ && *preferredScale_ >= 0.5 && *preferredScale_ <= 8 ? *preferredScale_
+           : on                                                               ? OutputScale(factsOf(*on))
+                                                                              : 1.0;
   monitors_.clear();
+  monitorOutputs_.clear();
   for (const auto& o : outputs_) {
-    int w = o->W, h = o->H;
-    if (!o->HaveLogical || w <= 0 || h <= 0) {
-      w = o->ModeW / o->Scale;
-      h = o->ModeH / o->Scale;
-    }
-    if (w <= 0 || h <= 0) continue;
-    const int freeW = o->FreeW > 0 ? o->FreeW : w, freeH = o->FreeH > 0 ? o->FreeH : h;
-    const auto px = [&](int v) { return static_cast<int>(std::lround(v * scale_)); };
-    Monitor m;
-    m.Bounds = {px(o->X), px(o->Y), px(o->X + w), px(o->Y + h)};
-    // NOTE: the compositor tells the free area's size, not where it lies;
-    // the fly's margins are measured from its corner, so in our pixels it
-    // starts at the output's corner.
-    m.WorkArea = {px(o->X), px(o->Y), px(o->X + freeW), px(o->Y + freeH)};
-    m.Primary = monitors_.empty();
-    monitors_.push_back(m);
+    std::optional<Monitor> m = MonitorOf(factsOf(*o), scale_);
+    if (!m) continue;
+    m->Primary = monitors_.empty();
+    monitors_.push_back(*m);
+    monitorOutputs_.push_back(o.get());
   }
   if (monitors_.empty()) monitors_.push_back({{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true});
 }
@@ -325,8 +319,8 @@ int WaylandPlatform::Logical(int corePixels) const {
 WaylandPlatform::Output* WaylandPlatform::OutputAt(int x, int y) {
   if (outputs_.empty()) return nullptr;
   const Monitor m = MonitorAt(monitors_, x, y);
-  for (std::size_t i = 0; i < monitors_.size() && i < outputs_.size(); ++i)
-    if (monitors_[i] == m) return outputs_[i].get();
+  for (std::size_t i = 0; i < monitorOutputs_.size(); ++i)
+    if (monitors_[i] == m) return monitorOutputs_[i];
   return outputs_.front().get();
 }
 
@@ -757,9 +751,9 @@ void WaylandPlatform::Flush() {
   if (!middle) return;
   const Rect square{left_, top_, left_ + f.Width, top_ + f.Height};
   std::vector<Output*> wanted{middle};
-  for (std::size_t i = 0; i < outputs_.size() && i < monitors_.size(); ++i) {
+  for (std::size_t i = 0; i < monitorOutputs_.size(); ++i) {
     const Rect& b = monitors_[i].Bounds;
-    Output* o = outputs_[i].get();
+    Output* o = monitorOutputs_[i];
     if (o != middle && square.Left < b.Right && b.Left < square.Right && square.Top < b.Bottom && b.Top < square.Bottom)
       wanted.push_back(o);
   }

@@ -253,6 +253,7 @@ class WaylandPlatform final : public Platform {
   double scale_ = 1.0;
   std::optional<double> preferredScale_;  // what fractional-scale says, if offered
   std::vector<Monitor> monitors_;
+  std::vector<Output*> monitorOutputs_;  // the output of each monitor
 
   // One surface per output the fly's square touches; the one on the output
   // of its middle first.

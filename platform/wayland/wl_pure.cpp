@@ -1,6 +1,7 @@
 #include "platform/wayland/wl_pure.h"
 
 #include <cmath>
+#include <algorithm>
 
 namespace wingabout::wayland {
 
@@ -10,6 +11,32 @@ int WholePixelStep(double scale) {
     if (std::abs(screen - std::round(screen)) < 0.01) return step;
   }
   return 1;
+}
+
+double OutputScale(const OutputFacts& o) {
+  double s = o.Scale;
+  if (o.W > 0 && o.H > 0 && o.ModeW > 0 && o.ModeH > 0) {
+    // A turned output keeps its mode's sides as they were.
+    const bool turned = (o.W > o.H) != (o.ModeW > o.ModeH);
+    s = std::round(120.0 * (turned ? o.ModeH : o.ModeW) / o.W) / 120.0;
+  }
+  return s >= 0.5 && s <= 8 ? s : 1.0;
+}
+
+std::optional<Monitor> MonitorOf(const OutputFacts& o, double scale) {
+  int w = o.W, h = o.H;
+  if (w <= 0 || h <= 0) {
+    const int whole = o.Scale > 0 ? o.Scale : 1;
+    w = o.ModeW / whole;
+    h = o.ModeH / whole;
+  }
+  if (w <= 0 || h <= 0) return std::nullopt;
+  const int freeW = o.FreeW > 0 ? std::min(o.FreeW, w) : w, freeH = o.FreeH > 0 ? std::min(o.FreeH, h) : h;
+  const auto px = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  Monitor m;
+  m.Bounds = {px(o.X), px(o.Y), px(o.X + w), px(o.Y + h)};
+  m.WorkArea = {px(o.X), px(o.Y), px(o.X + freeW), px(o.Y + freeH)};
+  return m;
 }
 
 }  // namespace wingabout::wayland

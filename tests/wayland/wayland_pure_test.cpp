@@ -25,6 +25,50 @@ TEST(WholePixelStep, EveryCommonScaleGetsTheSmallestStepThatLandsOnWholePixels) 
   for (const auto& c : cases) EXPECT_EQ(WholePixelStep(c.scale), c.step) << c.scale;
 }
 
+// sway 1.7 scales outputs by fractions but says so only through the mode
+// and the logical size; others say it by the integer scale alone.
+TEST(OutputScale, FromTheModeOverTheLogicalSizeElseTheIntegerScale) {
+  const struct {
+    const char* what;
+    OutputFacts facts;
+    double scale;
+  } cases[] = {
+      {"100 %", {0, 0, 1920, 1080, 1920, 1080, 1}, 1.0},
+      {"150 % by fractions", {0, 0, 1280, 720, 1920, 1080, 2}, 1.5},
+      {"200 %", {0, 0, 960, 540, 1920, 1080, 2}, 2.0},
+      {"125 %: 2560 over 2048", {0, 0, 2048, 1152, 2560, 1440, 2}, 1.25},
+      {"turned a quarter, 150 %", {0, 0, 720, 1280, 1920, 1080, 2}, 1.5},
+      {"no logical size: the integer scale", {0, 0, 0, 0, 3840, 2160, 2}, 2.0},
+      {"nothing known", {}, 1.0},
+      {"nonsense: 100 to 1", {0, 0, 10, 10, 1000, 1000, 1}, 1.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(OutputScale(c.facts), c.scale) << c.what;
+}
+
+// The monitors the core walks, in its own pixels: the logical layout times
+// the scale, each work area the free size from its output's corner.
+TEST(MonitorOf, LogicalPlacesTimesTheScaleWithTheFreeAreaAtTheCorner) {
+  const struct {
+    const char* what;
+    OutputFacts facts;
+    double scale;
+    std::optional<Monitor> monitor;
+  } cases[] = {
+      {"one output, a 30-pixel panel", {0, 0, 1024, 768, 1024, 768, 1, 1024, 738}, 1.0,
+       Monitor{{0, 0, 1024, 768}, {0, 0, 1024, 738}}},
+      {"the second output at 150 %", {1280, 0, 1280, 720, 1920, 1080, 2, 1280, 720}, 1.5,
+       Monitor{{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}}},
+      {"free size not told yet: the whole output", {0, 0, 800, 600, 800, 600, 1}, 1.0,
+       Monitor{{0, 0, 800, 600}, {0, 0, 800, 600}}},
+      {"a free size larger than the output is the output", {0, 0, 800, 600, 800, 600, 1, 900, 700}, 1.0,
+       Monitor{{0, 0, 800, 600}, {0, 0, 800, 600}}},
+      {"no xdg-output: the mode over the integer scale", {10, 0, 0, 0, 1600, 1200, 2}, 2.0,
+       Monitor{{20, 0, 1620, 1200}, {20, 0, 1620, 1200}}},
+      {"no size at all", {}, 1.0, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MonitorOf(c.facts, c.scale), c.monitor) << c.what;
+}
+
 class CanvasTest : public ::testing::Test {
  protected:
   static constexpr int W = 8, H = 6;
