@@ -254,7 +254,7 @@ class PopupMenu final : public ModalWindow {
 
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
 const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
-  if (!display_ || ShouldLeaveModal()) return nullptr;
+  if (!display() || ShouldLeaveModal()) return nullptr;
   X11Text* text = Text();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
   TextInUse inUse(*this);

@@ -181,7 +181,7 @@ void SayOnStderr(std::string_view title, std::string_view text) {
 }  // namespace
 
 void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
-  if (!display_ || ShouldLeaveModal()) return;
+  if (!display() || ShouldLeaveModal()) return;
   if (X11Text* fonts = Text()) {
     TextInUse inUse(*this);
     MessageBox(*this, *fonts, title, text, false).Run();
@@ -190,7 +190,7 @@ void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
 }
 
 void X11Platform::ShowErrorReport(std::string_view title, std::string_view text) {
-  if (!display_ || ShouldLeaveModal()) return;
+  if (!display() || ShouldLeaveModal()) return;
   if (X11Text* fonts = Text()) {
     TextInUse inUse(*this);
     MessageBox(*this, *fonts, title, text, true).Run();

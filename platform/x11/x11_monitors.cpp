@@ -13,21 +13,21 @@ namespace wingabout::x11 {
 // and a monitor declared or removed.
 void X11Platform::WatchMonitors() {
   int error = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display_, &randrEvent_, &error) || !XRRQueryVersion(display_, &major, &minor) ||
+  if (!XRRQueryExtension(display(), &randrEvent_, &error) || !XRRQueryVersion(display(), &major, &minor) ||
       major < 1 || (major == 1 && minor < 5)) {
     randrEvent_ = -1;
     return;
   }
-  XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  XRRSelectInput(display(), root(), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
 }
 
 // Every active monitor; read once per change, not once per step.
 const std::vector<Monitor>& X11Platform::Monitors() {
   if (monitors_) return *monitors_;
   std::vector<Monitor> randr;
-  if (randrEvent_ >= 0 && display_ && !displayLost_) {
+  if (randrEvent_ >= 0 && connection_.Usable()) {
     int count = 0;
-    if (XRRMonitorInfo* info = XRRGetMonitors(display_, root_, True, &count)) {
+    if (XRRMonitorInfo* info = XRRGetMonitors(display(), root(), True, &count)) {
       for (int i = 0; i < count; ++i)
         randr.push_back({{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height},
                          {},
@@ -52,8 +52,8 @@ bool X11Platform::HandleRandrEvent(XEvent& event) {
   if (randrEvent_ < 0) return false;
   if (event.type != randrEvent_ + RRScreenChangeNotify && event.type != randrEvent_ + RRNotify) return false;
   XRRUpdateConfiguration(&event);
-  screenW_ = DisplayWidth(display_, screen_);
-  screenH_ = DisplayHeight(display_, screen_);
+  screenW_ = DisplayWidth(display(), screen());
+  screenH_ = DisplayHeight(display(), screen());
   ScreensChanged();
   return true;
 }

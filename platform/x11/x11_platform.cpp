@@ -6,12 +6,9 @@
 #include "platform/x11/x11_screens.h"
 #include "platform/x11/x11_stack.h"
 #include "platform/x11/x11_text.h"
-#include "resources/embedded_icons.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,71 +35,15 @@ X11Platform* instance = nullptr;
 
 using posix::MonotonicNs;
 
-// X errors of the requests being watched: those that make the fly's window
-// and its frames' pixmaps. Xlib reports errors to one global handler.
-struct ErrorWatch {
-  bool Active = false;
-  unsigned long First = 0;  // the serial of the first watched request
-  unsigned char Code = 0;   // the first error's code; 0: none yet
-};
-ErrorWatch errorWatch;
-
-// Error codes given to the form carry this tag, so SystemErrorText can tell
-// an X error from an errno value.
-constexpr std::uint32_t kXErrorTag = 0x58000000;
-
-// Starts watching the requests sent from now on.
-void WatchErrors(Display* d) {
-  errorWatch = {true, NextRequest(d), 0};
-}
-
-// Waits until the server has handled every watched request; the code of the
-// first error among them, 0 when all went through.
-unsigned char EndWatch(Display* d) {
-  XSync(d, False);
-  errorWatch.Active = false;
-  return errorWatch.Code;
-}
-
 // Modifier and button state as the form's shift state.
 TShiftState ShiftOf(unsigned state) { return state; }
 
 }  // namespace
 
-struct X11Platform::Atoms {
-  Atom WmProtocols, WmDeleteWindow, MotifWmHints, NetWmWindowType, NetWmState, NetWmStateAbove,
-      NetWmStateSkipTaskbar, NetWmStateSkipPager, NetWmPid, NetWmName, Utf8String, NetWorkarea,
-      NetCurrentDesktop, NetSupportingWmCheck, CompositorSelection, NetWmDesktop, NetWmStateSticky, NetWmIcon,
-      NetClientListStacking, NetWmWindowTypeDesktop;
-  Atom Get(Display* d, const char* name) { return XInternAtom(d, name, False); }
-  Atoms(Display* d, int screen) {
-    WmProtocols = Get(d, "WM_PROTOCOLS");
-    WmDeleteWindow = Get(d, "WM_DELETE_WINDOW");
-    MotifWmHints = Get(d, "_MOTIF_WM_HINTS");
-    NetWmWindowType = Get(d, "_NET_WM_WINDOW_TYPE");
-    NetWmState = Get(d, "_NET_WM_STATE");
-    NetWmStateAbove = Get(d, "_NET_WM_STATE_ABOVE");
-    NetWmStateSkipTaskbar = Get(d, "_NET_WM_STATE_SKIP_TASKBAR");
-    NetWmStateSkipPager = Get(d, "_NET_WM_STATE_SKIP_PAGER");
-    NetWmPid = Get(d, "_NET_WM_PID");
-    NetWmName = Get(d, "_NET_WM_NAME");
-    Utf8String = Get(d, "UTF8_STRING");
-    NetWorkarea = Get(d, "_NET_WORKAREA");
-    NetCurrentDesktop = Get(d, "_NET_CURRENT_DESKTOP");
-    NetSupportingWmCheck = Get(d, "_NET_SUPPORTING_WM_CHECK");
-    CompositorSelection = Get(d, ("_NET_WM_CM_S" + std::to_string(screen)).c_str());
-    NetWmDesktop = Get(d, "_NET_WM_DESKTOP");
-    NetWmStateSticky = Get(d, "_NET_WM_STATE_STICKY");
-    NetWmIcon = Get(d, "_NET_WM_ICON");
-    NetClientListStacking = Get(d, "_NET_CLIENT_LIST_STACKING");
-    NetWmWindowTypeDesktop = Get(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
-  }
-};
-
 // ---------------------------------------------------------------------------
 // Set-up and tear-down
 
-// Connects, installs the signal and error handlers; the window comes in Run.
+// Installs the signal handlers and connects; the window comes in Run.
 X11Platform::X11Platform(int argc, char** argv) {
   instance = this;
   if (argc > 1) firstArgument_ = argv[1];
@@ -125,90 +66,32 @@ X11Platform::X11Platform(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   XSetIOErrorHandler(&X11Platform::OnIoError);
-  XSetErrorHandler(&X11Platform::OnError);
-  display_ = XOpenDisplay(nullptr);
-  if (!display_) return;
-  fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
-  screen_ = DefaultScreen(display_);
-  root_ = RootWindow(display_, screen_);
-  screenW_ = DisplayWidth(display_, screen_);
-  screenH_ = DisplayHeight(display_, screen_);
-  atoms_ = new Atoms(display_, screen_);
-
-  int shapeEvent = 0, shapeError = 0;
-  shapeOk_ = XShapeQueryExtension(display_, &shapeEvent, &shapeError);
-  int fixesError = 0;
-  if (XFixesQueryExtension(display_, &xfixesEvent_, &fixesError)) {
-    XFixesSelectSelectionInput(display_, root_, atoms_->CompositorSelection,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
-  } else {
-    xfixesEvent_ = -1;
-  }
-  // The work area, the desktop and the WM come and go as root properties.
-  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+  if (!connection_.Open()) return;
+  screenW_ = DisplayWidth(display(), screen());
+  screenH_ = DisplayHeight(display(), screen());
   ReadXftDpi();
   WatchMonitors();
-  compositing_ = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
+  compositing_ = XGetSelectionOwner(display(), atoms().CompositorSelection) != None;
   // Counted among this display's flies for as long as we run; without the
   // entry the fly runs all the same, with no limit to what Add starts.
-  const std::optional<std::string> flies = posix::RegistryFolder(DisplayString(display_), std::getenv("XDG_RUNTIME_DIR"));
+  const std::optional<std::string> flies =
+      posix::RegistryFolder(DisplayString(display()), std::getenv("XDG_RUNTIME_DIR"));
   if (!flies || !registry_.Register(*flies, getpid()))
     std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
                  flies ? flies->c_str() : "no private folder for them");
 }
 
+// Gives back what we hold on the server; the connection then closes.
 X11Platform::~X11Platform() {
   fullScreen_.reset();
-  if (display_) {
+  if (display()) {
     delete text_;
     FreeFrames();
-    if (gc_) XFreeGC(display_, gc_);
-    if (window_) XDestroyWindow(display_, window_);
-    if (colormap_) XFreeColormap(display_, colormap_);
-    XCloseDisplay(display_);
+    if (gc_) XFreeGC(display(), gc_);
+    if (window_) XDestroyWindow(display(), window_);
+    if (colormap_) XFreeColormap(display(), colormap_);
   }
-  delete atoms_;
   instance = nullptr;
-}
-
-// Names the window for the WM, for pagers and for anyone searching by pid.
-void X11Platform::SetCommonProperties(Window w, const char* name, const char* instanceName, const char* type) {
-  XStoreName(display_, w, name);
-  XChangeProperty(display_, w, atoms_->NetWmName, atoms_->Utf8String, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
-  XClassHint cls{const_cast<char*>(instanceName), const_cast<char*>("Wingabout")};
-  XSetClassHint(display_, w, &cls);
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  char* hostList[] = {host};
-  XTextProperty machine{};
-  if (XStringListToTextProperty(hostList, 1, &machine)) {
-    XSetWMClientMachine(display_, w, &machine);
-    XFree(machine.value);
-  }
-  const long pid = getpid();
-  XChangeProperty(display_, w, atoms_->NetWmPid, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
-  const Atom typeAtom = XInternAtom(display_, type, False);
-  XChangeProperty(display_, w, atoms_->NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&typeAtom), 1);
-  Atom protocols[] = {atoms_->WmDeleteWindow};
-  XSetWMProtocols(display_, w, protocols, 1);
-}
-
-// Gives a window the program's own icon, every size the artwork has.
-void X11Platform::SetIcon(Window w) {
-  if (iconItems_.empty()) {
-    std::vector<DecodedPng> decoded;
-    for (std::span<const std::uint8_t> png : EmbeddedIcons()) decoded.push_back(DecodePngBytes(png));
-    std::vector<IconImage> images;
-    for (const DecodedPng& d : decoded) images.push_back({d.Width, d.Height, d.Rgba});
-    iconItems_ = NetWmIconItems(images);
-    if (iconItems_.empty()) return;
-  }
-  XChangeProperty(display_, w, atoms_->NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(iconItems_.data()), static_cast<int>(iconItems_.size()));
 }
 
 // Min and max size equal to the frame: a WM that sees the window offers no
@@ -220,7 +103,7 @@ void X11Platform::WriteSizeHints() {
   size.y = top_;
   size.width = size.min_width = size.max_width = width_ > 0 ? width_ : 1;
   size.height = size.min_height = size.max_height = height_ > 0 ? height_ : 1;
-  XSetWMNormalHints(display_, window_, &size);
+  XSetWMNormalHints(display(), window_, &size);
 }
 
 // The fly's window: ARGB where the server has such a visual, override-
@@ -232,32 +115,31 @@ void X11Platform::WriteSizeHints() {
 // tiles or centres such a window, on X11 or under Xwayland, and it is on
 // every workspace. The WM hints stay for pagers and tools that read them.
 void X11Platform::CreateWindow() {
-  const long eventMask = EventMask();  // may ask the server about the WM: before the watch
-  WatchErrors(display_);
+  connection_.WatchErrors();
   XVisualInfo info{};
-  argb_ = XMatchVisualInfo(display_, screen_, 32, TrueColor, &info) != 0;
+  argb_ = XMatchVisualInfo(display(), screen(), 32, TrueColor, &info) != 0;
   if (argb_) {
     visual_ = info.visual;
     depth_ = 32;
-    colormap_ = XCreateColormap(display_, root_, visual_, AllocNone);
+    colormap_ = XCreateColormap(display(), root(), visual_, AllocNone);
   } else {
     // Without an alpha channel the bounding shape alone cuts the fly out.
-    visual_ = DefaultVisual(display_, screen_);
-    depth_ = DefaultDepth(display_, screen_);
+    visual_ = DefaultVisual(display(), screen());
+    depth_ = DefaultDepth(display(), screen());
     colormap_ = 0;
   }
   XSetWindowAttributes attrs{};
   attrs.background_pixel = 0;
   attrs.border_pixel = 0;
-  attrs.colormap = colormap_ ? colormap_ : DefaultColormap(display_, screen_);
+  attrs.colormap = colormap_ ? colormap_ : DefaultColormap(display(), screen());
   // No ExposureMask: once a frame is shown the window's background is that
   // frame's pixmap, and the server repaints exposures from it.
   // No StructureNotifyMask either: it would send a ConfigureNotify back for
   // every step, and wake us a second time each tick. A WM's frame is noticed
   // by the properties it sets on a window it manages (WM_STATE at least).
-  attrs.event_mask = eventMask;
+  attrs.event_mask = EventMask();
   attrs.override_redirect = True;
-  window_ = XCreateWindow(display_, root_, left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+  window_ = XCreateWindow(display(), root(), left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                           0, depth_, InputOutput, visual_,
                           CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attrs);
   SetCommonProperties(window_, "Wingabout", "fly", "_NET_WM_WINDOW_TYPE_UTILITY");
@@ -265,26 +147,26 @@ void X11Platform::CreateWindow() {
   WriteSizeHints();
   // Every workspace: 0xFFFFFFFF is "all desktops".
   const long allDesktops = 0xFFFFFFFFL;
-  XChangeProperty(display_, window_, atoms_->NetWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(display(), window_, atoms().NetWmDesktop, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&allDesktops), 1);
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = False;
   hints.initial_state = NormalState;
-  XSetWMHints(display_, window_, &hints);
+  XSetWMHints(display(), window_, &hints);
   // flags = decorations, decorations = none
   const long motif[5] = {2, 0, 0, 0, 0};
-  XChangeProperty(display_, window_, atoms_->MotifWmHints, atoms_->MotifWmHints, 32, PropModeReplace,
+  XChangeProperty(display(), window_, atoms().MotifWmHints, atoms().MotifWmHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif), 5);
   WriteNetWmState();
   // No GraphicsExpose/NoExpose replies to our copies: nothing of ours is
   // ever copied from a place that could be covered.
   XGCValues gcValues{};
   gcValues.graphics_exposures = False;
-  gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &gcValues);
+  gc_ = XCreateGC(display(), window_, GCGraphicsExposures, &gcValues);
   // One round trip at start: a window the server refused (no memory, a bad
   // visual) would otherwise give an invisible fly and no word about it.
-  if (const unsigned char code = EndWatch(display_)) windowError_ = kXErrorTag | code;
+  if (const unsigned char code = connection_.EndWatch()) windowError_ = X11Connection::TaggedError(code);
   sentLeft_ = left_;
   sentTop_ = top_;
   sentWidth_ = width_;
@@ -293,9 +175,9 @@ void X11Platform::CreateWindow() {
 
 // The states the window asks for at map time.
 void X11Platform::WriteNetWmState() {
-  Atom states[4] = {atoms_->NetWmStateSkipTaskbar, atoms_->NetWmStateSkipPager, atoms_->NetWmStateSticky,
-                    atoms_->NetWmStateAbove};
-  XChangeProperty(display_, window_, atoms_->NetWmState, XA_ATOM, 32, PropModeReplace,
+  Atom states[4] = {atoms().NetWmStateSkipTaskbar, atoms().NetWmStateSkipPager, atoms().NetWmStateSticky,
+                    atoms().NetWmStateAbove};
+  XChangeProperty(display(), window_, atoms().NetWmState, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states), topmost_ ? 4 : 3);
 }
 
@@ -321,8 +203,8 @@ int X11Platform::Run(FlyEvents& form) {
     }
     Pump(nullptr);
   }
-  if (window_) XUnmapWindow(display_, window_);
-  XFlush(display_);
+  if (window_) XUnmapWindow(display(), window_);
+  XFlush(display());
   form_ = nullptr;
   // For the end-to-end tests: what a step of the walk cost on the wire.
   if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
@@ -338,7 +220,7 @@ int X11Platform::Run(FlyEvents& form) {
 // One round: send what is pending, sleep in poll() until the X socket, the
 // signal pipe or the timer's deadline wakes us, then handle all of it.
 void X11Platform::Pump(ModalWindow* modal) {
-  if (displayLost_) {
+  if (connection_.Lost()) {
     terminated_ = true;
     return;
   }
@@ -346,9 +228,9 @@ void X11Platform::Pump(ModalWindow* modal) {
   // XPending sends what is buffered and reads what has come. After a poll
   // that only the timer ended there is nothing to read: skip that syscall.
   bool readable = true;
-  if (XPending(display_) == 0) {
+  if (XPending(display()) == 0) {
     // poll() skips entries whose descriptor is -1.
-    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
+    pollfd fds[3] = {{ConnectionNumber(display()), POLLIN, 0},
                      {signalPipe[0], POLLIN, 0},
                      {settingsWatch_.fd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = deadline_;
@@ -367,9 +249,9 @@ void X11Platform::Pump(ModalWindow* modal) {
     readable = ready != 0 && fds[0].revents != 0;
   }
   // XPending reads whatever arrived; a dead connection ends in OnIoError.
-  while (readable && XPending(display_) > 0) {
+  while (readable && XPending(display()) > 0) {
     XEvent event;
-    XNextEvent(display_, &event);
+    XNextEvent(display(), &event);
     if (stepStats_.Steps > 0) ++stepStats_.Events;
     if (modal && modal->HandleEvent(event)) continue;
     HandleEvent(event, modal != nullptr);
@@ -395,7 +277,7 @@ void X11Platform::FireTimerIfDue() {
 // Under Xwayland this matters for clicks too: X picks the window for a click
 // by its own stacking, whatever the compositor draws on top.
 bool X11Platform::StackCheckWanted() const {
-  return topmost_ && mapped_ && (compositing_ || argb_) && !displayLost_;
+  return topmost_ && mapped_ && (compositing_ || argb_) && !connection_.Lost();
 }
 
 // Raises the fly if a window covers it and the time for a look has come.
@@ -414,7 +296,7 @@ void X11Platform::StartTimer(int intervalMs) {
 
 // Everything that reaches the fly's window or the root.
 void X11Platform::HandleEvent(XEvent& event, bool modal) {
-  if (xfixesEvent_ >= 0 && event.type == xfixesEvent_ + XFixesSelectionNotify) {
+  if (connection_.IsCompositorEvent(event)) {
     UpdateCompositing();
     return;
   }
@@ -423,32 +305,24 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     return;
   }
   if (HandleRandrEvent(event)) return;
-  if (event.xany.window == root_) {
+  if (connection_.HandleWindowManagerEvent(event)) {
+    CheckFramed();  // a WM that comes or goes takes or gives back our window
+    if (window_ && !connection_.Lost()) XSelectInput(display(), window_, EventMask());
+    return;
+  }
+  if (event.xany.window == root()) {
     if (event.type == PropertyNotify) {
       const Atom a = event.xproperty.atom;
       if (a == XA_RESOURCE_MANAGER) {  // xrdb, a settings daemon: maybe a new scale
         ReadXftDpi();
         if (form_) form_->DisplayScaleChanged();
       }
-      if (a == atoms_->NetWorkarea || a == atoms_->NetCurrentDesktop) ScreensChanged();
-      if (a == atoms_->NetSupportingWmCheck) {
-        wmRunning_.reset();
-        CheckFramed();  // a WM that comes or goes takes or gives back our window
-        if (window_ && !displayLost_) XSelectInput(display_, window_, EventMask());
-      }
+      if (a == atoms().NetWorkarea || a == atoms().NetCurrentDesktop) ScreensChanged();
     } else if (event.type == ConfigureNotify) {
       screenW_ = event.xconfigure.width;
       screenH_ = event.xconfigure.height;
       ScreensChanged();
     }
-    return;
-  }
-  if (event.type == DestroyNotify && wmCheckWindow_ && event.xdestroywindow.window == wmCheckWindow_) {
-    // The WM is gone; its value on the root may stay behind.
-    wmCheckWindow_ = 0;
-    wmRunning_.reset();
-    CheckFramed();
-    if (window_ && !displayLost_) XSelectInput(display_, window_, EventMask());
     return;
   }
   if (event.xany.window != window_ || !form_) return;
@@ -491,8 +365,8 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
       break;
     }
     case ClientMessage:
-      if (event.xclient.message_type == atoms_->WmProtocols &&
-          static_cast<Atom>(event.xclient.data.l[0]) == atoms_->WmDeleteWindow)
+      if (event.xclient.message_type == atoms().WmProtocols &&
+          static_cast<Atom>(event.xclient.data.l[0]) == atoms().WmDeleteWindow)
         closeRequested_ = true;
       break;
     case PropertyNotify:
@@ -525,21 +399,10 @@ int X11Platform::OnIoError(Display*) {
   static bool inside = false;
   if (!inside && instance && instance->form_) {
     inside = true;
-    instance->displayLost_ = true;
+    instance->connection_.MarkLost();
     instance->form_->Close(TCloseReason::crSession);
   }
   _exit(0);
-}
-
-// Errors about windows that went away between our request and its arrival
-// (a destroyed menu, a focus on an unmapped box, a dead WM's check window)
-// are harmless. Those of the watched requests are kept for the draw to report.
-int X11Platform::OnError(Display*, XErrorEvent* event) {
-  // A property read of someone else's window (gone by now) is never ours to report.
-  if (errorWatch.Active && errorWatch.Code == 0 && event->serial >= errorWatch.First &&
-      event->request_code != X_GetProperty)
-    errorWatch.Code = event->error_code;
-  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -555,28 +418,19 @@ bool X11Platform::MakeLayered(std::uint32_t& errorCode) {
   return false;
 }
 
-std::string X11Platform::SystemErrorText(std::uint32_t errorCode) {
-  if ((errorCode & 0xFF000000u) == kXErrorTag && display_) {
-    char text[256] = {};
-    XGetErrorText(display_, static_cast<int>(errorCode & 0xFFu), text, sizeof text);
-    return text;
-  }
-  return std::strerror(static_cast<int>(errorCode));
-}
-
 // The core sets Left and Top one by one; X hears of them once, as one
 // configure, at the draw or before we sleep.
 void X11Platform::FlushGeometry() {
-  if (!window_ || displayLost_) return;
+  if (!window_ || connection_.Lost()) return;
   const bool moved = left_ != sentLeft_ || top_ != sentTop_;
   const bool sized = width_ != sentWidth_ || height_ != sentHeight_;
   if (!moved && !sized) return;
   if (sized) {
-    XMoveResizeWindow(display_, window_, left_, top_, static_cast<unsigned>(width_ > 0 ? width_ : 1),
+    XMoveResizeWindow(display(), window_, left_, top_, static_cast<unsigned>(width_ > 0 ? width_ : 1),
                       static_cast<unsigned>(height_ > 0 ? height_ : 1));
     WriteSizeHints();
   } else
-    XMoveWindow(display_, window_, left_, top_);
+    XMoveWindow(display(), window_, left_, top_);
   sentLeft_ = left_;
   sentTop_ = top_;
   sentWidth_ = width_;
@@ -589,8 +443,8 @@ void X11Platform::FlushGeometry() {
 // and a copy of the pixmap into the window. The server repaints exposures
 // from the background itself, so no Expose ever comes back to us.
 bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
-  if (!window_ || displayLost_) return false;
-  const unsigned long firstRequest = XNextRequest(display_);
+  if (!window_ || connection_.Lost()) return false;
+  const unsigned long firstRequest = XNextRequest(display());
   const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
   if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return false;
   left_ = update.X;
@@ -619,13 +473,13 @@ bool X11Platform::UpdateLayered(const LayeredUpdate& update) {
   // outside the new outline; the copy then replaces the rest. A copy clips
   // to the outline box by box, where a clear's tiled fill would test every
   // box of the outline against every other.
-  XSetWindowBackgroundPixmap(display_, window_, frame.Picture);
+  XSetWindowBackgroundPixmap(display(), window_, frame.Picture);
   if (shapedKey_ != frame.MaskKey) ApplyShape();
-  XCopyArea(display_, frame.Picture, window_, gc_, 0, 0, static_cast<unsigned>(update.Width),
+  XCopyArea(display(), frame.Picture, window_, gc_, 0, 0, static_cast<unsigned>(update.Width),
             static_cast<unsigned>(update.Height), 0, 0);
   if (!uploaded) {
     ++stepStats_.Steps;
-    stepStats_.Requests += XNextRequest(display_) - firstRequest;
+    stepStats_.Requests += XNextRequest(display()) - firstRequest;
   }
   return true;
 }
@@ -636,7 +490,7 @@ int X11Platform::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   const auto w = static_cast<unsigned>(update.Width), h = static_cast<unsigned>(update.Height);
   // Premultiplied BGRA in memory is ARGB32 read as little-endian words; Xlib
   // swaps for a server of the other byte order and never writes the data.
-  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+  XImage* image = XCreateImage(display(), visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                reinterpret_cast<char*>(const_cast<std::uint8_t*>(update.Pixels.data())), w, h, 32,
                                update.Width * 4);
   if (!image) return -1;
@@ -645,13 +499,13 @@ int X11Platform::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   frame.Key = key;
   // A round trip per new frame (a few dozen in all): a pixmap the server
   // could not make must fail this draw, not leave the fly invisible.
-  WatchErrors(display_);
-  frame.Picture = XCreatePixmap(display_, window_, w, h, static_cast<unsigned>(depth_));
-  XPutImage(display_, frame.Picture, gc_, image, 0, 0, 0, 0, w, h);
+  connection_.WatchErrors();
+  frame.Picture = XCreatePixmap(display(), window_, w, h, static_cast<unsigned>(depth_));
+  XPutImage(display(), frame.Picture, gc_, image, 0, 0, 0, 0, w, h);
   image->data = nullptr;  // the pixels belong to the core
   XDestroyImage(image);
-  if (EndWatch(display_) != 0) {
-    XFreePixmap(display_, frame.Picture);
+  if (connection_.EndWatch() != 0) {
+    XFreePixmap(display(), frame.Picture);
     return -1;
   }
   BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
@@ -673,13 +527,13 @@ int X11Platform::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
   // The server holds a background pixmap while it is in use, so this one is
   // not freed under the window's feet.
-  XFreePixmap(display_, old.Picture);
+  XFreePixmap(display(), old.Picture);
   old = std::move(frame);
   return victim;
 }
 
 void X11Platform::FreeFrames() {
-  for (const ServerFrame& f : frames_) XFreePixmap(display_, f.Picture);
+  for (const ServerFrame& f : frames_) XFreePixmap(display(), f.Picture);
   frames_.clear();
   shownFrame_ = -1;
 }
@@ -687,7 +541,7 @@ void X11Platform::FreeFrames() {
 // Input shape always (clicks on clear pixels fall through); bounding shape
 // only where no compositor blends the alpha for us.
 void X11Platform::ApplyShape() {
-  if (!shapeOk_ || shownFrame_ < 0) return;
+  if (!connection_.HasShape() || shownFrame_ < 0) return;
   // The shown entry is never evicted: its outline is the one to set.
   ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
   std::vector<XRectangle>& rects = frame.Outline;
@@ -700,11 +554,11 @@ void X11Platform::ApplyShape() {
   // The bounding shape bounds input as well: one shape request per frame is
   // enough, and the other kind goes back to the whole window once.
   if (wantBounding) {
-    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
-    if (!boundingShaped_) XShapeCombineMask(display_, window_, ShapeInput, 0, 0, None, ShapeSet);
+    XShapeCombineRectangles(display(), window_, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+    if (!boundingShaped_) XShapeCombineMask(display(), window_, ShapeInput, 0, 0, None, ShapeSet);
   } else {
-    XShapeCombineRectangles(display_, window_, ShapeInput, 0, 0, rects.data(), count, ShapeSet, YXBanded);
-    if (boundingShaped_) XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineRectangles(display(), window_, ShapeInput, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+    if (boundingShaped_) XShapeCombineMask(display(), window_, ShapeBounding, 0, 0, None, ShapeSet);
   }
   boundingShaped_ = wantBounding;
   shapedKey_ = frame.MaskKey;
@@ -726,7 +580,7 @@ long X11Platform::EventMask() {
 // not on the screen may cover once it is.
 X11Platform::Cover X11Platform::Covers(Window w) {
   XWindowAttributes attrs{};
-  if (!XGetWindowAttributes(display_, w, &attrs)) return Cover::NotNow;
+  if (!XGetWindowAttributes(display(), w, &attrs)) return Cover::NotNow;
   if (attrs.override_redirect) return Cover::Never;
   // A frame that does not hold its client yet may hold one of ours later.
   if (attrs.map_state != IsViewable) return Cover::NotNow;
@@ -737,7 +591,7 @@ X11Platform::Cover X11Platform::Covers(Window w) {
 // root's child is the frame, and ours is the client inside it.
 bool X11Platform::IsOurs(Window w, int depth) {
   XClassHint cls{};
-  if (XGetClassHint(display_, w, &cls)) {
+  if (XGetClassHint(display(), w, &cls)) {
     const bool ours = cls.res_class && std::strcmp(cls.res_class, "Wingabout") == 0;
     if (cls.res_name) XFree(cls.res_name);
     if (cls.res_class) XFree(cls.res_class);
@@ -747,7 +601,7 @@ bool X11Platform::IsOurs(Window w, int depth) {
   Window rootReturn = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return false;
+  if (!XQueryTree(display(), w, &rootReturn, &parent, &children, &count)) return false;
   bool ours = false;
   for (unsigned i = 0; i < count && !ours; ++i) ours = IsOurs(children[i], depth - 1);
   if (children) XFree(children);
@@ -762,7 +616,7 @@ void X11Platform::RaiseIfCovered() {
   Window rootReturn = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return;
+  if (!XQueryTree(display(), root(), &rootReturn, &parent, &children, &count)) return;
   std::vector<unsigned long> stack(children, children + count);
   if (children) XFree(children);
   bool covered = false;
@@ -776,7 +630,7 @@ void X11Platform::RaiseIfCovered() {
       break;
     }
   }
-  if (covered) XRaiseWindow(display_, window_);
+  if (covered) XRaiseWindow(display(), window_);
 }
 
 // With OnTop off the fly walks beneath every ordinary window: at the bottom
@@ -784,10 +638,10 @@ void X11Platform::RaiseIfCovered() {
 // (Xfce, KDE, a file manager's desktop), which would otherwise hide it.
 void X11Platform::LowerBeneathWindows() {
   Window desktop = None;
-  const FetchedProperty stacking(display_, root_, atoms_->NetClientListStacking, XA_WINDOW);
+  const FetchedProperty stacking(display(), root(), atoms().NetClientListStacking, XA_WINDOW);
   for (std::uint32_t client : ReadItems32(stacking.Reply(), XA_WINDOW).value_or(std::vector<std::uint32_t>{})) {
-    const FetchedProperty type(display_, client, atoms_->NetWmWindowType, XA_ATOM, 1);
-    if (ReadCardinal(type.Reply(), XA_ATOM) != atoms_->NetWmWindowTypeDesktop) break;
+    const FetchedProperty type(display(), client, atoms().NetWmWindowType, XA_ATOM, 1);
+    if (ReadCardinal(type.Reply(), XA_ATOM) != atoms().NetWmWindowTypeDesktop) break;
     desktop = client;
   }
   // A reparenting WM stacks the desktop's frame, the root's child above it.
@@ -795,31 +649,31 @@ void X11Platform::LowerBeneathWindows() {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display_, desktop, &rootReturn, &parent, &children, &count)) desktop = None;
+    if (!XQueryTree(display(), desktop, &rootReturn, &parent, &children, &count)) desktop = None;
     if (children) XFree(children);
-    if (desktop == None || parent == root_) break;
+    if (desktop == None || parent == root()) break;
     desktop = parent;
   }
   if (desktop == None) {
-    XLowerWindow(display_, window_);
+    XLowerWindow(display(), window_);
     return;
   }
   XWindowChanges changes{};
   changes.sibling = desktop;
   changes.stack_mode = Above;
-  XConfigureWindow(display_, window_, CWSibling | CWStackMode, &changes);
+  XConfigureWindow(display(), window_, CWSibling | CWStackMode, &changes);
 }
 
 // Whether a WM's frame holds the window now; reshapes when that changed. A
 // round trip, but only when a property of ours or the WM changes.
 void X11Platform::CheckFramed() {
-  if (!window_ || displayLost_) return;
+  if (!window_ || connection_.Lost()) return;
   Window rootReturn = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display_, window_, &rootReturn, &parent, &children, &count)) return;
+  if (!XQueryTree(display(), window_, &rootReturn, &parent, &children, &count)) return;
   if (children) XFree(children);
-  const bool framed = parent != root_;
+  const bool framed = parent != root();
   if (framed == reparented_) return;
   reparented_ = framed;
   ApplyShape();
@@ -827,7 +681,7 @@ void X11Platform::CheckFramed() {
 
 // A compositor started or stopped: switch the bounding shape on or off.
 void X11Platform::UpdateCompositing() {
-  const bool now = XGetSelectionOwner(display_, atoms_->CompositorSelection) != None;
+  const bool now = XGetSelectionOwner(display(), atoms().CompositorSelection) != None;
   if (now == compositing_) return;
   compositing_ = now;
   ApplyShape();
@@ -844,13 +698,13 @@ void X11Platform::MapFly() {
   }
   FlushGeometry();
   if (topmost_) {
-    XMapRaised(display_, window_);
+    XMapRaised(display(), window_);
   } else {
     LowerBeneathWindows();
-    XMapWindow(display_, window_);
+    XMapWindow(display(), window_);
   }
   mapped_ = true;
-  XFlush(display_);
+  XFlush(display());
 }
 
 // NOTE: the 500 ms grow-in is left out: a window the size of one frame
@@ -862,17 +716,17 @@ void X11Platform::ShowPlain() { MapFly(); }
 // Takes the window off the screen, withdrawn as ICCCM says, so that no WM
 // keeps a frame or a taskbar entry for it. The server keeps its picture.
 void X11Platform::HideWindow() {
-  if (!window_ || displayLost_ || !mapped_) return;
-  XWithdrawWindow(display_, window_, screen_);
+  if (!window_ || connection_.Lost() || !mapped_) return;
+  XWithdrawWindow(display(), window_, screen());
   mapped_ = false;
   withdrawn_ = true;
-  XFlush(display_);
+  XFlush(display());
 }
 
 // Starts following the focused window; where a full-screen one stands now.
 std::optional<Rect> X11Platform::WatchFullScreen() {
-  if (!display_ || displayLost_) return std::nullopt;
-  if (!fullScreen_) fullScreen_ = std::make_unique<FullScreenWatch>(display_, root_);
+  if (!display() || connection_.Lost()) return std::nullopt;
+  if (!fullScreen_) fullScreen_ = std::make_unique<FullScreenWatch>(display(), root());
   fullScreen_->Start();
   fullScreenReported_ = fullScreen_->FullScreenArea();
   return fullScreenReported_;
@@ -890,33 +744,13 @@ void X11Platform::ReportFullScreen() {
 // _NET_WM_STATE saying what we do for the tools that read it.
 void X11Platform::SetTopmost(bool topmost) {
   topmost_ = topmost;
-  if (!window_ || displayLost_) return;
+  if (!window_ || connection_.Lost()) return;
   WriteNetWmState();
   if (!mapped_) return;
   if (topmost)
-    XRaiseWindow(display_, window_);
+    XRaiseWindow(display(), window_);
   else
     LowerBeneathWindows();
-}
-
-// Whether a EWMH window manager announces itself: the root names a check
-// window that names itself. A live WM's check window is watched, so that
-// its end (the WM crashed and left the root's value behind) is noticed.
-bool X11Platform::WindowManagerRunning() {
-  if (wmRunning_) return *wmRunning_;
-  const FetchedProperty onRoot(display_, root_, atoms_->NetSupportingWmCheck, XA_WINDOW, 1);
-  const std::optional<std::uint32_t> check = ReadWindow(onRoot.Reply(), XA_WINDOW);
-  std::optional<std::uint32_t> named;
-  if (check) {
-    const FetchedProperty onCheck(display_, *check, atoms_->NetSupportingWmCheck, XA_WINDOW, 1);
-    named = ReadWindow(onCheck.Reply(), XA_WINDOW);
-  }
-  wmRunning_ = WindowManagerCheckHolds(check, named);
-  if (*wmRunning_ && wmCheckWindow_ != *check) {
-    wmCheckWindow_ = *check;
-    XSelectInput(display_, wmCheckWindow_, StructureNotifyMask);
-  }
-  return *wmRunning_;
 }
 
 // _NET_WORKAREA of the current desktop, or the whole screen. Cached until
@@ -925,9 +759,9 @@ bool X11Platform::WindowManagerRunning() {
 Rect X11Platform::WorkArea() {
   if (workArea_) return *workArea_;
   Rect area{0, 0, screenW_, screenH_};
-  if (display_ && !displayLost_) {
-    const FetchedProperty desktop(display_, root_, atoms_->NetCurrentDesktop, XA_CARDINAL, 1);
-    const FetchedProperty areas(display_, root_, atoms_->NetWorkarea, XA_CARDINAL);
+  if (display() && !connection_.Lost()) {
+    const FetchedProperty desktop(display(), root(), atoms().NetCurrentDesktop, XA_CARDINAL, 1);
+    const FetchedProperty areas(display(), root(), atoms().NetWorkarea, XA_CARDINAL);
     // Without a (sound) current desktop, the first desktop's area.
     const std::uint32_t index = ReadCardinal(desktop.Reply(), XA_CARDINAL).value_or(0);
     if (const std::optional<Rect> a = ReadWorkArea(areas.Reply(), index, XA_CARDINAL, screenW_, screenH_)) area = *a;
@@ -965,7 +799,7 @@ std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpi
 // 8-bit items); no value when the property is absent or not of that form.
 void X11Platform::ReadXftDpi() {
   // 1 MB (in 32-bit units), what the reader takes: far more than any database.
-  const FetchedProperty resources(display_, root_, XA_RESOURCE_MANAGER, XA_STRING, 1L << 18);
+  const FetchedProperty resources(display(), root(), XA_RESOURCE_MANAGER, XA_STRING, 1L << 18);
   const std::optional<std::string> text = ReadText(resources.Reply(), XA_STRING);
   xftDpi_ = text ? XftDpiOf(*text) : std::nullopt;
 }
@@ -987,7 +821,7 @@ X11Text* X11Platform::Text() {
   if (!text_ && !textFailed_) {
     std::string error;
     textDpi_ = xftDpi_;
-    text_ = X11Text::Open(display_, screen_, xftDpi_.value_or(0.0), error);
+    text_ = X11Text::Open(display(), screen(), xftDpi_.value_or(0.0), error);
     if (!text_) {
       textFailed_ = true;
       std::fprintf(stderr, "wingabout: no menu or message boxes: %s\n", error.c_str());

@@ -20,13 +20,12 @@
 #include "platform/posix/fly_registry.h"
 #include "platform/posix/settings_watch.h"
 #include "platform/posix/xdg_settings.h"
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_stack.h"
 #include "resources/embedded_frames.h"
 #include "toolkit/menu.h"
-
-#include <X11/Xlib.h>
 
 namespace wingabout::x11 {
 
@@ -53,7 +52,7 @@ class X11Platform final : public Platform {
   X11Platform& operator=(const X11Platform&) = delete;
 
   // False when no display could be opened.
-  bool Connected() const { return display_ != nullptr; }
+  bool Connected() const { return connection_.display() != nullptr; }
 
   // --- Platform ------------------------------------------------------------
   int Run(FlyEvents& fly) override;
@@ -64,7 +63,7 @@ class X11Platform final : public Platform {
   void SetWindowWidth(int width) override { width_ = width; }
   void SetWindowHeight(int height) override { height_ = height; }
   bool MakeLayered(std::uint32_t& errorCode) override;
-  std::string SystemErrorText(std::uint32_t errorCode) override;
+  std::string SystemErrorText(std::uint32_t errorCode) override { return connection_.ErrorText(errorCode); }
   bool UpdateLayered(const LayeredUpdate& update) override;
   void SetTopmost(bool topmost) override;
   void HideApplicationWindow() override {}
@@ -97,9 +96,9 @@ class X11Platform final : public Platform {
   void HideWindow() override;
 
   // --- for the menu and the message boxes ------------------------------------
-  Display* display() const { return display_; }
-  int screen() const { return screen_; }
-  Window root() const { return root_; }
+  Display* display() const { return connection_.display(); }
+  int screen() const { return connection_.screen(); }
+  Window root() const { return connection_.root(); }
   // The fonts and colours, loaded at the first use; nullptr (said once on
   // stderr) when the font libraries cannot be loaded.
   X11Text* Text();
@@ -119,17 +118,19 @@ class X11Platform final : public Platform {
   void Pump(ModalWindow* modal);
   // Whether a nested loop should give up: a close was requested or the
   // program is ending.
-  bool ShouldLeaveModal() const { return closeRequested_ || terminated_ || displayLost_; }
+  bool ShouldLeaveModal() const { return closeRequested_ || terminated_ || connection_.Lost(); }
   // Sets the name, class, pid and window type every window of ours carries.
-  void SetCommonProperties(Window w, const char* name, const char* instance, const char* type);
-  bool WindowManagerRunning();
+  void SetCommonProperties(Window w, const char* name, const char* instance, const char* type) {
+    connection_.SetCommonProperties(w, name, instance, type);
+  }
+  bool WindowManagerRunning() { return connection_.WindowManagerRunning(); }
   // The monitor the fly stands on: menus and message boxes open on it.
   Monitor FlyMonitor();
   // Gives a window of ours the program's icon (_NET_WM_ICON).
-  void SetIcon(Window w);
+  void SetIcon(Window w) { connection_.SetIcon(w); }
 
  private:
-  struct Atoms;
+  const Atoms& atoms() const { return connection_.atoms(); }
   void CreateWindow();
   void FlushGeometry();
   int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
@@ -153,19 +154,13 @@ class X11Platform final : public Platform {
   void FireTimerIfDue();
   void ReportFullScreen();
   static int OnIoError(Display* display);
-  static int OnError(Display* display, XErrorEvent* event);
   static void OnSignal(int signal);
   void WatchMonitors();
   bool HandleRandrEvent(XEvent& event);
   void ScreensChanged();
 
   // --- the connection ---
-  Display* display_ = nullptr;
-  int screen_ = 0;
-  Window root_ = 0;
-  Atoms* atoms_ = nullptr;
-  int xfixesEvent_ = -1;  // first XFixes event code, -1 without XFixes
-  bool shapeOk_ = false;
+  X11Connection connection_;
 
   // --- the fly's window ---
   Window window_ = 0;
@@ -212,8 +207,6 @@ class X11Platform final : public Platform {
   std::optional<Rect> workArea_;
   std::optional<std::vector<Monitor>> monitors_;
   int randrEvent_ = -1;  // first RandR event code, -1 without RandR 1.5
-  std::optional<bool> wmRunning_;
-  Window wmCheckWindow_ = 0;        // the WM's check window we watch for its end
   std::uint32_t windowError_ = 0;   // an X error that made the window unusable
 
   // --- the loop ---
@@ -226,7 +219,6 @@ class X11Platform final : public Platform {
   bool closeRequested_ = false;
   bool sessionEnding_ = false;    // the close was asked for by a signal
   bool settingsChanged_ = false;  // another fly wrote the settings file
-  bool displayLost_ = false;
   Time lastLeftPress_ = 0;
   bool haveLeftPress_ = false;
 
@@ -235,7 +227,6 @@ class X11Platform final : public Platform {
   std::optional<Rect> fullScreenReported_;  // as the fly last heard it
 
   ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
-  std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
   X11Text* text_ = nullptr;
   bool textFailed_ = false;
   int textUsers_ = 0;
