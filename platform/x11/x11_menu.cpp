@@ -255,9 +255,9 @@ class PopupMenu final : public ModalWindow {
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
 const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
   if (!display() || ShouldLeaveModal()) return nullptr;
-  X11Text* text = Text();
+  X11Text* text = text_.Get();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
-  TextInUse inUse(*this);
+  TextCache::InUse inUse(text_);
   PopupMenu popup(*this, *text, menu);
   struct Open {
     ModalWindow*& slot;

@@ -182,8 +182,8 @@ void SayOnStderr(std::string_view title, std::string_view text) {
 
 void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
   if (!display() || ShouldLeaveModal()) return;
-  if (X11Text* fonts = Text()) {
-    TextInUse inUse(*this);
+  if (X11Text* fonts = text_.Get()) {
+    TextCache::InUse inUse(text_);
     MessageBox(*this, *fonts, title, text, false).Run();
   }
   else SayOnStderr(title, text);
@@ -191,8 +191,8 @@ void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
 
 void X11Platform::ShowErrorReport(std::string_view title, std::string_view text) {
   if (!display() || ShouldLeaveModal()) return;
-  if (X11Text* fonts = Text()) {
-    TextInUse inUse(*this);
+  if (X11Text* fonts = text_.Get()) {
+    TextCache::InUse inUse(text_);
     MessageBox(*this, *fonts, title, text, true).Run();
   }
   else SayOnStderr(title, text);

@@ -67,10 +67,7 @@ X11Platform::X11Platform(int argc, char** argv) {
 
   XSetIOErrorHandler(&X11Platform::OnIoError);
   if (!connection_.Open()) return;
-  screenW_ = DisplayWidth(display(), screen());
-  screenH_ = DisplayHeight(display(), screen());
-  ReadXftDpi();
-  WatchMonitors();
+  screens_.Open();
   compositing_ = XGetSelectionOwner(display(), atoms().CompositorSelection) != None;
   // Counted among this display's flies for as long as we run; without the
   // entry the fly runs all the same, with no limit to what Add starts.
@@ -85,7 +82,6 @@ X11Platform::X11Platform(int argc, char** argv) {
 X11Platform::~X11Platform() {
   fullScreen_.reset();
   if (display()) {
-    delete text_;
     FreeFrames();
     if (gc_) XFreeGC(display(), gc_);
     if (window_) XDestroyWindow(display(), window_);
@@ -304,27 +300,22 @@ void X11Platform::HandleEvent(XEvent& event, bool modal) {
     ReportFullScreen();
     return;
   }
-  if (HandleRandrEvent(event)) return;
+  switch (screens_.HandleEvent(event)) {
+    case Screens::Change::Screens:
+      if (form_) form_->ScreensChanged();
+      return;
+    case Screens::Change::Scale:
+      if (form_) form_->DisplayScaleChanged();
+      return;
+    case Screens::Change::Nothing:
+      break;
+  }
   if (connection_.HandleWindowManagerEvent(event)) {
     CheckFramed();  // a WM that comes or goes takes or gives back our window
     if (window_ && !connection_.Lost()) XSelectInput(display(), window_, EventMask());
     return;
   }
-  if (event.xany.window == root()) {
-    if (event.type == PropertyNotify) {
-      const Atom a = event.xproperty.atom;
-      if (a == XA_RESOURCE_MANAGER) {  // xrdb, a settings daemon: maybe a new scale
-        ReadXftDpi();
-        if (form_) form_->DisplayScaleChanged();
-      }
-      if (a == atoms().NetWorkarea || a == atoms().NetCurrentDesktop) ScreensChanged();
-    } else if (event.type == ConfigureNotify) {
-      screenW_ = event.xconfigure.width;
-      screenH_ = event.xconfigure.height;
-      ScreensChanged();
-    }
-    return;
-  }
+  if (event.xany.window == root()) return;
   if (event.xany.window != window_ || !form_) return;
   switch (event.type) {
     case EnterNotify:
@@ -753,21 +744,12 @@ void X11Platform::SetTopmost(bool topmost) {
     LowerBeneathWindows();
 }
 
-// _NET_WORKAREA of the current desktop, or the whole screen. Cached until
-// the root's properties or the screens change, so the monitor list is
-// rebuilt without a round trip.
-Rect X11Platform::WorkArea() {
-  if (workArea_) return *workArea_;
-  Rect area{0, 0, screenW_, screenH_};
-  if (display() && !connection_.Lost()) {
-    const FetchedProperty desktop(display(), root(), atoms().NetCurrentDesktop, XA_CARDINAL, 1);
-    const FetchedProperty areas(display(), root(), atoms().NetWorkarea, XA_CARDINAL);
-    // Without a (sound) current desktop, the first desktop's area.
-    const std::uint32_t index = ReadCardinal(desktop.Reply(), XA_CARDINAL).value_or(0);
-    if (const std::optional<Rect> a = ReadWorkArea(areas.Reply(), index, XA_CARDINAL, screenW_, screenH_)) area = *a;
-  }
-  workArea_ = area;
-  return area;
+// The monitor the fly's body stands on, for the menu and the message boxes;
+// before the fly is first shown, the primary, where it is about to appear.
+Monitor X11Platform::FlyMonitor() {
+  const std::vector<Monitor> all = Monitors();
+  if (!mapped_) return PrimaryMonitor(all);
+  return MonitorAt(all, left_ + width_ / 2, top_ + height_ / 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -795,39 +777,12 @@ std::uint64_t X11Platform::ClockTicks() { return posix::ClockSeed(); }
 
 std::uint32_t X11Platform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
-// Xft.dpi from the X resources on the root (RESOURCE_MANAGER, a STRING of
-// 8-bit items); no value when the property is absent or not of that form.
-void X11Platform::ReadXftDpi() {
-  // 1 MB (in 32-bit units), what the reader takes: far more than any database.
-  const FetchedProperty resources(display(), root(), XA_RESOURCE_MANAGER, XA_STRING, 1L << 18);
-  const std::optional<std::string> text = ReadText(resources.Reply(), XA_STRING);
-  xftDpi_ = text ? XftDpiOf(*text) : std::nullopt;
-}
-
 // The session is ending: one line on standard error, which the session's
 // log keeps.
 void X11Platform::LogError(std::string_view title, std::string_view text) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
                text.data());
   std::fflush(stderr);
-}
-
-X11Text* X11Platform::Text() {
-  // A new DPI gets fonts of its size, unless a menu or box still uses the old.
-  if (text_ && textDpi_ != xftDpi_ && textUsers_ == 0) {
-    delete text_;
-    text_ = nullptr;
-  }
-  if (!text_ && !textFailed_) {
-    std::string error;
-    textDpi_ = xftDpi_;
-    text_ = X11Text::Open(display(), screen(), xftDpi_.value_or(0.0), error);
-    if (!text_) {
-      textFailed_ = true;
-      std::fprintf(stderr, "wingabout: no menu or message boxes: %s\n", error.c_str());
-    }
-  }
-  return text_;
 }
 
 }  // namespace wingabout::x11

@@ -22,14 +22,15 @@
 #include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_metrics.h"
+#include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_stack.h"
+#include "platform/x11/x11_text.h"
 #include "resources/embedded_frames.h"
 #include "toolkit/menu.h"
 
 namespace wingabout::x11 {
 
-class X11Text;
 class FullScreenWatch;
 
 // A window that runs its own nested loop (the menu, a message box). It sees
@@ -71,10 +72,8 @@ class X11Platform final : public Platform {
   void AnimateShow(int milliseconds) override;
   void ShowPlain() override;
   void Terminate() override { terminated_ = true; }
-  // The work area the window manager announces (_NET_WORKAREA), or the screen.
-  Rect WorkArea();
-  double DisplayScale() override { return ScaleOfDpi(xftDpi_); }
-  const std::vector<Monitor>& Monitors() override;
+  double DisplayScale() override { return screens_.Scale(); }
+  const std::vector<Monitor>& Monitors() override { return screens_.Monitors(); }
   void StartTimer(int intervalMs) override;
   void StopTimer() override { deadline_.reset(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
@@ -99,21 +98,6 @@ class X11Platform final : public Platform {
   Display* display() const { return connection_.display(); }
   int screen() const { return connection_.screen(); }
   Window root() const { return connection_.root(); }
-  // The fonts and colours, loaded at the first use; nullptr (said once on
-  // stderr) when the font libraries cannot be loaded.
-  X11Text* Text();
-  // Marks the fonts as in use by an open menu or box, so that a change of
-  // DPI meanwhile does not close them under it.
-  class TextInUse {
-   public:
-    explicit TextInUse(X11Platform& p) : p_(p) { ++p_.textUsers_; }
-    TextInUse(const TextInUse&) = delete;
-    TextInUse& operator=(const TextInUse&) = delete;
-    ~TextInUse() { --p_.textUsers_; }
-
-   private:
-    X11Platform& p_;
-  };
   // Waits for the next event, signal or tick and handles it.
   void Pump(ModalWindow* modal);
   // Whether a nested loop should give up: a close was requested or the
@@ -141,7 +125,6 @@ class X11Platform final : public Platform {
   long EventMask();
   void MapFly();
   void WriteNetWmState();
-  void ReadXftDpi();
   void WriteSizeHints();
   enum class Cover { Yes, Never, NotNow };
   Cover Covers(Window w);
@@ -155,9 +138,6 @@ class X11Platform final : public Platform {
   void ReportFullScreen();
   static int OnIoError(Display* display);
   static void OnSignal(int signal);
-  void WatchMonitors();
-  bool HandleRandrEvent(XEvent& event);
-  void ScreensChanged();
 
   // --- the connection ---
   X11Connection connection_;
@@ -203,10 +183,7 @@ class X11Platform final : public Platform {
   int sentLeft_ = 532, sentTop_ = 318, sentWidth_ = 117, sentHeight_ = 96;
 
   // --- the desktop, cached until its properties change ---
-  int screenW_ = 0, screenH_ = 0;
-  std::optional<Rect> workArea_;
-  std::optional<std::vector<Monitor>> monitors_;
-  int randrEvent_ = -1;  // first RandR event code, -1 without RandR 1.5
+  Screens screens_{connection_};
   std::uint32_t windowError_ = 0;   // an X error that made the window unusable
 
   // --- the loop ---
@@ -227,11 +204,7 @@ class X11Platform final : public Platform {
   std::optional<Rect> fullScreenReported_;  // as the fly last heard it
 
   ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
-  X11Text* text_ = nullptr;
-  bool textFailed_ = false;
-  int textUsers_ = 0;
-  std::optional<double> xftDpi_;  // from the X resources; kept up to date
-  std::optional<double> textDpi_;  // the one text_ was opened with
+  TextCache text_{connection_, screens_};
   posix::FileSettings settings_;
   posix::SettingsWatch settingsWatch_;
   std::string firstArgument_;
