@@ -29,6 +29,14 @@ struct Atoms {
        NetWmWindowTypeDesktop = 0;
 };
 
+// What a step of the walk cost on the wire, for the end-to-end tests: steps
+// that showed a frame already on the server and the requests they sent, the
+// events that came in once the first such step was shown, and the looks at
+// the stack with the windows asked about in them.
+struct WireStats {
+  unsigned long Steps = 0, Requests = 0, Events = 0, Looks = 0, Asked = 0;
+};
+
 class X11Connection {
  public:
   X11Connection() = default;
@@ -50,6 +58,7 @@ class X11Connection {
   // The server went away: nothing may be sent to it any more.
   void MarkLost() { lost_ = true; }
   bool Lost() const { return lost_; }
+  WireStats& Stats() { return stats_; }
 
   // Starts watching the requests sent from now on for errors.
   void WatchErrors();
@@ -83,6 +92,7 @@ class X11Connection {
   int xfixesEvent_ = -1;  // first XFixes event code, -1 without XFixes
   bool shapeOk_ = false;
   bool lost_ = false;
+  WireStats stats_;
   std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
   std::optional<bool> wmRunning_;
   Window wmCheckWindow_ = 0;  // the WM's check window we watch for its end

@@ -24,8 +24,9 @@
 #include "platform/x11/x11_metrics.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_pure.h"
-#include "platform/x11/x11_stack.h"
+#include "platform/x11/x11_stacking.h"
 #include "platform/x11/x11_text.h"
+#include "platform/x11/x11_window.h"
 #include "resources/embedded_frames.h"
 #include "toolkit/menu.h"
 
@@ -57,20 +58,22 @@ class X11Platform final : public Platform {
 
   // --- Platform ------------------------------------------------------------
   int Run(FlyEvents& fly) override;
-  int WindowLeft() override { return left_; }
-  int WindowTop() override { return top_; }
-  void SetWindowLeft(int left) override { left_ = left; }
-  void SetWindowTop(int top) override { top_ = top; }
-  void SetWindowWidth(int width) override { width_ = width; }
-  void SetWindowHeight(int height) override { height_ = height; }
-  bool MakeLayered(std::uint32_t& errorCode) override;
+  int WindowLeft() override { return window_.Left(); }
+  int WindowTop() override { return window_.Top(); }
+  void SetWindowLeft(int left) override { window_.SetLeft(left); }
+  void SetWindowTop(int top) override { window_.SetTop(top); }
+  void SetWindowWidth(int width) override { window_.SetWidth(width); }
+  void SetWindowHeight(int height) override { window_.SetHeight(height); }
+  bool MakeLayered(std::uint32_t& errorCode) override { return window_.MakeLayered(errorCode); }
   std::string SystemErrorText(std::uint32_t errorCode) override { return connection_.ErrorText(errorCode); }
-  bool UpdateLayered(const LayeredUpdate& update) override;
-  void SetTopmost(bool topmost) override;
+  bool UpdateLayered(const LayeredUpdate& update) override { return window_.UpdateLayered(update); }
+  void SetTopmost(bool topmost) override { window_.SetTopmost(topmost); }
   void HideApplicationWindow() override {}
   void SetOwnerToDesktop() override {}
-  void AnimateShow(int milliseconds) override;
-  void ShowPlain() override;
+  // NOTE: the 500 ms grow-in is left out: a window the size of one frame
+  // gains nothing from it, and it would cost a resize per step.
+  void AnimateShow(int) override { window_.Map(); }
+  void ShowPlain() override { window_.Map(); }
   void Terminate() override { terminated_ = true; }
   double DisplayScale() override { return screens_.Scale(); }
   const std::vector<Monitor>& Monitors() override { return screens_.Monitors(); }
@@ -92,7 +95,7 @@ class X11Platform final : public Platform {
   int FliesRunning() override { return registry_.Count(); }
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
-  void HideWindow() override;
+  void HideWindow() override { window_.Withdraw(); }
 
   // --- for the menu and the message boxes ------------------------------------
   Display* display() const { return connection_.display(); }
@@ -115,24 +118,6 @@ class X11Platform final : public Platform {
 
  private:
   const Atoms& atoms() const { return connection_.atoms(); }
-  void CreateWindow();
-  void FlushGeometry();
-  int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
-  void FreeFrames();
-  void ApplyShape();
-  void UpdateCompositing();
-  void CheckFramed();
-  long EventMask();
-  void MapFly();
-  void WriteNetWmState();
-  void WriteSizeHints();
-  enum class Cover { Yes, Never, NotNow };
-  Cover Covers(Window w);
-  bool IsOurs(Window w, int depth);
-  void RaiseIfCovered();
-  bool StackCheckWanted() const;
-  void CheckStackIfDue();
-  void LowerBeneathWindows();
   void HandleEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
   void ReportFullScreen();
@@ -142,56 +127,17 @@ class X11Platform final : public Platform {
   // --- the connection ---
   X11Connection connection_;
 
-  // --- the fly's window ---
-  Window window_ = 0;
-  Visual* visual_ = nullptr;
-  int depth_ = 0;
-  Colormap colormap_ = 0;
-  bool argb_ = false;
-  GC gc_ = nullptr;
-  // Every frame shown goes up once, as a pixmap of the window's depth; its
-  // outline stays here as the rectangles a shape request takes. A step then
-  // only points the window at the pixmap.
-  struct ServerFrame {
-    std::uint64_t Key = 0;      // the frame's id (top bit set), or FrameKey of its pixels
-    std::uint64_t MaskKey = 0;  // FrameKey of the outline
-    Pixmap Picture = 0;
-    std::vector<XRectangle> Outline;
-    std::uint64_t LastUse = 0;
-  };
-  std::vector<ServerFrame> frames_;
-  int shownFrame_ = -1;  // index into frames_, -1 before the first draw
-  std::uint64_t useClock_ = 0;
-  std::vector<std::uint8_t> maskScratch_;
-  std::vector<OutlineRect> outlineScratch_;
-  std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
-  // Steps that showed a frame already on the server, the requests they sent,
-  // and the events that came in once the first step was shown; looks at the
-  // stack and the windows asked about in them.
-  struct {
-    unsigned long Steps = 0, Requests = 0, Events = 0, Looks = 0, Asked = 0;
-  } stepStats_;
-  bool compositing_ = false;
-  bool boundingShaped_ = false;
-  bool reparented_ = false;  // a WM's frame holds the window
-  bool mapped_ = false;
-  bool topmost_ = false;
-  bool withdrawn_ = false;  // hidden behind a full-screen window; the WM let it go
-
-  // Where the core wants the window, and where X has been told it is.
-  int left_ = 532, top_ = 318, width_ = 117, height_ = 96;
-  int sentLeft_ = 532, sentTop_ = 318, sentWidth_ = 117, sentHeight_ = 96;
+  // --- the fly's window and where it stands in the stack ---
+  Stacking stacking_{connection_};
+  FlyWindow window_{connection_, stacking_};
 
   // --- the desktop, cached until its properties change ---
   Screens screens_{connection_};
-  std::uint32_t windowError_ = 0;   // an X error that made the window unusable
 
   // --- the loop ---
   FlyEvents* form_ = nullptr;
   std::optional<std::int64_t> deadline_;
   std::int64_t interval_ = 0;
-  std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
-  StackMemory stackMemory_;        // windows above the fly that never cover it
   bool terminated_ = false;
   bool closeRequested_ = false;
   bool sessionEnding_ = false;    // the close was asked for by a signal
