@@ -1,5 +1,6 @@
 // The fly's popup menu, drawn by us: the visible items in order, the default
 // one in bold, check marks, separators and a hover highlight.
+#include "behaviour/region.h"
 #include "platform/x11/x11_platform.h"
 
 #include <X11/Xft/Xft.h>

@@ -1,55 +1,41 @@
-// The Linux program's shell: the fly in a 32-bit ARGB window on X11, the
-// event loop with its timer, the menu and message boxes drawn with Xft, the
-// settings file and the process commands.
+// The Linux program's shell: the fly in a 32-bit ARGB window on X11. This
+// class only answers the shell interface; each job is done by its own part,
+// in its own file, which the parts below name:
+//   x11_connection  the display, atoms, errors, the window manager's presence
+//   x11_loop        poll(), the timer, signals, the settings watch; tells the fly
+//   x11_window      the fly's window and its frames on the server
+//   x11_stacking    above or beneath the other windows
+//   x11_monitors    the monitors, work area and scale
+//   x11_fullscreen  the focused full-screen window
+//   x11_text        the fonts (libXft, loaded at the first use)
+// The settings file, the registry of flies and the process commands are
+// platform/posix's.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// NOTE: Xlib defines Below, Status, None, Bool, True and False as macros; the
-// core's headers come first so those names in them stay untouched. A file
-// of this shell that needs both the core's headers and X11's includes the
-// core's (or this header) first.
-#include "behaviour/region.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "platform/png_decode.h"
 #include "platform/posix/fly_registry.h"
-#include "platform/posix/settings_watch.h"
 #include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_metrics.h"
+#include "platform/x11/x11_fullscreen.h"
+#include "platform/x11/x11_loop.h"
 #include "platform/x11/x11_monitors.h"
-#include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_stacking.h"
 #include "platform/x11/x11_text.h"
 #include "platform/x11/x11_window.h"
-#include "resources/embedded_frames.h"
 #include "toolkit/menu.h"
 
 namespace wingabout::x11 {
 
-class FullScreenWatch;
-
-// A window that runs its own nested loop (the menu, a message box). It sees
-// every event first; what it leaves goes on to the fly.
-class ModalWindow {
- public:
-  virtual ~ModalWindow() = default;
-  // True when the event was for this window and has been handled.
-  virtual bool HandleEvent(XEvent& event) = 0;
-  // Ends the loop as if the user had dismissed the window, letting go at
-  // once of what it holds (grabs) and taking it off the screen.
-  virtual void Dismiss() {}
-};
-
 class X11Platform final : public Platform {
  public:
   X11Platform(int argc, char** argv);
-  ~X11Platform() override;
+  ~X11Platform() override = default;
   X11Platform(const X11Platform&) = delete;
   X11Platform& operator=(const X11Platform&) = delete;
 
@@ -57,7 +43,7 @@ class X11Platform final : public Platform {
   bool Connected() const { return connection_.display() != nullptr; }
 
   // --- Platform ------------------------------------------------------------
-  int Run(FlyEvents& fly) override;
+  int Run(FlyEvents& fly) override { return loop_.Run(fly, settings_.SettingsPath()); }
   int WindowLeft() override { return window_.Left(); }
   int WindowTop() override { return window_.Top(); }
   void SetWindowLeft(int left) override { window_.SetLeft(left); }
@@ -74,11 +60,11 @@ class X11Platform final : public Platform {
   // gains nothing from it, and it would cost a resize per step.
   void AnimateShow(int) override { window_.Map(); }
   void ShowPlain() override { window_.Map(); }
-  void Terminate() override { terminated_ = true; }
+  void Terminate() override { loop_.Terminate(); }
   double DisplayScale() override { return screens_.Scale(); }
   const std::vector<Monitor>& Monitors() override { return screens_.Monitors(); }
-  void StartTimer(int intervalMs) override;
-  void StopTimer() override { deadline_.reset(); }
+  void StartTimer(int intervalMs) override { loop_.StartTimer(intervalMs); }
+  void StopTimer() override { loop_.StopTimer(); }
   void ShowMessage(std::string_view title, std::string_view text) override;
   void ShowErrorReport(std::string_view title, std::string_view text) override;
   void LogError(std::string_view title, std::string_view text) override;
@@ -101,61 +87,33 @@ class X11Platform final : public Platform {
   Display* display() const { return connection_.display(); }
   int screen() const { return connection_.screen(); }
   Window root() const { return connection_.root(); }
-  // Waits for the next event, signal or tick and handles it.
-  void Pump(ModalWindow* modal);
-  // Whether a nested loop should give up: a close was requested or the
-  // program is ending.
-  bool ShouldLeaveModal() const { return closeRequested_ || terminated_ || connection_.Lost(); }
-  // Sets the name, class, pid and window type every window of ours carries.
+  void Pump(ModalWindow* modal) { loop_.Pump(modal); }
+  bool ShouldLeaveModal() const { return loop_.ShouldLeaveModal(); }
   void SetCommonProperties(Window w, const char* name, const char* instance, const char* type) {
     connection_.SetCommonProperties(w, name, instance, type);
   }
   bool WindowManagerRunning() { return connection_.WindowManagerRunning(); }
   // The monitor the fly stands on: menus and message boxes open on it.
   Monitor FlyMonitor();
-  // Gives a window of ours the program's icon (_NET_WM_ICON).
   void SetIcon(Window w) { connection_.SetIcon(w); }
 
  private:
-  const Atoms& atoms() const { return connection_.atoms(); }
-  void HandleEvent(XEvent& event, bool modal);
-  void FireTimerIfDue();
-  void ReportFullScreen();
-  static int OnIoError(Display* display);
-  static void OnSignal(int signal);
-
-  // --- the connection ---
-  X11Connection connection_;
-
-  // --- the fly's window and where it stands in the stack ---
-  Stacking stacking_{connection_};
-  FlyWindow window_{connection_, stacking_};
-
-  // --- the desktop, cached until its properties change ---
-  Screens screens_{connection_};
-
-  // --- the loop ---
-  FlyEvents* form_ = nullptr;
-  std::optional<std::int64_t> deadline_;
-  std::int64_t interval_ = 0;
-  bool terminated_ = false;
-  bool closeRequested_ = false;
-  bool sessionEnding_ = false;    // the close was asked for by a signal
-  bool settingsChanged_ = false;  // another fly wrote the settings file
-  Time lastLeftPress_ = 0;
-  bool haveLeftPress_ = false;
-
-  // --- full-screen windows, followed once the form asks ---
-  std::unique_ptr<FullScreenWatch> fullScreen_;
-  std::optional<Rect> fullScreenReported_;  // as the fly last heard it
-
-  ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
-  TextCache text_{connection_, screens_};
-  posix::FileSettings settings_;
-  posix::SettingsWatch settingsWatch_;
+  // --- the process ---
   std::string firstArgument_;
   std::string programPath_;
+  posix::FileSettings settings_;
   posix::FlyEntry registry_;  // this fly's entry among the flies of this display
+
+  // --- the parts, each given the few others it talks to; the connection
+  // goes last, after every part has given back what it holds on the server ---
+  X11Connection connection_;
+  Screens screens_{connection_};
+  Stacking stacking_{connection_};
+  FlyWindow window_{connection_, stacking_};
+  FullScreenWatch fullScreen_{connection_};
+  TextCache text_{connection_, screens_};
+  EventLoop loop_{connection_, window_, screens_, fullScreen_};
+  ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
 };
 
 }  // namespace wingabout::x11
