@@ -1,4 +1,3 @@
-#include "behaviour/region.h"
 #include "platform/png_decode.h"
 #include "resources/embedded_frames.h"
 #include "platform/posix/process.h"
@@ -25,23 +24,6 @@ X11Platform::X11Platform(int argc, char** argv) {
   if (!flies || !registry_.Register(*flies, getpid()))
     std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
                  flies ? flies->c_str() : "no private folder for them");
-}
-
-// The monitor the fly's body stands on, for the menu and the message boxes;
-// before the fly is first shown, the primary, where it is about to appear.
-Monitor X11Platform::FlyMonitor() {
-  const std::vector<Monitor> all = Monitors();
-  if (!window_.Mapped()) return PrimaryMonitor(all);
-  const Rect body = window_.Bounds();
-  return MonitorAt(all, body.Left + (body.Right - body.Left) / 2, body.Top + (body.Bottom - body.Top) / 2);
-}
-
-// The session is ending: one line on standard error, which the session's
-// log keeps.
-void X11Platform::LogError(std::string_view title, std::string_view text) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
-               text.data());
-  std::fflush(stderr);
 }
 
 // Starts following the focused window; where a full-screen one stands now.

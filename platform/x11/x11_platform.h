@@ -7,6 +7,8 @@
 //   x11_stacking    above or beneath the other windows
 //   x11_monitors    the monitors, work area and scale
 //   x11_fullscreen  the focused full-screen window
+//   x11_menu        the popup menu
+//   x11_message     the message boxes
 //   x11_text        the fonts (libXft, loaded at the first use)
 // The settings file, the registry of flies and the process commands are
 // platform/posix's.
@@ -24,11 +26,12 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_loop.h"
+#include "platform/x11/x11_menu.h"
+#include "platform/x11/x11_message.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_stacking.h"
 #include "platform/x11/x11_text.h"
 #include "platform/x11/x11_window.h"
-#include "toolkit/menu.h"
 
 namespace wingabout::x11 {
 
@@ -65,11 +68,13 @@ class X11Platform final : public Platform {
   const std::vector<Monitor>& Monitors() override { return screens_.Monitors(); }
   void StartTimer(int intervalMs) override { loop_.StartTimer(intervalMs); }
   void StopTimer() override { loop_.StopTimer(); }
-  void ShowMessage(std::string_view title, std::string_view text) override;
-  void ShowErrorReport(std::string_view title, std::string_view text) override;
-  void LogError(std::string_view title, std::string_view text) override;
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
-  void DismissMenu() override;
+  void ShowMessage(std::string_view title, std::string_view text) override { messages_.Show(title, text, false); }
+  void ShowErrorReport(std::string_view title, std::string_view text) override { messages_.Show(title, text, true); }
+  // The session is ending: one line on standard error, which the session's
+  // log keeps.
+  void LogError(std::string_view title, std::string_view text) override { SayOnStderr(title, text); }
+  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
+  void DismissMenu() override { menus_.Dismiss(); }
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -82,20 +87,6 @@ class X11Platform final : public Platform {
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
   void HideWindow() override { window_.Withdraw(); }
-
-  // --- for the menu and the message boxes ------------------------------------
-  Display* display() const { return connection_.display(); }
-  int screen() const { return connection_.screen(); }
-  Window root() const { return connection_.root(); }
-  void Pump(ModalWindow* modal) { loop_.Pump(modal); }
-  bool ShouldLeaveModal() const { return loop_.ShouldLeaveModal(); }
-  void SetCommonProperties(Window w, const char* name, const char* instance, const char* type) {
-    connection_.SetCommonProperties(w, name, instance, type);
-  }
-  bool WindowManagerRunning() { return connection_.WindowManagerRunning(); }
-  // The monitor the fly stands on: menus and message boxes open on it.
-  Monitor FlyMonitor();
-  void SetIcon(Window w) { connection_.SetIcon(w); }
 
  private:
   // --- the process ---
@@ -113,7 +104,8 @@ class X11Platform final : public Platform {
   FullScreenWatch fullScreen_{connection_};
   TextCache text_{connection_, screens_};
   EventLoop loop_{connection_, window_, screens_, fullScreen_};
-  ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
+  PopupMenus menus_{connection_, loop_, screens_, text_};
+  MessageBoxes messages_{connection_, loop_, screens_, window_, text_};
 };
 
 }  // namespace wingabout::x11
