@@ -62,8 +62,8 @@ class PopupMenu final : public ModalWindow {
     attrs.background_pixel = text.Face.pixel;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                        LeaveWindowMask;
-    window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
+    window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_),
+                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attrs);
     connection_.SetCommonProperties(window_, "wingabout menu", "menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     draw_ = text.CreateDraw(window_);

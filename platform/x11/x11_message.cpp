@@ -61,8 +61,9 @@ class MessageBox final : public ModalWindow {
     XSetWindowAttributes attrs{};
     attrs.background_pixel = t.Face.pixel;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-    window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+    window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_),
+                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixel | CWEventMask, &attrs);
     connection_.SetCommonProperties(window_, title_.c_str(), "message", "_NET_WM_WINDOW_TYPE_DIALOG");
     connection_.SetIcon(window_);
     XSizeHints size{};
