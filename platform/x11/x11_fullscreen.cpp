@@ -15,38 +15,44 @@ constexpr long kMaxStates = 64;
 
 }  // namespace
 
-FullScreenWatch::FullScreenWatch(Display* display, Window root)
-    : display_(display),
-      root_(root),
-      netActiveWindow_(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
-      netWmState_(XInternAtom(display, "_NET_WM_STATE", False)),
-      netWmStateFullscreen_(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)) {}
+// Interns the watch's own atoms and follows the active window from now on.
+std::optional<Rect> FullScreenWatch::Start() {
+  if (!started_) {
+    Display* d = connection_.display();
+    netActiveWindow_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    netWmStateFullscreen_ = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    started_ = true;
+    Follow();
+  }
+  told_ = area_;
+  return told_;
+}
 
-// Our selections end with the connection; nothing to undo here.
-FullScreenWatch::~FullScreenWatch() = default;
-
-void FullScreenWatch::Start() {
-  if (started_) return;
-  started_ = true;
-  Follow();
+// Compares with what the fly heard last, and counts the area as heard.
+bool FullScreenWatch::TakeNews() {
+  if (area_ == told_) return false;
+  told_ = area_;
+  return true;
 }
 
 // Moves our interest to the window the root now names as active. Only its
 // property and structure changes are asked for, and only while it is active.
 void FullScreenWatch::Follow() {
-  const FetchedProperty active(display_, root_, netActiveWindow_, XA_WINDOW, 1);
+  Display* display = connection_.display();
+  const Window root = connection_.root();
+  const FetchedProperty active(display, root, netActiveWindow_, XA_WINDOW, 1);
   const Window now = ReadWindow(active.Reply(), XA_WINDOW).value_or(0);
   if (now != active_) {
     // NOTE: the old window may be gone; the BadWindow that brings is one of
     // the harmless errors the shell's handler drops.
-    if (selected_) XSelectInput(display_, active_, NoEventMask);
+    if (selected_) XSelectInput(display, active_, NoEventMask);
     selected_ = false;
     active_ = now;
     XWindowAttributes attrs{};
     // A window we already take events from is one of ours (a menu, a box):
     // never full screen, and its own mask must stay as it is.
-    if (active_ && active_ != root_ && XGetWindowAttributes(display_, active_, &attrs) && attrs.your_event_mask == 0) {
-      XSelectInput(display_, active_, PropertyChangeMask | StructureNotifyMask);
+    if (active_ && active_ != root && XGetWindowAttributes(display, active_, &attrs) && attrs.your_event_mask == 0) {
+      XSelectInput(display, active_, PropertyChangeMask | StructureNotifyMask);
       selected_ = true;
     }
   }
@@ -58,22 +64,24 @@ void FullScreenWatch::Follow() {
 void FullScreenWatch::Refresh() {
   area_.reset();
   if (!selected_) return;
+  Display* display = connection_.display();
   bool fullScreen = false;
-  const FetchedProperty states(display_, active_, netWmState_, XA_ATOM, kMaxStates);
+  const FetchedProperty states(display, active_, connection_.atoms().NetWmState, XA_ATOM, kMaxStates);
   for (std::uint32_t state : ReadItems32(states.Reply(), XA_ATOM, 0).value_or(std::vector<std::uint32_t>{}))
     if (state == netWmStateFullscreen_) fullScreen = true;
   if (!fullScreen) return;
   XWindowAttributes attrs{};
-  if (!XGetWindowAttributes(display_, active_, &attrs) || attrs.map_state != IsViewable) return;
+  if (!XGetWindowAttributes(display, active_, &attrs) || attrs.map_state != IsViewable) return;
   int x = 0, y = 0;
   Window child = 0;
-  if (!XTranslateCoordinates(display_, active_, root_, 0, 0, &x, &y, &child)) return;
+  if (!XTranslateCoordinates(display, active_, connection_.root(), 0, 0, &x, &y, &child)) return;
   area_ = Rect{x, y, x + attrs.width, y + attrs.height};
 }
 
+// Follows a new active window, or reads the active one's state again.
 bool FullScreenWatch::HandleEvent(const XEvent& event) {
   if (!started_) return false;
-  if (event.xany.window == root_) {
+  if (event.xany.window == connection_.root()) {
     if (event.type != PropertyNotify || event.xproperty.atom != netActiveWindow_) return false;
     Follow();
     return true;
@@ -81,7 +89,7 @@ bool FullScreenWatch::HandleEvent(const XEvent& event) {
   if (!selected_ || event.xany.window != active_) return false;
   switch (event.type) {
     case PropertyNotify:
-      if (event.xproperty.atom != netWmState_) return true;  // a title, a user time: nothing for us
+      if (event.xproperty.atom != connection_.atoms().NetWmState) return true;  // a title, a user time: nothing for us
       Refresh();
       return true;
     case ConfigureNotify:

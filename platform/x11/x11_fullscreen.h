@@ -5,41 +5,41 @@
 
 #include <optional>
 
-#include "platform/platform.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/x11_connection.h"
 
 namespace wingabout::x11 {
 
 class FullScreenWatch {
  public:
-  FullScreenWatch(Display* display, Window root);
-  ~FullScreenWatch();
+  explicit FullScreenWatch(X11Connection& connection) : connection_(connection) {}
   FullScreenWatch(const FullScreenWatch&) = delete;
   FullScreenWatch& operator=(const FullScreenWatch&) = delete;
 
-  // Starts following the active window. The root's PropertyChangeMask is
-  // the caller's to select.
-  void Start();
-  bool Started() const { return started_; }
+  // Starts following the active window, once; where a full-screen window
+  // stands now, which the fly has then heard. The root's PropertyChangeMask
+  // is the connection's to select.
+  std::optional<Rect> Start();
   // Takes an event that may concern the watch: the root's active window
   // changing, or the active window's state, size or end. True when it did;
   // FullScreenArea may then have changed.
   bool HandleEvent(const XEvent& event);
   // The screen area the active window covers while it is full screen.
   std::optional<Rect> FullScreenArea() const { return area_; }
+  // Whether FullScreenArea differs from what the fly last heard; it has
+  // heard it once this answers true.
+  bool TakeNews();
 
  private:
   void Follow();
   void Refresh();
 
-  Display* display_;
-  Window root_;
-  Atom netActiveWindow_, netWmState_, netWmStateFullscreen_;
+  X11Connection& connection_;
+  Atom netActiveWindow_ = 0, netWmStateFullscreen_ = 0;
   bool started_ = false;
   Window active_ = 0;
   bool selected_ = false;  // our PropertyChange/StructureNotify mask is on active_
   std::optional<Rect> area_;
+  std::optional<Rect> told_;  // the area as the fly last heard it
 };
 
 }  // namespace wingabout::x11

@@ -1,18 +1,19 @@
 // The fly's popup menu, drawn by us: the visible items in order, the default
 // one in bold, check marks, separators and a hover highlight.
-#include "platform/x11/x11_platform.h"
+#include "behaviour/region.h"
+#include "platform/x11/x11_menu.h"
+#include "platform/x11/x11_loop.h"
+#include "platform/x11/x11_metrics.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_text.h"
 
 #include <X11/Xft/Xft.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "platform/x11/x11_metrics.h"
-#include "platform/x11/x11_text.h"
 
 namespace wingabout::x11 {
 namespace {
@@ -24,11 +25,13 @@ namespace {
 
 class PopupMenu final : public ModalWindow {
  public:
-  PopupMenu(X11Platform& platform, X11Text& text, const TPopupMenu& menu)
-      : p_(platform),
-        d_(platform.display()),
+  PopupMenu(X11Connection& connection, EventLoop& loop, Screens& screens, X11Text& text, const TPopupMenu& menu)
+      : connection_(connection),
+        loop_(loop),
+        screens_(screens),
+        d_(connection.display()),
         text_(&text),
-        m_(MenuLayoutFor(platform.DisplayScale(), {text.Regular()->ascent, text.Regular()->descent})) {
+        m_(MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})) {
     for (const TMenuItem& item : menu.Items)
       if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? m_.SeparatorHeight : m_.ItemHeight});
   }
@@ -48,7 +51,7 @@ class PopupMenu final : public ModalWindow {
     width_ = width;
     height_ = top + m_.Pad + m_.Border;
     // On the monitor of the click, never across a seam onto another.
-    const std::vector<Monitor> monitors = p_.Monitors();
+    const std::vector<Monitor> monitors = screens_.Monitors();
     const Rect on = MonitorAt(monitors, x, y).Bounds;
     x = KeepOnAxis(x, width_, on.Left, on.Right);
     y = KeepOnAxis(y, height_, on.Top, on.Bottom);
@@ -59,15 +62,15 @@ class PopupMenu final : public ModalWindow {
     attrs.background_pixel = text.Face.pixel;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                        LeaveWindowMask;
-    window_ = XCreateWindow(d_, p_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
+    window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_),
+                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attrs);
-    p_.SetCommonProperties(window_, "wingabout menu", "menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    connection_.SetCommonProperties(window_, "wingabout menu", "menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     draw_ = text.CreateDraw(window_);
     XMapRaised(d_, window_);
     Grab();
 
-    while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!done_ && !loop_.ShouldLeaveModal()) loop_.Pump(this);
 
     Release();
     text.DestroyDraw(draw_);
@@ -196,7 +199,7 @@ class PopupMenu final : public ModalWindow {
 
   void Draw() {
     X11Text& t = *text_;
-    GC gc = DefaultGC(d_, p_.screen());
+    GC gc = DefaultGC(d_, connection_.screen());
     XSetForeground(d_, gc, t.Face.pixel);
     XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
     XSetForeground(d_, gc, t.Shadow.pixel);
@@ -234,7 +237,9 @@ class PopupMenu final : public ModalWindow {
     }
   }
 
-  X11Platform& p_;
+  X11Connection& connection_;
+  EventLoop& loop_;
+  Screens& screens_;
   Display* d_;
   X11Text* text_;
   MenuLayout m_;
@@ -253,21 +258,22 @@ class PopupMenu final : public ModalWindow {
 }  // namespace
 
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
-const TMenuItem* X11Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
-  if (!display_ || ShouldLeaveModal()) return nullptr;
-  X11Text* text = Text();
+const TMenuItem* PopupMenus::Track(const TPopupMenu& menu, int x, int y) {
+  if (!connection_.display() || loop_.ShouldLeaveModal()) return nullptr;
+  X11Text* text = text_.Get();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
-  TextInUse inUse(*this);
-  PopupMenu popup(*this, *text, menu);
+  TextCache::InUse inUse(text_);
+  PopupMenu popup(connection_, loop_, screens_, *text, menu);
   struct Open {
     ModalWindow*& slot;
     ~Open() { slot = nullptr; }
-  } open{openMenu_ = &popup};
+  } open{open_ = &popup};
   return popup.Run(x, y);
 }
 
-void X11Platform::DismissMenu() {
-  if (openMenu_) openMenu_->Dismiss();
+// Hands the dismissal to the open menu, which lets go of its grabs at once.
+void PopupMenus::Dismiss() {
+  if (open_) open_->Dismiss();
 }
 
 }  // namespace wingabout::x11

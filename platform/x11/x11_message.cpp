@@ -1,10 +1,13 @@
-// The message box and the error report: a small window with the text, an OK
-// button and the application's title, modal in the sense that its own loop
-// runs (timer ticks included) until it is closed.
-#include "platform/x11/x11_platform.h"
+#include "behaviour/region.h"
+#include "platform/posix/settings_text.h"
+#include "platform/x11/x11_message.h"
+#include "platform/x11/x11_loop.h"
+#include "platform/x11/x11_metrics.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_text.h"
+#include "platform/x11/x11_window.h"
 
 #include <X11/Xft/Xft.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -12,11 +15,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "platform/posix/settings_text.h"
-#include "platform/x11/x11_pure.h"
-#include "platform/x11/x11_metrics.h"
-#include "platform/x11/x11_text.h"
 
 namespace wingabout::x11 {
 namespace {
@@ -27,11 +25,13 @@ namespace {
 
 class MessageBox final : public ModalWindow {
  public:
-  MessageBox(X11Platform& platform, X11Text& fonts, std::string_view title, std::string_view text, bool error)
-      : p_(platform),
-        d_(platform.display()),
+  MessageBox(X11Connection& connection, EventLoop& loop, X11Text& fonts, double scale, std::string_view title,
+             std::string_view text, bool error)
+      : connection_(connection),
+        loop_(loop),
+        d_(connection.display()),
         text_(&fonts),
-        m_(MessageLayoutFor(platform.DisplayScale(), {fonts.Regular()->ascent, fonts.Regular()->descent})),
+        m_(MessageLayoutFor(scale, {fonts.Regular()->ascent, fonts.Regular()->descent})),
         title_(title),
         error_(error) {
     lines_ = posix::SplitLines(text);
@@ -40,7 +40,9 @@ class MessageBox final : public ModalWindow {
       if (!line.empty() && line.back() == '\r') line.pop_back();
   }
 
-  void Run() {
+  // Opens centred on the area `on` (the fly's monitor) and waits until the
+  // box is closed.
+  void Run(const Rect& on) {
     X11Text& t = *text_;
     const int lineH = m_.LineHeight;
     int textW = 0;
@@ -53,18 +55,17 @@ class MessageBox final : public ModalWindow {
     lineH_ = lineH;
     buttonX_ = (width_ - m_.ButtonW) / 2;
     buttonY_ = height_ - m_.ButtonBottom - m_.ButtonH;
-    // Centred on the fly's monitor.
-    const Rect on = p_.FlyMonitor().Bounds;
     const int x = on.Left + (on.Right - on.Left - width_) / 2;
     const int y = on.Top + (on.Bottom - on.Top - height_) / 2;
 
     XSetWindowAttributes attrs{};
     attrs.background_pixel = t.Face.pixel;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-    window_ = XCreateWindow(d_, p_.root(), x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attrs);
-    p_.SetCommonProperties(window_, title_.c_str(), "message", "_NET_WM_WINDOW_TYPE_DIALOG");
-    p_.SetIcon(window_);
+    window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_),
+                            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixel | CWEventMask, &attrs);
+    connection_.SetCommonProperties(window_, title_.c_str(), "message", "_NET_WM_WINDOW_TYPE_DIALOG");
+    connection_.SetIcon(window_);
     XSizeHints size{};
     size.flags = USPosition | PPosition | PMinSize | PMaxSize;
     size.x = x;
@@ -79,7 +80,7 @@ class MessageBox final : public ModalWindow {
     draw_ = t.CreateDraw(window_);
     XMapRaised(d_, window_);
 
-    while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!done_ && !loop_.ShouldLeaveModal()) loop_.Pump(this);
 
     t.DestroyDraw(draw_);
     XDestroyWindow(d_, window_);
@@ -94,7 +95,7 @@ class MessageBox final : public ModalWindow {
         break;
       case MapNotify:
         // NOTE: without a window manager nobody gives us the keyboard focus.
-        if (!p_.WindowManagerRunning()) XSetInputFocus(d_, window_, RevertToPointerRoot, CurrentTime);
+        if (!connection_.WindowManagerRunning()) XSetInputFocus(d_, window_, RevertToPointerRoot, CurrentTime);
         break;
       case ButtonPress:
         pressed_ = OnButton(e.xbutton.x, e.xbutton.y);
@@ -126,7 +127,7 @@ class MessageBox final : public ModalWindow {
 
   void Draw() {
     X11Text& t = *text_;
-    GC gc = DefaultGC(d_, p_.screen());
+    GC gc = DefaultGC(d_, connection_.screen());
     XSetForeground(d_, gc, t.Face.pixel);
     XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
     if (error_) {
@@ -154,7 +155,8 @@ class MessageBox final : public ModalWindow {
            buttonY_ + (m_.ButtonH + t.Regular()->ascent - t.Regular()->descent) / 2, "OK");
   }
 
-  X11Platform& p_;
+  X11Connection& connection_;
+  EventLoop& loop_;
   Display* d_;
   X11Text* text_;
   MessageLayout m_;
@@ -168,34 +170,35 @@ class MessageBox final : public ModalWindow {
   bool done_ = false;
 };
 
+// The monitor the fly's body stands on; before the fly is first shown, the
+// primary, where it is about to appear.
+Monitor FlyMonitor(std::span<const Monitor> monitors, const FlyWindow& window) {
+  if (!window.Mapped()) return PrimaryMonitor(monitors);
+  const Rect body = window.Bounds();
+  return MonitorAt(monitors, body.Left + (body.Right - body.Left) / 2, body.Top + (body.Bottom - body.Top) / 2);
+}
+
 }  // namespace
 
-namespace {
-
-// Without fonts the words still reach someone: the terminal or the session log.
+// Flushed at once: the process may be about to end.
 void SayOnStderr(std::string_view title, std::string_view text) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
                text.data());
+  std::fflush(stderr);
 }
 
-}  // namespace
-
-void X11Platform::ShowMessage(std::string_view title, std::string_view text) {
-  if (!display_ || ShouldLeaveModal()) return;
-  if (X11Text* fonts = Text()) {
-    TextInUse inUse(*this);
-    MessageBox(*this, *fonts, title, text, false).Run();
+// A box centred on the fly's monitor, or the words on stderr without fonts.
+void MessageBoxes::Show(std::string_view title, std::string_view text, bool error) {
+  if (!connection_.display() || loop_.ShouldLeaveModal()) return;
+  X11Text* fonts = text_.Get();
+  if (!fonts) {
+    SayOnStderr(title, text);
+    return;
   }
-  else SayOnStderr(title, text);
-}
-
-void X11Platform::ShowErrorReport(std::string_view title, std::string_view text) {
-  if (!display_ || ShouldLeaveModal()) return;
-  if (X11Text* fonts = Text()) {
-    TextInUse inUse(*this);
-    MessageBox(*this, *fonts, title, text, true).Run();
-  }
-  else SayOnStderr(title, text);
+  TextCache::InUse inUse(text_);
+  const std::vector<Monitor> monitors = screens_.Monitors();
+  MessageBox box(connection_, loop_, *fonts, screens_.Scale(), title, text, error);
+  box.Run(FlyMonitor(monitors, window_).Bounds);
 }
 
 }  // namespace wingabout::x11

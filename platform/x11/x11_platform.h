@@ -1,88 +1,80 @@
-// The Linux program's shell: the fly in a 32-bit ARGB window on X11, the
-// event loop with its timer, the menu and message boxes drawn with Xft, the
-// settings file and the process commands.
+// The Linux program's shell: the fly in a 32-bit ARGB window on X11. This
+// class only answers the shell interface; each job is done by its own part,
+// in its own file, which the parts below name:
+//   x11_connection  the display, atoms, errors, the window manager's presence
+//   x11_loop        poll(), the timer, signals, the settings watch; tells the fly
+//   x11_window      the fly's window and its frames on the server
+//   x11_stacking    above or beneath the other windows
+//   x11_monitors    the monitors, work area and scale
+//   x11_fullscreen  the focused full-screen window
+//   x11_menu        the popup menu
+//   x11_message     the message boxes
+//   x11_text        the fonts (libXft, loaded at the first use)
+// The settings file, the registry of flies and the process commands are
+// platform/posix's.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// NOTE: Xlib defines Below, Status, None, Bool, True and False as macros; the
-// core's headers come first so those names in them stay untouched. A file
-// of this shell that needs both the core's headers and X11's includes the
-// core's (or this header) first.
-#include "behaviour/region.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "platform/png_decode.h"
 #include "platform/posix/fly_registry.h"
-#include "platform/posix/settings_watch.h"
 #include "platform/posix/xdg_settings.h"
-#include "platform/x11/x11_metrics.h"
-#include "platform/x11/x11_pure.h"
-#include "platform/x11/x11_stack.h"
-#include "resources/embedded_frames.h"
-#include "toolkit/menu.h"
-
-#include <X11/Xlib.h>
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_fullscreen.h"
+#include "platform/x11/x11_loop.h"
+#include "platform/x11/x11_menu.h"
+#include "platform/x11/x11_message.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_stacking.h"
+#include "platform/x11/x11_text.h"
+#include "platform/x11/x11_window.h"
 
 namespace wingabout::x11 {
-
-class X11Text;
-class FullScreenWatch;
-
-// A window that runs its own nested loop (the menu, a message box). It sees
-// every event first; what it leaves goes on to the fly.
-class ModalWindow {
- public:
-  virtual ~ModalWindow() = default;
-  // True when the event was for this window and has been handled.
-  virtual bool HandleEvent(XEvent& event) = 0;
-  // Ends the loop as if the user had dismissed the window, letting go at
-  // once of what it holds (grabs) and taking it off the screen.
-  virtual void Dismiss() {}
-};
 
 class X11Platform final : public Platform {
  public:
   X11Platform(int argc, char** argv);
-  ~X11Platform() override;
+  ~X11Platform() override = default;
   X11Platform(const X11Platform&) = delete;
   X11Platform& operator=(const X11Platform&) = delete;
 
   // False when no display could be opened.
-  bool Connected() const { return display_ != nullptr; }
+  bool Connected() const { return connection_.display() != nullptr; }
 
   // --- Platform ------------------------------------------------------------
-  int Run(FlyEvents& fly) override;
-  int WindowLeft() override { return left_; }
-  int WindowTop() override { return top_; }
-  void SetWindowLeft(int left) override { left_ = left; }
-  void SetWindowTop(int top) override { top_ = top; }
-  void SetWindowWidth(int width) override { width_ = width; }
-  void SetWindowHeight(int height) override { height_ = height; }
-  bool MakeLayered(std::uint32_t& errorCode) override;
-  std::string SystemErrorText(std::uint32_t errorCode) override;
-  bool UpdateLayered(const LayeredUpdate& update) override;
-  void SetTopmost(bool topmost) override;
+  int Run(FlyEvents& fly) override { return loop_.Run(fly, settings_.SettingsPath()); }
+  int WindowLeft() override { return window_.Left(); }
+  int WindowTop() override { return window_.Top(); }
+  void SetWindowLeft(int left) override { window_.SetLeft(left); }
+  void SetWindowTop(int top) override { window_.SetTop(top); }
+  void SetWindowWidth(int width) override { window_.SetWidth(width); }
+  void SetWindowHeight(int height) override { window_.SetHeight(height); }
+  bool MakeLayered(std::uint32_t& errorCode) override { return window_.MakeLayered(errorCode); }
+  std::string SystemErrorText(std::uint32_t errorCode) override { return connection_.ErrorText(errorCode); }
+  bool UpdateLayered(const LayeredUpdate& update) override { return window_.UpdateLayered(update); }
+  void SetTopmost(bool topmost) override { window_.SetTopmost(topmost); }
   void HideApplicationWindow() override {}
   void SetOwnerToDesktop() override {}
-  void AnimateShow(int milliseconds) override;
-  void ShowPlain() override;
-  void Terminate() override { terminated_ = true; }
-  // The work area the window manager announces (_NET_WORKAREA), or the screen.
-  Rect WorkArea();
-  double DisplayScale() override { return ScaleOfDpi(xftDpi_); }
-  const std::vector<Monitor>& Monitors() override;
-  void StartTimer(int intervalMs) override;
-  void StopTimer() override { deadline_.reset(); }
-  void ShowMessage(std::string_view title, std::string_view text) override;
-  void ShowErrorReport(std::string_view title, std::string_view text) override;
-  void LogError(std::string_view title, std::string_view text) override;
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
-  void DismissMenu() override;
+  // NOTE: the 500 ms grow-in is left out: a window the size of one frame
+  // gains nothing from it, and it would cost a resize per step.
+  void AnimateShow(int) override { window_.Map(); }
+  void ShowPlain() override { window_.Map(); }
+  void Terminate() override { loop_.Terminate(); }
+  double DisplayScale() override { return screens_.Scale(); }
+  const std::vector<Monitor>& Monitors() override { return screens_.Monitors(); }
+  void StartTimer(int intervalMs) override { loop_.StartTimer(intervalMs); }
+  void StopTimer() override { loop_.StopTimer(); }
+  void ShowMessage(std::string_view title, std::string_view text) override { messages_.Show(title, text, false); }
+  void ShowErrorReport(std::string_view title, std::string_view text) override { messages_.Show(title, text, true); }
+  // The session is ending: one line on standard error, which the session's
+  // log keeps.
+  void LogError(std::string_view title, std::string_view text) override { SayOnStderr(title, text); }
+  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
+  void DismissMenu() override { menus_.Dismiss(); }
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -94,158 +86,26 @@ class X11Platform final : public Platform {
   int FliesRunning() override { return registry_.Count(); }
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
-  void HideWindow() override;
-
-  // --- for the menu and the message boxes ------------------------------------
-  Display* display() const { return display_; }
-  int screen() const { return screen_; }
-  Window root() const { return root_; }
-  // The fonts and colours, loaded at the first use; nullptr (said once on
-  // stderr) when the font libraries cannot be loaded.
-  X11Text* Text();
-  // Marks the fonts as in use by an open menu or box, so that a change of
-  // DPI meanwhile does not close them under it.
-  class TextInUse {
-   public:
-    explicit TextInUse(X11Platform& p) : p_(p) { ++p_.textUsers_; }
-    TextInUse(const TextInUse&) = delete;
-    TextInUse& operator=(const TextInUse&) = delete;
-    ~TextInUse() { --p_.textUsers_; }
-
-   private:
-    X11Platform& p_;
-  };
-  // Waits for the next event, signal or tick and handles it.
-  void Pump(ModalWindow* modal);
-  // Whether a nested loop should give up: a close was requested or the
-  // program is ending.
-  bool ShouldLeaveModal() const { return closeRequested_ || terminated_ || displayLost_; }
-  // Sets the name, class, pid and window type every window of ours carries.
-  void SetCommonProperties(Window w, const char* name, const char* instance, const char* type);
-  bool WindowManagerRunning();
-  // The monitor the fly stands on: menus and message boxes open on it.
-  Monitor FlyMonitor();
-  // Gives a window of ours the program's icon (_NET_WM_ICON).
-  void SetIcon(Window w);
+  void HideWindow() override { window_.Withdraw(); }
 
  private:
-  struct Atoms;
-  void CreateWindow();
-  void FlushGeometry();
-  int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
-  void FreeFrames();
-  void ApplyShape();
-  void UpdateCompositing();
-  void CheckFramed();
-  long EventMask();
-  void MapFly();
-  void WriteNetWmState();
-  void ReadXftDpi();
-  void WriteSizeHints();
-  enum class Cover { Yes, Never, NotNow };
-  Cover Covers(Window w);
-  bool IsOurs(Window w, int depth);
-  void RaiseIfCovered();
-  bool StackCheckWanted() const;
-  void CheckStackIfDue();
-  void LowerBeneathWindows();
-  void HandleEvent(XEvent& event, bool modal);
-  void FireTimerIfDue();
-  void ReportFullScreen();
-  static int OnIoError(Display* display);
-  static int OnError(Display* display, XErrorEvent* event);
-  static void OnSignal(int signal);
-  void WatchMonitors();
-  bool HandleRandrEvent(XEvent& event);
-  void ScreensChanged();
-
-  // --- the connection ---
-  Display* display_ = nullptr;
-  int screen_ = 0;
-  Window root_ = 0;
-  Atoms* atoms_ = nullptr;
-  int xfixesEvent_ = -1;  // first XFixes event code, -1 without XFixes
-  bool shapeOk_ = false;
-
-  // --- the fly's window ---
-  Window window_ = 0;
-  Visual* visual_ = nullptr;
-  int depth_ = 0;
-  Colormap colormap_ = 0;
-  bool argb_ = false;
-  GC gc_ = nullptr;
-  // Every frame shown goes up once, as a pixmap of the window's depth; its
-  // outline stays here as the rectangles a shape request takes. A step then
-  // only points the window at the pixmap.
-  struct ServerFrame {
-    std::uint64_t Key = 0;      // the frame's id (top bit set), or FrameKey of its pixels
-    std::uint64_t MaskKey = 0;  // FrameKey of the outline
-    Pixmap Picture = 0;
-    std::vector<XRectangle> Outline;
-    std::uint64_t LastUse = 0;
-  };
-  std::vector<ServerFrame> frames_;
-  int shownFrame_ = -1;  // index into frames_, -1 before the first draw
-  std::uint64_t useClock_ = 0;
-  std::vector<std::uint8_t> maskScratch_;
-  std::vector<OutlineRect> outlineScratch_;
-  std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
-  // Steps that showed a frame already on the server, the requests they sent,
-  // and the events that came in once the first step was shown; looks at the
-  // stack and the windows asked about in them.
-  struct {
-    unsigned long Steps = 0, Requests = 0, Events = 0, Looks = 0, Asked = 0;
-  } stepStats_;
-  bool compositing_ = false;
-  bool boundingShaped_ = false;
-  bool reparented_ = false;  // a WM's frame holds the window
-  bool mapped_ = false;
-  bool topmost_ = false;
-  bool withdrawn_ = false;  // hidden behind a full-screen window; the WM let it go
-
-  // Where the core wants the window, and where X has been told it is.
-  int left_ = 532, top_ = 318, width_ = 117, height_ = 96;
-  int sentLeft_ = 532, sentTop_ = 318, sentWidth_ = 117, sentHeight_ = 96;
-
-  // --- the desktop, cached until its properties change ---
-  int screenW_ = 0, screenH_ = 0;
-  std::optional<Rect> workArea_;
-  std::optional<std::vector<Monitor>> monitors_;
-  int randrEvent_ = -1;  // first RandR event code, -1 without RandR 1.5
-  std::optional<bool> wmRunning_;
-  Window wmCheckWindow_ = 0;        // the WM's check window we watch for its end
-  std::uint32_t windowError_ = 0;   // an X error that made the window unusable
-
-  // --- the loop ---
-  FlyEvents* form_ = nullptr;
-  std::optional<std::int64_t> deadline_;
-  std::int64_t interval_ = 0;
-  std::int64_t stackCheckAt_ = 0;  // next look at the stack under a compositor
-  StackMemory stackMemory_;        // windows above the fly that never cover it
-  bool terminated_ = false;
-  bool closeRequested_ = false;
-  bool sessionEnding_ = false;    // the close was asked for by a signal
-  bool settingsChanged_ = false;  // another fly wrote the settings file
-  bool displayLost_ = false;
-  Time lastLeftPress_ = 0;
-  bool haveLeftPress_ = false;
-
-  // --- full-screen windows, followed once the form asks ---
-  std::unique_ptr<FullScreenWatch> fullScreen_;
-  std::optional<Rect> fullScreenReported_;  // as the fly last heard it
-
-  ModalWindow* openMenu_ = nullptr;  // the menu TrackPopupMenu runs, if any
-  std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
-  X11Text* text_ = nullptr;
-  bool textFailed_ = false;
-  int textUsers_ = 0;
-  std::optional<double> xftDpi_;  // from the X resources; kept up to date
-  std::optional<double> textDpi_;  // the one text_ was opened with
-  posix::FileSettings settings_;
-  posix::SettingsWatch settingsWatch_;
+  // --- the process ---
   std::string firstArgument_;
   std::string programPath_;
+  posix::FileSettings settings_;
   posix::FlyEntry registry_;  // this fly's entry among the flies of this display
+
+  // --- the parts, each given the few others it talks to; the connection
+  // goes last, after every part has given back what it holds on the server ---
+  X11Connection connection_;
+  Screens screens_{connection_};
+  Stacking stacking_{connection_};
+  FlyWindow window_{connection_, stacking_};
+  FullScreenWatch fullScreen_{connection_};
+  TextCache text_{connection_, screens_};
+  EventLoop loop_{connection_, window_, screens_, fullScreen_};
+  PopupMenus menus_{connection_, loop_, screens_, text_};
+  MessageBoxes messages_{connection_, loop_, screens_, window_, text_};
 };
 
 }  // namespace wingabout::x11

@@ -1,8 +1,10 @@
 #include "platform/x11/x11_text.h"
+#include "platform/x11/x11_monitors.h"
 
 #include <X11/Xft/Xft.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -57,12 +59,12 @@ const X11Text::Api* X11Text::LoadXft(std::string& error) {
   return failure.empty() ? &api : nullptr;
 }
 
-X11Text* X11Text::Open(Display* display, int screen, double dpi, std::string& error) {
+// libXft and the fonts; nullptr with the reason when either cannot be had.
+std::unique_ptr<X11Text> X11Text::Open(Display* display, int screen, double dpi, std::string& error) {
   const Api* api = LoadXft(error);
   if (!api) return nullptr;
-  X11Text* text = new X11Text(display, screen, dpi, *api);
+  std::unique_ptr<X11Text> text(new X11Text(display, screen, dpi, *api));
   if (!text->regular_) {
-    delete text;
     error = "no font could be opened";
     return nullptr;
   }
@@ -88,6 +90,7 @@ X11Text::X11Text(Display* display, int screen, double dpi, const Api& api)
   Error = Alloc(0xd0, 0x20, 0x20);
 }
 
+// Frees the colours and closes the fonts (the bold one may be the regular).
 X11Text::~X11Text() {
   Visual* visual = DefaultVisual(display_, screen_);
   Colormap colormap = DefaultColormap(display_, screen_);
@@ -106,6 +109,7 @@ XftColor X11Text::Alloc(unsigned short r, unsigned short g, unsigned short b) {
   return c;
 }
 
+// The pen's advance over the text.
 int X11Text::Width(XftFont* font, std::string_view text) const {
   XGlyphInfo info{};
   xft_.TextExtentsUtf8(display_, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
@@ -113,17 +117,37 @@ int X11Text::Width(XftFont* font, std::string_view text) const {
   return info.xOff;
 }
 
+// A drawable for Xft on the default visual and colormap.
 XftDraw* X11Text::CreateDraw(Window window) const {
   return xft_.DrawCreate(display_, window, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_));
 }
 
+// Frees a drawable; nullptr is ignored.
 void X11Text::DestroyDraw(XftDraw* draw) const {
   if (draw) xft_.DrawDestroy(draw);
 }
 
+// One run of UTF-8 text in one colour and font.
 void X11Text::Draw(XftDraw* draw, const XftColor& colour, XftFont* font, int x, int y, std::string_view text) const {
   xft_.DrawStringUtf8(draw, &colour, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
                       static_cast<int>(text.size()));
+}
+
+// Opens the fonts when there are none, or when the DPI changed and no menu
+// or box holds the old ones.
+X11Text* TextCache::Get() {
+  // A new DPI gets fonts of its size, unless a menu or box still uses the old.
+  if (text_ && dpi_ != screens_.Dpi() && users_ == 0) text_.reset();
+  if (!text_ && !failed_) {
+    std::string error;
+    dpi_ = screens_.Dpi();
+    text_ = X11Text::Open(connection_.display(), connection_.screen(), dpi_.value_or(0.0), error);
+    if (!text_) {
+      failed_ = true;
+      std::fprintf(stderr, "wingabout: no menu or message boxes: %s\n", error.c_str());
+    }
+  }
+  return text_.get();
 }
 
 }  // namespace wingabout::x11

@@ -4,11 +4,14 @@
 // some 0.6 MB of resident size), which come in with dlopen at that moment.
 #pragma once
 
-#include <X11/Xft/Xft.h>
-#include <X11/Xlib.h>
-
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/x11/x11_connection.h"
+
+#include <X11/Xft/Xft.h>
 
 namespace wingabout::x11 {
 
@@ -16,7 +19,7 @@ class X11Text {
  public:
   // The fonts and colours; nullptr with the reason in `error` when libXft
   // cannot be loaded. `dpi` sizes the fonts (0: Xft's own default).
-  static X11Text* Open(Display* display, int screen, double dpi, std::string& error);
+  static std::unique_ptr<X11Text> Open(Display* display, int screen, double dpi, std::string& error);
   ~X11Text();
   X11Text(const X11Text&) = delete;
   X11Text& operator=(const X11Text&) = delete;
@@ -46,6 +49,41 @@ class X11Text {
   const Api& xft_;
   XftFont* regular_ = nullptr;
   XftFont* bold_ = nullptr;
+};
+
+class Screens;
+
+// The fonts as the menu and the message boxes get them: opened at the first
+// use, and again at the next use after the DPI changed.
+class TextCache {
+ public:
+  TextCache(X11Connection& connection, const Screens& screens) : connection_(connection), screens_(screens) {}
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The fonts and colours; nullptr (said once on stderr) when the font
+  // libraries cannot be loaded.
+  X11Text* Get();
+  // Marks the fonts as in use by an open menu or box, so that a change of
+  // DPI meanwhile does not close them under it.
+  class InUse {
+   public:
+    explicit InUse(TextCache& cache) : cache_(cache) { ++cache_.users_; }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+    ~InUse() { --cache_.users_; }
+
+   private:
+    TextCache& cache_;
+  };
+
+ private:
+  X11Connection& connection_;
+  const Screens& screens_;
+  std::unique_ptr<X11Text> text_;
+  bool failed_ = false;
+  int users_ = 0;
+  std::optional<double> dpi_;  // the one text_ was opened with
 };
 
 }  // namespace wingabout::x11

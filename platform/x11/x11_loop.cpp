@@ -1,0 +1,272 @@
+#include "platform/x11/x11_loop.h"
+#include "platform/posix/process.h"
+#include "platform/x11/x11_fullscreen.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_pure.h"
+#include "platform/x11/x11_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace wingabout::x11 {
+namespace {
+
+constexpr Time kDoubleClickMs = 400;
+
+// The self-pipe that carries a termination signal into the poll loop.
+int signalPipe[2] = {-1, -1};
+// The loop Xlib's I/O error handler tells the fly through.
+EventLoop* instance = nullptr;
+
+using posix::MonotonicNs;
+
+// Modifier and button state as the form's shift state.
+TShiftState ShiftOf(unsigned state) { return state; }
+
+}  // namespace
+
+// The one loop of the process, which the static handlers reach.
+EventLoop::EventLoop(X11Connection& connection, FlyWindow& window, Screens& screens, FullScreenWatch& fullScreen)
+    : connection_(connection), window_(window), screens_(screens), fullScreen_(fullScreen) {
+  instance = this;
+}
+
+// The handlers reach no loop from now on.
+EventLoop::~EventLoop() { instance = nullptr; }
+
+// The self-pipe and handlers for the termination signals, SIGCHLD and
+// SIGPIPE ignored, and the I/O error handler.
+void EventLoop::CatchSignals() {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    struct sigaction sa {};
+    sa.sa_handler = &EventLoop::OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+  }
+  // Added flies are never waited for: let the kernel reap them.
+  struct sigaction child {};
+  child.sa_handler = SIG_IGN;
+  sigemptyset(&child.sa_mask);
+  child.sa_flags = SA_NOCLDWAIT;
+  sigaction(SIGCHLD, &child, nullptr);
+  // NOTE: libxcb writes to the socket without MSG_NOSIGNAL; a server that went
+  // away would kill us by SIGPIPE before the I/O error handler could save.
+  signal(SIGPIPE, SIG_IGN);
+  XSetIOErrorHandler(&EventLoop::OnIoError);
+}
+
+// Creates the window, shows the fly, then pumps until Terminate; a close
+// asked for and the settings other flies wrote reach the fly here, never
+// under an open menu or box.
+int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
+  fly_ = &fly;
+  window_.Create();
+  fly.Show();
+  // The start-up has made the settings folder; from now on every fly's save
+  // reaches this one too.
+  settingsWatch_.Start(settingsPath);
+  while (!terminated_) {
+    if (closeRequested_) {
+      closeRequested_ = false;
+      fly.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
+      continue;
+    }
+    if (settingsChanged_) {
+      settingsChanged_ = false;
+      fly.SettingsChanged();
+    }
+    Pump(nullptr);
+  }
+  window_.Unmap();
+  fly_ = nullptr;
+  // For the end-to-end tests: what a step of the walk cost on the wire.
+  if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
+    if (std::FILE* f = std::fopen(path, "w")) {
+      const WireStats& s = connection_.Stats();
+      std::fprintf(f, "steps=%lu requests=%lu events=%lu looks=%lu asked=%lu\n", s.Steps, s.Requests, s.Events,
+                   s.Looks, s.Asked);
+      std::fclose(f);
+    }
+  }
+  return 0;
+}
+
+// One round: send what is pending, sleep in poll() until the X socket, the
+// signal pipe or the timer's deadline wakes us, then handle all of it.
+void EventLoop::Pump(ModalWindow* modal) {
+  if (connection_.Lost()) {
+    terminated_ = true;
+    return;
+  }
+  Display* display = connection_.display();
+  window_.FlushGeometry();
+  // XPending sends what is buffered and reads what has come. After a poll
+  // that only the timer ended there is nothing to read: skip that syscall.
+  bool readable = true;
+  if (XPending(display) == 0) {
+    // poll() skips entries whose descriptor is -1.
+    pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
+                     {signalPipe[0], POLLIN, 0},
+                     {settingsWatch_.fd(), POLLIN, 0}};
+    std::optional<std::int64_t> wake = deadline_;
+    if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
+      wake = look;
+    const int timeout = PollTimeoutMs(wake, MonotonicNs());
+    const int ready = poll(fds, 3, timeout);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      char buf[16];
+      while (read(signalPipe[0], buf, sizeof buf) > 0) {
+      }
+      closeRequested_ = true;
+      sessionEnding_ = true;
+    }
+    // Taken up in the main loop, never under an open menu or box.
+    if (ready > 0 && (fds[2].revents & POLLIN) && settingsWatch_.Drain()) settingsChanged_ = true;
+    readable = ready != 0 && fds[0].revents != 0;
+  }
+  // XPending reads whatever arrived; a dead connection ends in OnIoError.
+  WireStats& stats = connection_.Stats();
+  while (readable && XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (stats.Steps > 0) ++stats.Events;
+    if (modal && modal->HandleEvent(event)) continue;
+    HandleEvent(event, modal != nullptr);
+  }
+  FireTimerIfDue();
+  window_.LookAtStackIfDue();
+}
+
+// Ticks on a fixed rhythm: the next deadline is set before the fly runs, so
+// a handler that restarts or stops the timer has the last word.
+void EventLoop::FireTimerIfDue() {
+  if (!deadline_ || !fly_) return;
+  const std::int64_t now = MonotonicNs();
+  if (now < *deadline_) return;
+  deadline_ = NextDeadline(*deadline_, interval_, now);
+  fly_->TimerFired();
+}
+
+// At least a millisecond apart, the first tick one interval from now.
+void EventLoop::StartTimer(int intervalMs) {
+  interval_ = static_cast<std::int64_t>(intervalMs > 0 ? intervalMs : 1) * 1'000'000;
+  deadline_ = MonotonicNs() + interval_;
+}
+
+// Everything that reaches the fly's window or the root: each part of the
+// shell takes what concerns it, and the fly hears what changed.
+void EventLoop::HandleEvent(XEvent& event, bool modal) {
+  if (connection_.IsCompositorEvent(event)) {
+    window_.UpdateCompositing();
+    return;
+  }
+  if (fullScreen_.HandleEvent(event)) {
+    if (fly_ && fullScreen_.TakeNews()) fly_->FullScreenWindow(fullScreen_.FullScreenArea());
+    return;
+  }
+  switch (screens_.HandleEvent(event)) {
+    case Screens::Change::Screens:
+      if (fly_) fly_->ScreensChanged();
+      return;
+    case Screens::Change::Scale:
+      if (fly_) fly_->DisplayScaleChanged();
+      return;
+    case Screens::Change::Nothing:
+      break;
+  }
+  if (connection_.HandleWindowManagerEvent(event)) {
+    window_.WindowManagerChanged();
+    return;
+  }
+  if (event.xany.window == connection_.root()) return;
+  if (event.xany.window == window_.Id() && fly_) HandleFlyEvent(event, modal);
+}
+
+// The pointer and the close button on the fly's window, and what a WM or
+// another window does to it.
+void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
+  switch (event.type) {
+    case EnterNotify:
+      // The pointer coming onto the fly, or the fly walking under it, counts
+      // as a mouse move, as it does for a window on Windows.
+      fly_->MouseMoved(ShiftOf(event.xcrossing.state), event.xcrossing.x, event.xcrossing.y);
+      break;
+    case MotionNotify:
+      fly_->MouseMoved(ShiftOf(event.xmotion.state), event.xmotion.x, event.xmotion.y);
+      break;
+    case ButtonPress: {
+      if (modal) break;  // a menu or message is open: it owns the user's clicks
+      const XButtonEvent& b = event.xbutton;
+      if (b.button == Button1) {
+        if (haveLeftPress_ && b.time - lastLeftPress_ <= kDoubleClickMs) {
+          haveLeftPress_ = false;
+          fly_->DoubleClicked();
+        } else {
+          haveLeftPress_ = true;
+          lastLeftPress_ = b.time;
+          fly_->MousePressed(TMouseButton::mbLeft, ShiftOf(b.state), b.x, b.y);
+        }
+      } else if (b.button == Button2) {
+        fly_->MousePressed(TMouseButton::mbMiddle, ShiftOf(b.state), b.x, b.y);
+      } else if (b.button == Button3) {
+        fly_->MousePressed(TMouseButton::mbRight, ShiftOf(b.state), b.x, b.y);
+        fly_->ContextMenu(b.x_root, b.y_root);
+      }
+      break;
+    }
+    case ButtonRelease: {
+      if (modal) break;
+      const XButtonEvent& b = event.xbutton;
+      const TMouseButton button = b.button == Button1   ? TMouseButton::mbLeft
+                                  : b.button == Button2 ? TMouseButton::mbMiddle
+                                                        : TMouseButton::mbRight;
+      if (b.button <= Button3) fly_->MouseReleased(button, ShiftOf(b.state), b.x, b.y);
+      break;
+    }
+    case ClientMessage: {
+      const Atoms& atoms = connection_.atoms();
+      if (event.xclient.message_type == atoms.WmProtocols &&
+          static_cast<Atom>(event.xclient.data.l[0]) == atoms.WmDeleteWindow)
+        closeRequested_ = true;
+      break;
+    }
+    case PropertyNotify:
+      window_.PropertyChanged();
+      break;
+    case VisibilityNotify:
+      if (event.xvisibility.state != VisibilityUnobscured) window_.Obscured();
+      break;
+    default:
+      break;
+  }
+}
+
+// SIGTERM, SIGINT, SIGHUP: a byte into the pipe; the loop closes the fly.
+void EventLoop::OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// NOTE: Xlib's I/O error handler must not return (Xlib exits if it does). The
+// session is over, so the settings are saved here without touching X, and
+// the process ends with 0 as any other close does.
+int EventLoop::OnIoError(Display*) {
+  static bool inside = false;
+  if (!inside && instance && instance->fly_) {
+    inside = true;
+    instance->connection_.MarkLost();
+    instance->fly_->Close(TCloseReason::crSession);
+  }
+  _exit(0);
+}
+
+}  // namespace wingabout::x11

@@ -1,0 +1,399 @@
+#include "platform/x11/x11_window.h"
+#include "platform/x11/x11_stacking.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <cerrno>
+
+namespace wingabout::x11 {
+namespace {
+
+// A walk shows 8 headings of 6 frames; all of them stay on the server.
+constexpr std::size_t kFrameCacheLimit = 48;
+
+}  // namespace
+
+// Frees the frames, the GC, the window and its colormap; the connection
+// closes after them.
+FlyWindow::~FlyWindow() {
+  Display* d = connection_.display();
+  if (!d) return;
+  FreeFrames();
+  if (gc_) XFreeGC(d, gc_);
+  if (id_) XDestroyWindow(d, id_);
+  if (colormap_) XFreeColormap(d, colormap_);
+}
+
+// The fly's window: ARGB where the server has such a visual, override-
+// redirect, never focused. Hidden at first.
+// NOTE: override-redirect because the X window managers of Wayland
+// compositors place managed windows themselves: sway centres a floating
+// window at every configure (and widens it to its 75 x 50 minimum), weston
+// frames and places it; both then ignore our moves. No WM moves, frames,
+// tiles or centres such a window, on X11 or under Xwayland, and it is on
+// every workspace. The WM hints stay for pagers and tools that read them.
+void FlyWindow::Create() {
+  Display* d = connection_.display();
+  const int screen = connection_.screen();
+  const Atoms& atoms = connection_.atoms();
+  connection_.WatchErrors();
+  XVisualInfo info{};
+  argb_ = XMatchVisualInfo(d, screen, 32, TrueColor, &info) != 0;
+  if (argb_) {
+    visual_ = info.visual;
+    depth_ = 32;
+    colormap_ = XCreateColormap(d, connection_.root(), visual_, AllocNone);
+  } else {
+    // Without an alpha channel the bounding shape alone cuts the fly out.
+    visual_ = DefaultVisual(d, screen);
+    depth_ = DefaultDepth(d, screen);
+    colormap_ = 0;
+  }
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = 0;
+  attrs.border_pixel = 0;
+  attrs.colormap = colormap_ ? colormap_ : DefaultColormap(d, screen);
+  // No ExposureMask: once a frame is shown the window's background is that
+  // frame's pixmap, and the server repaints exposures from it.
+  // No StructureNotifyMask either: it would send a ConfigureNotify back for
+  // every step, and wake us a second time each tick. A WM's frame is noticed
+  // by the properties it sets on a window it manages (WM_STATE at least).
+  attrs.event_mask = EventMask();
+  attrs.override_redirect = True;
+  id_ = XCreateWindow(d, connection_.root(), wanted_.Left, wanted_.Top, static_cast<unsigned>(wanted_.Width),
+                      static_cast<unsigned>(wanted_.Height), 0, depth_, InputOutput, visual_,
+                      CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attrs);
+  connection_.SetCommonProperties(id_, "Wingabout", "fly", "_NET_WM_WINDOW_TYPE_UTILITY");
+  connection_.SetIcon(id_);
+  WriteSizeHints();
+  // Every workspace: 0xFFFFFFFF is "all desktops".
+  const long allDesktops = 0xFFFFFFFFL;
+  XChangeProperty(d, id_, atoms.NetWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = False;
+  hints.initial_state = NormalState;
+  XSetWMHints(d, id_, &hints);
+  // flags = decorations, decorations = none
+  const long motif[5] = {2, 0, 0, 0, 0};
+  XChangeProperty(d, id_, atoms.MotifWmHints, atoms.MotifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  WriteNetWmState();
+  // No GraphicsExpose/NoExpose replies to our copies: nothing of ours is
+  // ever copied from a place that could be covered.
+  XGCValues gcValues{};
+  gcValues.graphics_exposures = False;
+  gc_ = XCreateGC(d, id_, GCGraphicsExposures, &gcValues);
+  // One round trip at start: a window the server refused (no memory, a bad
+  // visual) would otherwise give an invisible fly and no word about it.
+  if (const unsigned char code = connection_.EndWatch()) error_ = X11Connection::TaggedError(code);
+  sent_ = wanted_;
+}
+
+// VisibilityNotify tells us when something covers the fly, which OnTop
+// answers by raising it.
+long FlyWindow::EventMask() {
+  return ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | PropertyChangeMask |
+         VisibilityChangeMask;
+}
+
+// The states the window asks for at map time.
+void FlyWindow::WriteNetWmState() {
+  const Atoms& atoms = connection_.atoms();
+  Atom states[4] = {atoms.NetWmStateSkipTaskbar, atoms.NetWmStateSkipPager, atoms.NetWmStateSticky,
+                    atoms.NetWmStateAbove};
+  XChangeProperty(connection_.display(), id_, atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states), topmost_ ? 4 : 3);
+}
+
+// Min and max size equal to the frame: a WM that sees the window offers no
+// resize, and a tiling one floats it.
+void FlyWindow::WriteSizeHints() {
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
+  size.x = wanted_.Left;
+  size.y = wanted_.Top;
+  size.width = size.min_width = size.max_width = wanted_.Width > 0 ? wanted_.Width : 1;
+  size.height = size.min_height = size.max_height = wanted_.Height > 0 ? wanted_.Height : 1;
+  XSetWMNormalHints(connection_.display(), id_, &size);
+}
+
+// The wanted place and size as a rectangle of the screen.
+Rect FlyWindow::Bounds() const {
+  return {wanted_.Left, wanted_.Top, wanted_.Left + wanted_.Width, wanted_.Top + wanted_.Height};
+}
+
+// The core sets Left and Top one by one; X hears of them once, as one
+// configure, at the draw or before we sleep.
+void FlyWindow::FlushGeometry() {
+  if (!id_ || connection_.Lost()) return;
+  const bool moved = wanted_.Left != sent_.Left || wanted_.Top != sent_.Top;
+  const bool sized = wanted_.Width != sent_.Width || wanted_.Height != sent_.Height;
+  if (!moved && !sized) return;
+  Display* d = connection_.display();
+  if (sized) {
+    XMoveResizeWindow(d, id_, wanted_.Left, wanted_.Top, static_cast<unsigned>(wanted_.Width > 0 ? wanted_.Width : 1),
+                      static_cast<unsigned>(wanted_.Height > 0 ? wanted_.Height : 1));
+    WriteSizeHints();
+  } else
+    XMoveWindow(d, id_, wanted_.Left, wanted_.Top);
+  sent_ = wanted_;
+}
+
+// The window is ARGB or shaped from its creation: nothing to add, only
+// whether the server made it.
+bool FlyWindow::MakeLayered(std::uint32_t& errorCode) const {
+  if (error_) {
+    errorCode = error_;
+    return false;
+  }
+  if (id_) return true;
+  errorCode = ENXIO;
+  return false;
+}
+
+// Shows the composed frame. A frame seen before is already on the server:
+// the step is then at most four small requests: the move, the window's
+// background pointed at that frame's pixmap, its outline (when it differs)
+// and a copy of the pixmap into the window. The server repaints exposures
+// from the background itself, so no Expose ever comes back to us.
+bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
+  if (!id_ || connection_.Lost()) return false;
+  Display* d = connection_.display();
+  const unsigned long firstRequest = XNextRequest(d);
+  const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
+  if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return false;
+  wanted_ = {update.X, update.Y, update.Width, update.Height};
+  FlushGeometry();
+  // NOTE: the blend's constant alpha is 255 for every draw the form makes
+  // once it is shown; a whole-window opacity has no cheap equivalent here.
+  // A frame of ours is known by its identity; other pixels by a hash of them.
+  const std::uint64_t key = update.FrameId != 0 ? (std::uint64_t{1} << 63) | update.FrameId
+                                                : FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
+  if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key) return true;
+
+  int index = -1;
+  for (std::size_t i = 0; i < frames_.size(); ++i)
+    if (frames_[i].Key == key) index = static_cast<int>(i);
+  const bool uploaded = index < 0;
+  if (uploaded) index = UploadFrame(update, key);
+  if (index < 0) return false;
+  ServerFrame& frame = frames_[static_cast<std::size_t>(index)];
+  frame.LastUse = ++useClock_;
+  shownFrame_ = index;
+  // NOTE: the background first, then the outline: what the new outline
+  // uncovers is painted from the new picture, so the old one never shows
+  // outside the new outline; the copy then replaces the rest. A copy clips
+  // to the outline box by box, where a clear's tiled fill would test every
+  // box of the outline against every other.
+  XSetWindowBackgroundPixmap(d, id_, frame.Picture);
+  if (shapedKey_ != frame.MaskKey) ApplyShape();
+  XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
+            static_cast<unsigned>(update.Height), 0, 0);
+  if (!uploaded) {
+    WireStats& stats = connection_.Stats();
+    ++stats.Steps;
+    stats.Requests += XNextRequest(d) - firstRequest;
+  }
+  return true;
+}
+
+// Puts a new frame and its outline on the server, making room when the cache
+// is full. The index of its entry; -1 when Xlib could not describe the image.
+int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
+  Display* d = connection_.display();
+  const auto w = static_cast<unsigned>(update.Width), h = static_cast<unsigned>(update.Height);
+  // Premultiplied BGRA in memory is ARGB32 read as little-endian words; Xlib
+  // swaps for a server of the other byte order and never writes the data.
+  XImage* image = XCreateImage(d, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<std::uint8_t*>(update.Pixels.data())), w, h, 32,
+                               update.Width * 4);
+  if (!image) return -1;
+  image->byte_order = LSBFirst;
+  ServerFrame frame;
+  frame.Key = key;
+  // A round trip per new frame (a few dozen in all): a pixmap the server
+  // could not make must fail this draw, not leave the fly invisible.
+  connection_.WatchErrors();
+  frame.Picture = XCreatePixmap(d, id_, w, h, static_cast<unsigned>(depth_));
+  XPutImage(d, frame.Picture, gc_, image, 0, 0, 0, 0, w, h);
+  image->data = nullptr;  // the pixels belong to the core
+  XDestroyImage(image);
+  if (connection_.EndWatch() != 0) {
+    XFreePixmap(d, frame.Picture);
+    return -1;
+  }
+  BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
+  frame.MaskKey = FrameKey(maskScratch_, update.Width, update.Height);
+  // NOTE: no 1-bit pixmaps: Xlib loads libXcursor (and libXrender) at the
+  // first one, to watch for cursors, and the server would turn the bitmap
+  // into a region at every change of outline.
+  OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
+  frame.Outline.reserve(outlineScratch_.size());
+  for (const OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
+
+  if (frames_.size() < kFrameCacheLimit) {
+    frames_.push_back(std::move(frame));
+    return static_cast<int>(frames_.size() - 1);
+  }
+  std::vector<std::uint64_t> lastUse;
+  for (const ServerFrame& f : frames_) lastUse.push_back(f.LastUse);
+  const int victim = EntryToEvict(lastUse, shownFrame_);
+  ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
+  // The server holds a background pixmap while it is in use, so this one is
+  // not freed under the window's feet.
+  XFreePixmap(d, old.Picture);
+  old = std::move(frame);
+  return victim;
+}
+
+// Frees every frame's pixmap; the next draw uploads afresh.
+void FlyWindow::FreeFrames() {
+  for (const ServerFrame& f : frames_) XFreePixmap(connection_.display(), f.Picture);
+  frames_.clear();
+  shownFrame_ = -1;
+}
+
+// Input shape always (clicks on clear pixels fall through); bounding shape
+// only where no compositor blends the alpha for us.
+void FlyWindow::ApplyShape() {
+  if (!connection_.HasShape() || shownFrame_ < 0) return;
+  Display* d = connection_.display();
+  // The shown entry is never evicted: its outline is the one to set.
+  ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
+  std::vector<XRectangle>& rects = frame.Outline;
+  const int count = static_cast<int>(rects.size());
+  // NOTE: a reparenting WM (openbox) shapes its frame from our bounding shape
+  // only; the input shape alone would leave the frame catching the clicks.
+  // A bounding shape of every pixel with alpha > 0 hides nothing a compositor
+  // would show, so it is set there too.
+  const bool wantBounding = !compositing_ || !argb_ || reparented_;
+  // The bounding shape bounds input as well: one shape request per frame is
+  // enough, and the other kind goes back to the whole window once.
+  if (wantBounding) {
+    XShapeCombineRectangles(d, id_, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+    if (!boundingShaped_) XShapeCombineMask(d, id_, ShapeInput, 0, 0, None, ShapeSet);
+  } else {
+    XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+    if (boundingShaped_) XShapeCombineMask(d, id_, ShapeBounding, 0, 0, None, ShapeSet);
+  }
+  boundingShaped_ = wantBounding;
+  shapedKey_ = frame.MaskKey;
+}
+
+// Whether a WM's frame holds the window now; reshapes when that changed. A
+// round trip, but only when a property of ours or the WM changes.
+void FlyWindow::CheckFramed() {
+  if (!id_ || connection_.Lost()) return;
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(connection_.display(), id_, &rootReturn, &parent, &children, &count)) return;
+  if (children) XFree(children);
+  const bool framed = parent != connection_.root();
+  if (framed == reparented_) return;
+  reparented_ = framed;
+  ApplyShape();
+}
+
+// A compositor started or stopped: switch the bounding shape on or off.
+void FlyWindow::UpdateCompositing() {
+  const bool now = XGetSelectionOwner(connection_.display(), connection_.atoms().CompositorSelection) != None;
+  if (now == compositing_) return;
+  compositing_ = now;
+  ApplyShape();
+}
+
+// Checks for a frame again, and selects the window's events anew.
+void FlyWindow::WindowManagerChanged() {
+  CheckFramed();
+  if (id_ && !connection_.Lost()) XSelectInput(connection_.display(), id_, EventMask());
+}
+
+// A WM frames a window only once it is asked to map it.
+void FlyWindow::PropertyChanged() {
+  if (mapped_) CheckFramed();
+}
+
+// No WM keeps an override-redirect window above: we restack ourselves
+// whenever something covers the fly (a window of the screen's depth, where
+// no compositor runs).
+void FlyWindow::Obscured() {
+  if (topmost_ && mapped_) stacking_.RaiseIfCovered(id_);
+}
+
+// NOTE: a redirected window gets no VisibilityNotify when something covers
+// it: one a compositor redirects (picom; every Wayland compositor's
+// Xwayland), and an ARGB window on any X server, which Composite redirects
+// by itself. The stack is then looked at twice a second, paused fly or not.
+// Under Xwayland this matters for clicks too: X picks the window for a click
+// by its own stacking, whatever the compositor draws on top.
+bool FlyWindow::StackCheckWanted() const {
+  return topmost_ && mapped_ && (compositing_ || argb_) && !connection_.Lost();
+}
+
+// The stacking's next look, while OnTop wants looks at all.
+std::optional<std::int64_t> FlyWindow::NextStackLook() const {
+  if (!StackCheckWanted()) return std::nullopt;
+  return stacking_.NextLook();
+}
+
+// Raises the fly if a window covers it and the time for a look has come.
+void FlyWindow::LookAtStackIfDue() {
+  if (StackCheckWanted()) stacking_.LookIfDue(id_);
+}
+
+// Maps the window: on top with OnTop, beneath the windows without.
+void FlyWindow::Map() {
+  if (!id_ || mapped_) return;
+  if (withdrawn_) {
+    // NOTE: openbox drops the _NET_WM_STATE of a window it lets go, as EWMH
+    // asks; the states go back on before the window is managed again.
+    withdrawn_ = false;
+    WriteNetWmState();
+  }
+  FlushGeometry();
+  Display* d = connection_.display();
+  if (topmost_) {
+    XMapRaised(d, id_);
+  } else {
+    stacking_.LowerBeneathWindows(id_);
+    XMapWindow(d, id_);
+  }
+  mapped_ = true;
+  XFlush(d);
+}
+
+// Takes the window off the screen, withdrawn as ICCCM says, so that no WM
+// keeps a frame or a taskbar entry for it. The server keeps its picture.
+void FlyWindow::Withdraw() {
+  if (!id_ || connection_.Lost() || !mapped_) return;
+  XWithdrawWindow(connection_.display(), id_, connection_.screen());
+  mapped_ = false;
+  withdrawn_ = true;
+  XFlush(connection_.display());
+}
+
+// Unmaps the window once the loop has ended, and sends that at once.
+void FlyWindow::Unmap() {
+  if (id_) XUnmapWindow(connection_.display(), id_);
+  XFlush(connection_.display());
+}
+
+// No WM stacks an override-redirect window: we restack ourselves, and keep
+// _NET_WM_STATE saying what we do for the tools that read it.
+void FlyWindow::SetTopmost(bool topmost) {
+  topmost_ = topmost;
+  if (!id_ || connection_.Lost()) return;
+  WriteNetWmState();
+  if (!mapped_) return;
+  if (topmost)
+    XRaiseWindow(connection_.display(), id_);
+  else
+    stacking_.LowerBeneathWindows(id_);
+}
+
+}  // namespace wingabout::x11

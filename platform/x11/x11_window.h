@@ -1,0 +1,123 @@
+// The fly's window: a 32-bit ARGB window where the server has such a visual,
+// override-redirect, never focused. Every frame it shows goes up to the
+// server once, as a pixmap kept by the frame's id; a step then only points
+// the window at that pixmap and, when the outline differs, sets its shape.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_pure.h"
+
+namespace wingabout::x11 {
+
+class Stacking;
+
+class FlyWindow {
+ public:
+  FlyWindow(X11Connection& connection, Stacking& stacking) : connection_(connection), stacking_(stacking) {}
+  ~FlyWindow();
+  FlyWindow(const FlyWindow&) = delete;
+  FlyWindow& operator=(const FlyWindow&) = delete;
+
+  // Creates the window, hidden, where the core last placed it.
+  void Create();
+  Window Id() const { return id_; }
+  bool Mapped() const { return mapped_; }
+  // Where the core wants the window (X hears of it at the draw or before
+  // the loop sleeps).
+  Rect Bounds() const;
+  int Left() const { return wanted_.Left; }
+  int Top() const { return wanted_.Top; }
+  void SetLeft(int left) { wanted_.Left = left; }
+  void SetTop(int top) { wanted_.Top = top; }
+  void SetWidth(int width) { wanted_.Width = width; }
+  void SetHeight(int height) { wanted_.Height = height; }
+  // Sends the place and size the core set since the last time.
+  void FlushGeometry();
+
+  // True when the window exists; else false with the X error (tagged) or
+  // errno's code for why not.
+  bool MakeLayered(std::uint32_t& errorCode) const;
+  // Shows premultiplied pixels; false when they could not be shown.
+  bool UpdateLayered(const LayeredUpdate& update);
+  // Maps the window: on top with OnTop, beneath the windows without.
+  void Map();
+  // Takes the window off the screen as ICCCM withdraws a window.
+  void Withdraw();
+  // Takes the window off the screen as the program ends.
+  void Unmap();
+  // Keeps the window above ordinary windows, or beneath them.
+  void SetTopmost(bool topmost);
+
+  // A compositor may have started or stopped.
+  void UpdateCompositing();
+  // A window manager came or went: it takes or gives back our window.
+  void WindowManagerChanged();
+  // A property of the window changed: a WM may have framed it.
+  void PropertyChanged();
+  // Something covers part of the window.
+  void Obscured();
+  // When the stack should next be looked at; none while nothing asks for it.
+  std::optional<std::int64_t> NextStackLook() const;
+  // Looks at the stack above the window if that is wanted and due.
+  void LookAtStackIfDue();
+
+ private:
+  // A frame kept on the server: its picture as a pixmap of the window's
+  // depth, and its outline as the rectangles a shape request takes.
+  struct ServerFrame {
+    std::uint64_t Key = 0;      // the frame's id (top bit set), or FrameKey of its pixels
+    std::uint64_t MaskKey = 0;  // FrameKey of the outline
+    Pixmap Picture = 0;
+    std::vector<XRectangle> Outline;
+    std::uint64_t LastUse = 0;
+  };
+  // A place and size of the window.
+  struct Box {
+    int Left = 532, Top = 318, Width = 117, Height = 96;
+  };
+
+  static long EventMask();
+  void WriteNetWmState();
+  void WriteSizeHints();
+  int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
+  void FreeFrames();
+  void ApplyShape();
+  void CheckFramed();
+  bool StackCheckWanted() const;
+
+  X11Connection& connection_;
+  Stacking& stacking_;
+
+  // --- the window ---
+  Window id_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  Colormap colormap_ = 0;
+  bool argb_ = false;
+  GC gc_ = nullptr;
+  std::uint32_t error_ = 0;  // an X error that made the window unusable
+  Box wanted_;               // where the core wants the window
+  Box sent_;                 // where X has been told it is
+
+  // --- its state on the screen ---
+  bool compositing_ = false;
+  bool boundingShaped_ = false;
+  bool reparented_ = false;  // a WM's frame holds the window
+  bool mapped_ = false;
+  bool topmost_ = false;
+  bool withdrawn_ = false;  // hidden behind a full-screen window; the WM let it go
+
+  // --- the frames on the server ---
+  std::vector<ServerFrame> frames_;
+  int shownFrame_ = -1;  // index into frames_, -1 before the first draw
+  std::uint64_t useClock_ = 0;
+  std::vector<std::uint8_t> maskScratch_;
+  std::vector<OutlineRect> outlineScratch_;
+  std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
+};
+
+}  // namespace wingabout::x11
