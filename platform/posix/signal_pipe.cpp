@@ -22,7 +22,7 @@ void OnSignal(int) {
 
 }  // namespace
 
-SignalPipe::SignalPipe() {
+void SignalPipe::Catch() {
   if (pipeFds[0] < 0 && pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
     struct sigaction sa {};
     sa.sa_handler = &OnSignal;
@@ -40,8 +40,6 @@ SignalPipe::SignalPipe() {
   // a server that went away would kill us by SIGPIPE before we could save.
   signal(SIGPIPE, SIG_IGN);
 }
-
-SignalPipe::~SignalPipe() = default;
 
 int SignalPipe::fd() const { return pipeFds[0]; }
 

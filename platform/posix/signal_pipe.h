@@ -7,13 +7,15 @@ namespace wingabout::posix {
 
 class SignalPipe {
  public:
-  // Installs the handlers; one per process.
-  SignalPipe();
-  ~SignalPipe();
+  SignalPipe() = default;
+  ~SignalPipe() = default;
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;
 
-  // The descriptor to poll for reading; -1 when no pipe could be made.
+  // Installs the handlers (the pipe is one per process).
+  void Catch();
+  // The descriptor to poll for reading; -1 before Catch or when no pipe
+  // could be made.
   int fd() const;
   // Reads what is pending; true when a signal came.
   bool Drain();

@@ -84,6 +84,7 @@ const xdg_wm_base_listener kWmBase = {
 
 WaylandPlatform::WaylandPlatform(int argc, char** argv) {
   if (argc > 1) firstArgument_ = argv[1];
+  signals_.Catch();
   display_ = wl_display_connect(nullptr);
   if (!display_) {
     why_ = "no Wayland compositor to connect to";

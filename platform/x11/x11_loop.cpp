@@ -19,8 +19,6 @@ namespace {
 
 constexpr Time kDoubleClickMs = 400;
 
-// The self-pipe that carries a termination signal into the poll loop.
-int signalPipe[2] = {-1, -1};
 // The loop Xlib's I/O error handler tells the fly through.
 EventLoop* instance = nullptr;
 
@@ -43,22 +41,7 @@ EventLoop::~EventLoop() { instance = nullptr; }
 // The self-pipe and handlers for the termination signals, SIGCHLD and
 // SIGPIPE ignored, and the I/O error handler.
 void EventLoop::CatchSignals() {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-    struct sigaction sa {};
-    sa.sa_handler = &EventLoop::OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
-  }
-  // Added flies are never waited for: let the kernel reap them.
-  struct sigaction child {};
-  child.sa_handler = SIG_IGN;
-  sigemptyset(&child.sa_mask);
-  child.sa_flags = SA_NOCLDWAIT;
-  sigaction(SIGCHLD, &child, nullptr);
-  // NOTE: libxcb writes to the socket without MSG_NOSIGNAL; a server that went
-  // away would kill us by SIGPIPE before the I/O error handler could save.
-  signal(SIGPIPE, SIG_IGN);
+  signals_.Catch();
   XSetIOErrorHandler(&EventLoop::OnIoError);
 }
 
@@ -113,17 +96,14 @@ void EventLoop::Pump(ModalWindow* modal) {
   if (XPending(display) == 0) {
     // poll() skips entries whose descriptor is -1.
     pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
-                     {signalPipe[0], POLLIN, 0},
+                     {signals_.fd(), POLLIN, 0},
                      {settingsWatch_.fd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = deadline_;
     if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
       wake = look;
     const int timeout = PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 3, timeout);
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      char buf[16];
-      while (read(signalPipe[0], buf, sizeof buf) > 0) {
-      }
+    if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
       closeRequested_ = true;
       sessionEnding_ = true;
     }
@@ -246,14 +226,6 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
     default:
       break;
   }
-}
-
-// SIGTERM, SIGINT, SIGHUP: a byte into the pipe; the loop closes the fly.
-void EventLoop::OnSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
-  errno = saved;
 }
 
 // NOTE: Xlib's I/O error handler must not return (Xlib exits if it does). The

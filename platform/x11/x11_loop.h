@@ -10,6 +10,7 @@
 
 #include "platform/events.h"
 #include "platform/posix/settings_watch.h"
+#include "platform/posix/signal_pipe.h"
 #include "platform/x11/x11_connection.h"
 
 namespace wingabout::x11 {
@@ -61,7 +62,6 @@ class EventLoop {
   void HandleFlyEvent(XEvent& event, bool modal);
   void FireTimerIfDue();
   static int OnIoError(Display* display);
-  static void OnSignal(int signal);
 
   X11Connection& connection_;
   FlyWindow& window_;
@@ -69,6 +69,7 @@ class EventLoop {
   FullScreenWatch& fullScreen_;
   FlyEvents* fly_ = nullptr;  // while Run runs
   posix::SettingsWatch settingsWatch_;
+  posix::SignalPipe signals_;  // SIGTERM, SIGINT, SIGHUP: the session ends
 
   // --- the timer (CLOCK_MONOTONIC, ns) ---
   std::optional<std::int64_t> deadline_;

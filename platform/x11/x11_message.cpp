@@ -1,4 +1,5 @@
 #include "behaviour/region.h"
+#include "platform/posix/process.h"
 #include "platform/posix/settings_text.h"
 #include "platform/x11/x11_message.h"
 #include "platform/x11/x11_loop.h"
@@ -180,19 +181,12 @@ Monitor FlyMonitor(std::span<const Monitor> monitors, const FlyWindow& window) {
 
 }  // namespace
 
-// Flushed at once: the process may be about to end.
-void SayOnStderr(std::string_view title, std::string_view text) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
-               text.data());
-  std::fflush(stderr);
-}
-
 // A box centred on the fly's monitor, or the words on stderr without fonts.
 void MessageBoxes::Show(std::string_view title, std::string_view text, bool error) {
   if (!connection_.display() || loop_.ShouldLeaveModal()) return;
   X11Text* fonts = text_.Get();
   if (!fonts) {
-    SayOnStderr(title, text);
+    posix::LogErrorLine(title, text);
     return;
   }
   TextCache::InUse inUse(text_);

@@ -34,8 +34,4 @@ class MessageBoxes {
   TextCache& text_;
 };
 
-// One line on standard error, "title: text": where the words go when no box
-// can show them, and where the session's log keeps them.
-void SayOnStderr(std::string_view title, std::string_view text);
-
 }  // namespace wingabout::x11

@@ -47,10 +47,7 @@ bool X11Platform::LaunchCopy(std::string_view argument) {
   return posix::SpawnWithArgument(ProgramPath(), std::string(argument), false);
 }
 
-// The desktop's own opener for addresses, looked up in PATH.
-bool X11Platform::OpenAddress(std::string_view address) {
-  return posix::SpawnWithArgument("xdg-open", std::string(address), true);
-}
+bool X11Platform::OpenAddress(std::string_view address) { return posix::OpenAddress(address); }
 
 std::uint64_t X11Platform::ClockTicks() { return posix::ClockSeed(); }
 

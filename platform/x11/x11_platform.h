@@ -22,6 +22,7 @@
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/posix/fly_registry.h"
+#include "platform/posix/process.h"
 #include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_fullscreen.h"
@@ -72,7 +73,7 @@ class X11Platform final : public Platform {
   void ShowErrorReport(std::string_view title, std::string_view text) override { messages_.Show(title, text, true); }
   // The session is ending: one line on standard error, which the session's
   // log keeps.
-  void LogError(std::string_view title, std::string_view text) override { SayOnStderr(title, text); }
+  void LogError(std::string_view title, std::string_view text) override { posix::LogErrorLine(title, text); }
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
   void DismissMenu() override { menus_.Dismiss(); }
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
