@@ -86,17 +86,4 @@ std::vector<OutputFacts> ReadOutputs() {
   return facts;
 }
 
-double XwaylandGrowth(std::span<const OutputFacts> outputs, int xScreenWidth, int xScreenHeight) {
-  int right = 0, bottom = 0;
-  double growth = 1.0;
-  for (const OutputFacts& o : outputs) {
-    if (o.W <= 0 || o.H <= 0) return 1.0;  // no logical sizes: nothing to compare
-    right = std::max(right, o.X + o.W);
-    bottom = std::max(bottom, o.Y + o.H);
-    growth = std::max(growth, OutputScale(o));
-  }
-  if (outputs.empty() || right != xScreenWidth || bottom != xScreenHeight) return 1.0;
-  return growth;
-}
-
 }  // namespace wingabout::wayland

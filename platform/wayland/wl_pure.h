@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "base/geometry.h"
 
@@ -32,5 +33,12 @@ std::optional<Monitor> MonitorOf(const OutputFacts& o, double scale);
 // screen pixels: 1 at 100 % and 200 %, 2 at 150 %, 4 at 125 % and 175 %.
 // A scale no small step fits gets 1.
 int WholePixelStep(double scale);
+
+// How much the compositor grows X windows on their way to the screen: where
+// the X screen is laid out in logical pixels (its size is the outputs'
+// logical extent) while an output has a scale above 1, every X window is
+// drawn that much larger. 1 where the X screen has the outputs' own pixels
+// (GNOME at whole scales: X programs scale themselves there).
+double XwaylandGrowth(std::span<const OutputFacts> outputs, int xScreenWidth, int xScreenHeight);
 
 }  // namespace wingabout::wayland

@@ -1,5 +1,6 @@
 // The Linux program: the fly on an X11 display.
 #include "app/Wingabout.h"
+#include "platform/wayland/wl_outputs.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/x11/x11_platform.h"
 #include "wingabout_version.h"
@@ -104,7 +105,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  wingabout::x11::X11Platform platform(argc, argv);
+  // Under Xwayland, a compositor that lays the X screen out in logical
+  // pixels scales X windows itself: the fly must not grow a second time.
+  wingabout::x11::Screens::GrowthOf growthOf;
+  if (wayland && *wayland)
+    growthOf = [](int width, int height) {
+      const std::vector<wingabout::wayland::OutputFacts> outputs = wingabout::wayland::ReadOutputs();
+      return wingabout::wayland::XwaylandGrowth(outputs, width, height);
+    };
+  wingabout::x11::X11Platform platform(argc, argv, growthOf);
   if (!platform.Connected()) {
     std::fprintf(stderr, "wingabout: cannot open the X display\n");
     return 1;

@@ -7,13 +7,16 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+
 namespace wingabout::x11 {
 
 // The screen's size and the DPI as they are, and RandR's events from now on.
-void Screens::Open() {
+void Screens::Open(const GrowthOf& growthOf) {
   Display* d = connection_.display();
   width_ = DisplayWidth(d, connection_.screen());
   height_ = DisplayHeight(d, connection_.screen());
+  if (growthOf) growth_ = growthOf(width_, height_);
   ReadXftDpi();
   WatchMonitors();
 }
@@ -40,7 +43,7 @@ void Screens::ReadXftDpi() {
   xftDpi_ = text ? XftDpiOf(*text) : std::nullopt;
 }
 
-double Screens::Scale() const { return ScaleOfDpi(xftDpi_); }
+double Screens::Scale() const { return std::max(1.0, ScaleOfDpi(xftDpi_) / growth_); }
 
 // _NET_WORKAREA of the current desktop, or the whole screen. Cached until
 // the root's properties or the screens change, so the monitor list is

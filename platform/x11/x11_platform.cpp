@@ -11,11 +11,11 @@
 namespace wingabout::x11 {
 
 // Catches the signals, connects and reads the desktop; the window comes in Run.
-X11Platform::X11Platform(int argc, char** argv) {
+X11Platform::X11Platform(int argc, char** argv, const Screens::GrowthOf& growthOf) {
   if (argc > 1) firstArgument_ = argv[1];
   loop_.CatchSignals();
   if (!connection_.Open()) return;
-  screens_.Open();
+  screens_.Open(growthOf);
   window_.UpdateCompositing();
   // Counted among this display's flies for as long as we run; without the
   // entry the fly runs all the same, with no limit to what Add starts.

@@ -38,7 +38,9 @@ namespace wingabout::x11 {
 
 class X11Platform final : public Platform {
  public:
-  X11Platform(int argc, char** argv);
+  // `growthOf` (optional) tells what a compositor already scales X windows
+  // by: see Screens::Open.
+  X11Platform(int argc, char** argv, const Screens::GrowthOf& growthOf = {});
   ~X11Platform() override = default;
   X11Platform(const X11Platform&) = delete;
   X11Platform& operator=(const X11Platform&) = delete;

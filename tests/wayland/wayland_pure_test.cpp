@@ -69,6 +69,30 @@ TEST(MonitorOf, LogicalPlacesTimesTheScaleWithTheFreeAreaAtTheCorner) {
   for (const auto& c : cases) EXPECT_EQ(MonitorOf(c.facts, c.scale), c.monitor) << c.what;
 }
 
+// Under Xwayland the X screen is either the outputs' logical layout (weston,
+// sway, KWin: the compositor scales each X window) or their own pixels
+// (GNOME at whole scales: X programs scale themselves). Only the first
+// grows the fly.
+TEST(XwaylandGrowth, OnlyAnXScreenInLogicalPixelsIsScaledByTheCompositor) {
+  const OutputFacts one200{0, 0, 960, 540, 1920, 1080, 2};
+  const OutputFacts one100{0, 0, 1920, 1080, 1920, 1080, 1};
+  const OutputFacts beside150{960, 0, 1280, 720, 1920, 1080, 2};
+  const struct {
+    const char* what;
+    std::vector<OutputFacts> outputs;
+    int w, h;
+    double growth;
+  } cases[] = {
+      {"200 %, X screen logical", {one200}, 960, 540, 2.0},
+      {"200 %, X screen in the output's own pixels", {one200}, 1920, 1080, 1.0},
+      {"100 %", {one100}, 1920, 1080, 1.0},
+      {"two outputs, the larger scale counts", {one200, beside150}, 2240, 720, 2.0},
+      {"no outputs (no compositor)", {}, 1920, 1080, 1.0},
+      {"an output without a logical size", {OutputFacts{0, 0, 0, 0, 1920, 1080, 2}}, 960, 540, 1.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(XwaylandGrowth(c.outputs, c.w, c.h), c.growth) << c.what;
+}
+
 class CanvasTest : public ::testing::Test {
  protected:
   static constexpr int W = 8, H = 6;
