@@ -35,6 +35,7 @@ constexpr std::uint32_t kDoubleClickMs = 400;
 // A commit whose frame callback has not come after this long was not drawn:
 // something covers the whole fly.
 constexpr std::int64_t kCoveredAfterNs = 1'000'000'000;
+constexpr std::int64_t kFrameAskEveryNs = 250'000'000;
 // linux/input-event-codes.h
 constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111, kBtnMiddle = 0x112;
 
@@ -812,7 +813,9 @@ void WaylandPlatform::Flush() {
       changed = true;
     }
     if (!changed) continue;
-    if (&fw == windows_.front().get() && !frameCallback_) {
+    // One frame callback at a time, and not one a step: enough to notice a
+    // cover within a second or so without a wake-up for every step drawn.
+    if (&fw == windows_.front().get() && !frameCallback_ && Now() - frameAskedAt_ >= kFrameAskEveryNs) {
       frameCallback_ = wl_surface_frame(fw.Surface);
       static const wl_callback_listener listener = {&WaylandPlatform::OnFrameDone};
       wl_callback_add_listener(frameCallback_, &listener, this);

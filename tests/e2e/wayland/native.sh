@@ -205,6 +205,24 @@ menu_at() {  # shot x y
   [ "$n" -gt $(( $(px 140) * $(px 165) * 7 / 10 )) ]
 }
 
+# Holds the fly still and right-clicks its body; a hand whose click the
+# walking fly slipped from clicks again. MX, MY: the pointer; succeeds once a
+# menu is seen there (screenshot NAME).
+open_menu() {  # name
+  for _ in 1 2 3; do
+    freeze menu || return 1
+    MX=$(px $((FL + 30)))
+    MY=$(px $((FT + 30)))
+    xdotool mousemove "$MX" "$MY" click 3
+    sleep 0.8
+    shot "$1"
+    menu_at "$1" "$MX" "$MY" && return 0
+    xdotool key Escape
+    sleep 2.2
+  done
+  return 1
+}
+
 # How many colours a rectangle of a screenshot shows: 1 where only a
 # window's plain background is seen, many where the fly is.
 colours() {  # shot x y w h
@@ -272,18 +290,9 @@ run_compositor() {
   sleep 1
 
   # The menu opens at the pointer and OnTop in it acts at once.
-  if freeze menu; then
-    local mx my
-    mx=$(px $((FL + 30)))
-    my=$(px $((FT + 30)))
-    xdotool mousemove "$mx" "$my" click 3
-    sleep 0.8
-    shot menu
-    if menu_at menu "$mx" "$my"; then
-      pass "[$COMP] the right-click menu opens at the pointer"
-    else
-      fail "[$COMP] the right-click menu opens at the pointer" "$(pixel menu $((mx + 6)) $((my + 6))) at the pointer"
-    fi
+  if open_menu menu; then
+    pass "[$COMP] the right-click menu opens at the pointer"
+    local mx=$MX my=$MY
     # OnTop is the third row: border 1, padding 2, About 22, separator 9.
     xdotool mousemove "$((mx + $(px 40)))" "$((my + $(px 45)))"
     sleep 0.2
@@ -296,7 +305,7 @@ run_compositor() {
       fail "[$COMP] OnTop unticked: the fly goes to the bottom layer" "no set_layer(1) on the wire"
     fi
   else
-    fail "[$COMP] the right-click menu" "could not hold the fly still"
+    fail "[$COMP] the right-click menu opens at the pointer" "no menu after three right-clicks on the held fly"
   fi
 
   # OnTop off: a native window over the fly hides it.
@@ -315,21 +324,16 @@ run_compositor() {
   wait "$term" 2>/dev/null
   sleep 1.5
   # ... and where it is seen, it takes its clicks.
-  if freeze menu; then
-    xdotool mousemove "$(px $((FL + 30)))" "$(px $((FT + 30)))" click 3
-    sleep 0.8
-    shot below-menu
-    menu_at below-menu "$(px $((FL + 30)))" "$(px $((FT + 30)))" &&
-      pass "[$COMP] OnTop off: where seen, a right-click opens its menu" ||
-      fail "[$COMP] OnTop off: where seen, a right-click opens its menu" "no menu"
+  if open_menu below-menu; then
+    pass "[$COMP] OnTop off: where seen, a right-click opens its menu"
     # Tick OnTop again.
-    xdotool mousemove "$(($(px $((FL + 30))) + $(px 40)))" "$(($(px $((FT + 30))) + $(px 45)))"
+    xdotool mousemove "$((MX + $(px 40)))" "$((MY + $(px 45)))"
     sleep 0.2
     xdotool click 1
     sleep 0.8
     [ "$(setting OnTop)" = 1 ] || fail "[$COMP] OnTop ticked again" "OnTop=$(setting OnTop)"
   else
-    fail "[$COMP] OnTop off: where seen, a right-click opens its menu" "could not hold the fly still (at $(fly_at))"
+    fail "[$COMP] OnTop off: where seen, a right-click opens its menu" "no menu after three right-clicks (at $(fly_at))"
   fi
 
   # A focused full-screen native window hides the fly and stops it; when
