@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fly's footprint on a Wayland desktop. One headless sway (1280x720,
-# pixman renderer, Xwayland enabled) runs three rows, one after the other:
+# pixman renderer, Xwayland enabled) runs four rows, one after the other:
+#   idle      no fly: what sway and its Xwayland cost by themselves
 #   native    the Wayland front-end (WINGABOUT_BACKEND=wayland): a layer
 #             surface, a commit at every step, walking
 #   xwayland  the X11 front-end through the same sway's Xwayland
@@ -23,9 +24,11 @@
 # Prints a markdown table to paste into bench/wayland-footprint.md.
 #
 # NOTE: headless sway has no real output: it composites into memory with
-# pixman, only when something was damaged, paced by a timer at the mode's
-# 60 Hz instead of a display's vblank. Its seat has no pointer either: the
-# pointer is still and never over the fly, which so never stops for it.
+# pixman, paced by a timer at the mode's 60 Hz instead of a display's vblank.
+# That timer wakes sway 60 times a second even with nothing to draw, so sway
+# is not free when idle (the idle row); its frame callbacks come on the same
+# beat. Its seat has no pointer either: the pointer is still and never over
+# the fly, which so never stops for it.
 #
 # Needs root: sway refuses to run as root, so it runs as nobody (and the fly
 # with it, as a client of that session would), inside mount, network and
@@ -131,6 +134,7 @@ sample() {  # fly xwayland
   ticks_of "$2"
   X=$TICKS
   W=0
+  [ -n "$1" ] || return 0
   while read -r k v; do
     if [ "$k" = voluntary_ctxt_switches: ]; then W=$v; fi
   done <"/proc/$1/status"
@@ -147,14 +151,17 @@ chmod 0755 "$work/quiet"
 # not at all.
 WALKING_WAKEUPS=5
 rows=()
-row() {  # native|xwayland|hidden
-  local name=$1 backend=wayland cfg=$work/config.$1 fly term="" note=""
+row() {  # idle|native|xwayland|hidden
+  local name=$1 backend=wayland cfg=$work/config.$1 fly="" term="" note=""
   [ "$name" = xwayland ] && backend=x11
-  mkdir -p "$cfg"
-  chown "$WL_UID:$WL_GID" "$cfg"
-  as_session env WINGABOUT_BACKEND="$backend" XDG_CONFIG_HOME="$cfg" "$BIN" >"$work/fly.$name.log" 2>&1 &
-  launched+=("$!")
-  fly=$(named_below "$!" wingabout) || { echo "| $name | the fly did not start: $(head -c 300 "$work/fly.$name.log") |"; return 0; }
+  if [ "$name" != idle ]; then
+    mkdir -p "$cfg"
+    chown "$WL_UID:$WL_GID" "$cfg"
+    as_session env WINGABOUT_BACKEND="$backend" XDG_CONFIG_HOME="$cfg" "$BIN" >"$work/fly.$name.log" 2>&1 &
+    launched+=("$!")
+    fly=$(named_below "$!" wingabout) ||
+      { rows+=("| $name | the fly did not start: $(head -c 300 "$work/fly.$name.log" | tr '\n|' '  ') |"); return 0; }
+  fi
   sleep 2  # start-up is not the steady state
   if [ "$name" = hidden ]; then
     as_session weston-terminal --fullscreen --shell="$work/quiet" >"$work/terminal.log" 2>&1 &
@@ -165,7 +172,9 @@ row() {  # native|xwayland|hidden
       sleep 0.1
     done
     swaymsg -t get_tree 2>/dev/null | grep -q '"fullscreen_mode": 1' || note=" (the terminal is not full screen)"
-    sleep 2  # the fly counts itself covered after a second without a frame callback
+    # The fly counts itself covered a second after a commit that was not
+    # drawn; a resting fly commits nothing until its rest (under 6 s) ends.
+    sleep 8
   fi
 
   # Totals over the window (0: at its start) and over its walking samples.
@@ -184,20 +193,21 @@ row() {  # native|xwayland|hidden
     fi
     pt=$NOW pf=$F ps=$S px=$X pw=$W
   done
-  local us=$((NOW - t0)) hwm xcpu xwalk wake
-  hwm=$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$fly/status")
+  local us=$((NOW - t0)) hwm="—" fcpu="—" xcpu xwalk wake="—"
+  [ -z "$fly" ] || hwm="$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$fly/status") MB" fcpu=$(pct $((F - f0)) "$us")
   xcpu=$(pct $((X - x0)) "$us") xwalk=$(pct "$wx" "$wt")
   [ -n "$xw" ] || xcpu="not started" xwalk="not started"
-  wake="$((W - w0)) ($(rate $((W - w0)) "$us"))"
+  [ -z "$fly" ] || wake="$((W - w0)) ($(rate $((W - w0)) "$us"))"
   [ "$wt" = 0 ] || wake="$wake; walking $(rate "$ww" "$wt")"
-  rows+=("| $name$note | $((100 * walked / samples)) % | $(pct $((F - f0)) "$us") | $(pct "$wf" "$wt") | $(pct $((S - s0)) "$us") | $(pct "$ws" "$wt") | $xcpu | $xwalk | $(pct $((F - f0 + S - s0 + X - x0)) "$us") | $(pct $((wf + ws + wx)) "$wt") | $wake | $hwm MB |")
+  rows+=("| $name$note | $((100 * walked / samples)) % | $fcpu | $(pct "$wf" "$wt") | $(pct $((S - s0)) "$us") | $(pct "$ws" "$wt") | $xcpu | $xwalk | $(pct $((F - f0 + S - s0 + X - x0)) "$us") | $(pct $((wf + ws + wx)) "$wt") | $wake | $hwm |")
   echo "${rows[-1]}" >&2
+  [ -z "$fly" ] && return 0
   kill "$fly" ${term:+"$term"} 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$fly" 2>/dev/null || break; sleep 0.1; done
 }
 
 load0=$(cut -d' ' -f1-3 /proc/loadavg)
-for r in native xwayland hidden; do row "$r"; done
+for r in idle native xwayland hidden; do row "$r"; done
 load1=$(cut -d' ' -f1-3 /proc/loadavg)
 
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
