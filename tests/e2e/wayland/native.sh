@@ -353,12 +353,16 @@ run_compositor() {
     fail "[$COMP] a full-screen native window hides the fly and stops it" "$((m2 - m1)) moves in 1.5 s, $seen colours where it is"
   kill "$term" 2>/dev/null
   wait "$term" 2>/dev/null
-  sleep 2
+  # A rest between runs lasts up to six seconds.
   m1=$(margins_sent)
-  sleep 1
-  m2=$(margins_sent)
-  [ "$m2" -gt "$m1" ] && pass "[$COMP] ... and once it is gone the fly walks on" ||
-    fail "[$COMP] ... and once it is gone the fly walks on" "no move in a second"
+  local t0 moved=0
+  t0=$(date +%s%3N)
+  for _ in $(seq 100); do
+    [ "$(margins_sent)" -gt "$m1" ] && { moved=1; break; }
+    sleep 0.1
+  done
+  [ "$moved" = 1 ] && pass "[$COMP] ... and once it is gone the fly walks on ($(($(date +%s%3N) - t0)) ms)" ||
+    fail "[$COMP] ... and once it is gone the fly walks on" "no move in 10 s"
 
   # HideInFullScreen=0 with OnTop: in front of full-screen windows too, in
   # the overlay layer. (Started beside the first fly, which walks on.)
@@ -420,16 +424,17 @@ run_scale() {  # compositor scale side set
   fi
   # Held still where its corner falls on a whole screen pixel, the screen
   # shows one of the frames pixel for pixel.
-  local ok=0 out="" under=""
-  for _ in $(seq 8); do
-    freeze || continue
+  local ok=0 out="" under="" slipped=0 edge=0
+  for _ in $(seq 12); do
+    freeze || { slipped=$((slipped + 1)); continue; }
     local x y
     x=$(python3 -c "print($FL * $scale)")
     y=$(python3 -c "print($FT * $scale)")
     case "$x$y" in *.5*) sleep 2.2; continue ;; esac
     x=${x%.0}
     y=${y%.0}
-    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + side)) -le "$SW" ] && [ $((y + side)) -le "$SH" ] || { sleep 2.2; continue; }
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + side)) -le "$SW" ] && [ $((y + side)) -le "$SH" ] ||
+      { edge=$((edge + 1)); sleep 2.2; continue; }
     xdotool mousemove 0 0
     sleep 0.2
     shot "scale$scale"
@@ -444,7 +449,7 @@ run_scale() {  # compositor scale side set
     sleep 2.2
   done
   [ "$ok" = 1 ] && pass "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel ($out)" ||
-    fail "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel" "${out:-never held on a whole pixel} (under it: ${under:-})"
+    fail "[$COMP] scale $scale: the screen shows a $side-pixel frame pixel for pixel" "${out:-never held whole on the screen ($slipped times it slipped away, $edge times at an edge)} (under it: ${under:-})"
   stop_nested
 }
 
