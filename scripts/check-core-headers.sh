@@ -9,8 +9,10 @@
 #   app/                  the fly and its form, on all of the above
 #   platform/platform.h   the shell interface, on base/ and the decoded picture
 #   platform/events.h     what happened, from a shell back to the fly
-#   shells                platform/x11/, win32/, null/, posix/: never app/; only a
+#   shells                platform/x11/, wayland/, win32/, null/: never app/; only a
 #                         program's entry (*_main.cpp) joins a shell to the fly
+#   platform/posix/       what any Linux shell shares: on the shell interface alone,
+#                         never on one display's shell
 #
 # Fails, naming the file and line, on an include that points up or sideways.
 set -euo pipefail
@@ -37,8 +39,10 @@ app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/ev
 platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
+platform/posix/|base/ platform/platform.h
 '
-layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/events.h platform/png_decode.h; do
+layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/events.h platform/png_decode.h \
+  platform/posix; do
   [ -e "$l" ] && echo "$l"; done)
 # shellcheck disable=SC2086
 bad=$(grep -rHnE '^\s*#\s*include\s*"' $layers 2>/dev/null | awk -v rules="$rules" '

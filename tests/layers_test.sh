@@ -38,5 +38,8 @@ platform/events.h|#include "app/Unit1.h"
 platform/x11/x11_menu.cpp|#include "app/Unit1.h"
 platform/win32/win32_platform.h|#include "app/Unit1.h"
 platform/null/null_platform.cpp|#include "app/Unit1.h"
+platform/wayland/wl_platform.cpp|#include "app/Unit1.h"
+platform/posix/process.cpp|#include "platform/x11/x11_connection.h"
+platform/posix/xdg_settings.h|#include "platform/wayland/wl_pure.h"
 CASES
 exit $bad
