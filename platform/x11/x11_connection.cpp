@@ -39,6 +39,8 @@ Atoms InternAtoms(Display* d, int screen) {
   a.MotifWmHints = get("_MOTIF_WM_HINTS");
   a.NetWmWindowType = get("_NET_WM_WINDOW_TYPE");
   a.NetWmState = get("_NET_WM_STATE");
+  // The wallpaper's pixmap, as feh, nitrogen, hsetroot and the desktops set it.
+  a.XRootPmapId = get("_XROOTPMAP_ID");
   a.NetWmStateAbove = get("_NET_WM_STATE_ABOVE");
   a.NetWmStateSkipTaskbar = get("_NET_WM_STATE_SKIP_TASKBAR");
   a.NetWmStateSkipPager = get("_NET_WM_STATE_SKIP_PAGER");

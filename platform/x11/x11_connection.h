@@ -26,7 +26,7 @@ struct Atoms {
        NetWmStateAbove = 0, NetWmStateSkipTaskbar = 0, NetWmStateSkipPager = 0, NetWmPid = 0, NetWmName = 0,
        Utf8String = 0, NetWorkarea = 0, NetCurrentDesktop = 0, NetSupportingWmCheck = 0, CompositorSelection = 0,
        NetWmDesktop = 0, NetWmStateSticky = 0, NetWmIcon = 0, NetClientListStacking = 0,
-       NetWmWindowTypeDesktop = 0;
+       NetWmWindowTypeDesktop = 0, XRootPmapId = 0;
 };
 
 // What a step of the walk cost on the wire, for the end-to-end tests: steps

@@ -165,7 +165,11 @@ void EventLoop::HandleEvent(XEvent& event, bool modal) {
     window_.WindowManagerChanged();
     return;
   }
-  if (event.xany.window == connection_.root()) return;
+  if (event.xany.window == connection_.root()) {
+    if (event.type == PropertyNotify && event.xproperty.atom == connection_.atoms().XRootPmapId)
+      window_.WallpaperChanged();
+    return;
+  }
   if (event.xany.window == window_.Id() && fly_) HandleFlyEvent(event, modal);
 }
 

@@ -1,8 +1,11 @@
 #include "platform/x11/x11_window.h"
+#include "platform/x11/x11_fetch.h"
+#include "platform/x11/x11_props.h"
 #include "platform/x11/x11_stacking.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
 #include <cerrno>
@@ -21,6 +24,7 @@ FlyWindow::~FlyWindow() {
   Display* d = connection_.display();
   if (!d) return;
   FreeFrames();
+  FreeBlend();
   if (gc_) XFreeGC(d, gc_);
   if (id_) XDestroyWindow(d, id_);
   if (colormap_) XFreeColormap(d, colormap_);
@@ -91,6 +95,7 @@ void FlyWindow::Create() {
   // visual) would otherwise give an invisible fly and no word about it.
   if (const unsigned char code = connection_.EndWatch()) error_ = X11Connection::TaggedError(code);
   sent_ = wanted_;
+  if (!error_) WallpaperChanged();
 }
 
 // VisibilityNotify tells us when something covers the fly, which OnTop
@@ -173,7 +178,13 @@ bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
   // A frame of ours is known by its identity; other pixels by a hash of them.
   const std::uint64_t key = update.FrameId != 0 ? (std::uint64_t{1} << 63) | update.FrameId
                                                 : FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
-  if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key) return true;
+  const bool blending = Blending();
+  if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
+    // The same frame: only a blend made elsewhere needs making again.
+    if (blending && (!blendedAt_ || blendedAt_->Left != wanted_.Left || blendedAt_->Top != wanted_.Top))
+      Blend(frames_[static_cast<std::size_t>(shownFrame_)]);
+    return true;
+  }
 
   int index = -1;
   for (std::size_t i = 0; i < frames_.size(); ++i)
@@ -189,10 +200,15 @@ bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
   // outside the new outline; the copy then replaces the rest. A copy clips
   // to the outline box by box, where a clear's tiled fill would test every
   // box of the outline against every other.
-  XSetWindowBackgroundPixmap(d, id_, frame.Picture);
-  if (shapedKey_ != frame.MaskKey) ApplyShape();
-  XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
-            static_cast<unsigned>(update.Height), 0, 0);
+  if (blending) {
+    Blend(frame);
+  } else {
+    XSetWindowBackgroundPixmap(d, id_, frame.Picture);
+    blendShown_ = false;
+    if (shapedKey_ != frame.MaskKey) ApplyShape();
+    XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
+              static_cast<unsigned>(update.Height), 0, 0);
+  }
   if (!uploaded) {
     WireStats& stats = connection_.Stats();
     ++stats.Steps;
@@ -243,6 +259,7 @@ int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   for (const ServerFrame& f : frames_) lastUse.push_back(f.LastUse);
   const int victim = EntryToEvict(lastUse, shownFrame_);
   ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
+  if (old.Render) XRenderFreePicture(d, old.Render);
   // The server holds a background pixmap while it is in use, so this one is
   // not freed under the window's feet.
   XFreePixmap(d, old.Picture);
@@ -250,9 +267,84 @@ int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   return victim;
 }
 
+// Whether the server is to blend the soft pixels: an ARGB window no
+// compositor blends, XRender, and a wallpaper to blend with.
+bool FlyWindow::Blending() const { return argb_ && !compositing_ && wallpaper_ != 0; }
+
+// The frame over the wallpaper beneath the window, into the window's
+// background picture, shown: two composites and a copy, all on the server.
+// NOTE: only the wallpaper is beneath in this picture, not the windows
+// under the fly; over a window its one-pixel soft rim shows the wallpaper.
+void FlyWindow::Blend(ServerFrame& frame) {
+  Display* d = connection_.display();
+  const int w = wanted_.Width, h = wanted_.Height;
+  if (!frame.Render)
+    frame.Render = XRenderCreatePicture(d, frame.Picture, XRenderFindStandardFormat(d, PictStandardARGB32), 0, nullptr);
+  if (!blended_ || blendedW_ != w || blendedH_ != h) {
+    if (blendedPicture_) XRenderFreePicture(d, blendedPicture_);
+    if (blended_) XFreePixmap(d, blended_);
+    blended_ = XCreatePixmap(d, id_, static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(depth_));
+    blendedPicture_ = XRenderCreatePicture(d, blended_, XRenderFindStandardFormat(d, PictStandardARGB32), 0, nullptr);
+    blendedW_ = w;
+    blendedH_ = h;
+    blendShown_ = false;
+  }
+  XRenderComposite(d, PictOpSrc, wallpaper_, None, blendedPicture_, wanted_.Left, wanted_.Top, 0, 0, 0, 0,
+                   static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XRenderComposite(d, PictOpOver, frame.Render, None, blendedPicture_, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(w),
+                   static_cast<unsigned>(h));
+  if (!blendShown_) XSetWindowBackgroundPixmap(d, id_, blended_);
+  blendShown_ = true;
+  if (shapedKey_ != frame.MaskKey) ApplyShape();
+  XCopyArea(d, blended_, id_, gc_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0);
+  blendedAt_ = wanted_;
+}
+
+void FlyWindow::FreeBlend() {
+  Display* d = connection_.display();
+  if (blendedPicture_) XRenderFreePicture(d, blendedPicture_);
+  if (blended_) XFreePixmap(d, blended_);
+  if (wallpaper_) XRenderFreePicture(d, wallpaper_);
+  blendedPicture_ = wallpaper_ = 0;
+  blended_ = 0;
+  blendedAt_.reset();
+}
+
+// Reads the wallpaper's pixmap off the root and makes a repeating picture of
+// it. Only where the blend is wanted: a composited desktop never loads XRender.
+void FlyWindow::WallpaperChanged() {
+  Display* d = connection_.display();
+  if (!d || connection_.Lost()) return;
+  if (wallpaper_) XRenderFreePicture(d, wallpaper_);
+  wallpaper_ = 0;
+  blendedAt_.reset();
+  if (!argb_ || compositing_) return;
+  if (!renderChecked_) {
+    renderChecked_ = true;
+    int event = 0, error = 0;
+    renderOk_ = XRenderQueryExtension(d, &event, &error);
+  }
+  if (!renderOk_) return;
+  const FetchedProperty root(d, connection_.root(), connection_.atoms().XRootPmapId, XA_PIXMAP, 1);
+  const std::optional<std::uint32_t> pixmap = ReadWindow(root.Reply(), XA_PIXMAP);
+  if (!pixmap || *pixmap == 0) return;
+  XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, connection_.screen()));
+  if (!format) return;
+  XRenderPictureAttributes repeat{};
+  repeat.repeat = RepeatNormal;
+  // A wallpaper pixmap that is gone by now fails quietly; the fly then
+  // shows its soft pixels as before.
+  connection_.WatchErrors();
+  const XID picture = XRenderCreatePicture(d, *pixmap, format, CPRepeat, &repeat);
+  if (connection_.EndWatch() == 0) wallpaper_ = picture;
+}
+
 // Frees every frame's pixmap; the next draw uploads afresh.
 void FlyWindow::FreeFrames() {
-  for (const ServerFrame& f : frames_) XFreePixmap(connection_.display(), f.Picture);
+  for (const ServerFrame& f : frames_) {
+    if (f.Render) XRenderFreePicture(connection_.display(), f.Render);
+    XFreePixmap(connection_.display(), f.Picture);
+  }
   frames_.clear();
   shownFrame_ = -1;
 }
@@ -305,6 +397,7 @@ void FlyWindow::UpdateCompositing() {
   if (now == compositing_) return;
   compositing_ = now;
   ApplyShape();
+  WallpaperChanged();
 }
 
 // Checks for a frame again, and selects the window's events anew.

@@ -54,6 +54,9 @@ class FlyWindow {
 
   // A compositor may have started or stopped.
   void UpdateCompositing();
+  // The root's wallpaper may have changed (_XROOTPMAP_ID): what the fly
+  // blends its soft pixels with where no compositor does.
+  void WallpaperChanged();
   // A window manager came or went: it takes or gives back our window.
   void WindowManagerChanged();
   // A property of the window changed: a WM may have framed it.
@@ -72,6 +75,7 @@ class FlyWindow {
     std::uint64_t Key = 0;      // the frame's id (top bit set), or FrameKey of its pixels
     std::uint64_t MaskKey = 0;  // FrameKey of the outline
     Pixmap Picture = 0;
+    XID Render = 0;  // the pixmap as an XRender picture, made when blending needs it
     std::vector<XRectangle> Outline;
     std::uint64_t LastUse = 0;
   };
@@ -86,6 +90,9 @@ class FlyWindow {
   int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
   void FreeFrames();
   void ApplyShape();
+  bool Blending() const;
+  void Blend(ServerFrame& frame);
+  void FreeBlend();
   void CheckFramed();
   bool StackCheckWanted() const;
 
@@ -118,6 +125,20 @@ class FlyWindow {
   std::vector<std::uint8_t> maskScratch_;
   std::vector<OutlineRect> outlineScratch_;
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
+
+  // --- soft pixels without a compositor ---
+  // Where no compositor blends the ARGB window, the server does it: the
+  // wallpaper under the window, then the frame over it, into a picture that
+  // is the window's background. Without XRender or a wallpaper pixmap the
+  // soft pixels show as they are, premultiplied.
+  bool renderChecked_ = false;
+  bool renderOk_ = false;
+  XID wallpaper_ = 0;     // the root's wallpaper as a repeating picture
+  Pixmap blended_ = 0;    // the frame over the wallpaper, the window's size
+  XID blendedPicture_ = 0;
+  int blendedW_ = 0, blendedH_ = 0;
+  std::optional<Box> blendedAt_;  // where the shown blend was made for
+  bool blendShown_ = false;       // the window's background is the blend
 };
 
 }  // namespace wingabout::x11
