@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,8 @@ struct LoopCase {
   std::int64_t until;  // the loop runs to here unless the fly ends
   std::vector<std::string> heard;
 };
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
 
 class Loop : public ::testing::TestWithParam<LoopCase> {};
 
