@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "platform/events.h"
 #include "platform/png_decode.h"
@@ -186,23 +187,18 @@ std::optional<Rect> NullPlatform::FullScreenRect() {
 namespace {
 
 // Counts a loop as running for as long as it does, however it ends.
-class Scope {
- public:
-  explicit Scope(int& depth) : depth_(depth) { ++depth_; }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
-  ~Scope() { --depth_; }
-
- private:
-  int& depth_;
-};
+auto Inside(int& depth) {
+  ++depth;
+  constexpr auto leave = [](int* d) { --*d; };
+  return std::unique_ptr<int, decltype(leave)>(&depth, leave);
+}
 
 }  // namespace
 
 int NullPlatform::Run(FlyEvents& fly) {
   Record("Run");
   fly_ = &fly;
-  Scope running(looping_);
+  const auto running = Inside(looping_);
   fly.Show();
   Loop(std::nullopt, nullptr);
   return Outcome();
@@ -210,7 +206,7 @@ int NullPlatform::Run(FlyEvents& fly) {
 
 int NullPlatform::RunFor(FlyEvents& fly, std::int64_t ms) {
   fly_ = &fly;
-  Scope running(looping_);
+  const auto running = Inside(looping_);
   Loop(Now + ms, nullptr);
   return Outcome();
 }
@@ -270,7 +266,7 @@ void NullPlatform::Loop(std::optional<std::int64_t> until, const bool* dismissed
 
 void NullPlatform::Nested(int ms, const bool* dismissed) {
   if (looping_ == 0 || ms <= 0) return;
-  Scope open(nested_);
+  const auto open = Inside(nested_);
   Loop(Now + ms, dismissed);
 }
 
