@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/events.h"
@@ -239,7 +240,8 @@ class NullPlatform final : public Platform {
   void SetFullScreen(FlyEvents& form, bool inFront);
   // Where the full-screen window stands now, if there is one.
   std::optional<Rect> FullScreenRect();
-  // Fires one timer tick, if the timer is running, through the form.
+  // Fires one timer tick by hand, if the timer is running, through the form;
+  // the fake clock stays where it is.
   void FireTimer(FlyEvents& form);
 
   // --- Platform ------------------------------------------------------------
