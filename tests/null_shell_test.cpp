@@ -221,8 +221,7 @@ TEST(NullLoop, AMenuDismissedFromInsideItsLoopEndsAtOnce) {
   platform.MenuAnswers = {{1000, "pmiExit"}};
   platform.QueueAt(150, kRightPress);
   platform.Run(fly);
-  platform.RunFor(fly, 150 - platform.Now);
-  EXPECT_EQ(fly.heard.back(), "200 nothing picked");
+  EXPECT_EQ(fly.heard.back(), "200 nothing picked") << "at the first tick under the menu";
   EXPECT_FALSE(platform.Terminated);
 }
 
