@@ -276,31 +276,38 @@ TEST_F(FormFixture, TheFirstTickOfARunRestartsTheTimerAtTenMilliseconds) {
       << "setting the interval it already has must not disturb the rhythm";
 }
 
+// The pointer on the fly holds it for 200 ticks: two seconds.
 TEST_F(FormFixture, HoverPauseSkipsTicksAndIsSetNotAdded) {
   StartUp();
-  platform.FireTimer(*form);
-  form->MouseMoved(0, 5, 5);
+  platform.RunFor(*form, 100);  // the first rest, then the first step
+  ASSERT_EQ(platform.Ticks, 1);
+  platform.Queue(NullEvent::Enter(5, 5));
+  platform.RunFor(*form, 0);
   EXPECT_EQ(state.HoverTicks, 200);
-  for (int i = 0; i < 150; ++i) platform.FireTimer(*form);
+  platform.RunFor(*form, 1500);
   EXPECT_EQ(state.HoverTicks, 50);
-  form->MouseMoved(0, 6, 6);
+  platform.Queue(NullEvent::Move(6, 6));
+  platform.RunFor(*form, 0);
   EXPECT_EQ(state.HoverTicks, 200);  // set again, not 250
 
   const FlyState before = state;
+  const NullWindow window = platform.Window();
   const std::size_t updates = platform.Updates.size();
   platform.ClearCalls();
-  for (int i = 0; i < 199; ++i) platform.FireTimer(*form);
+  platform.RunFor(*form, 1990);
   EXPECT_EQ(state.HoverTicks, 1);
-  platform.FireTimer(*form);
+  platform.RunFor(*form, 10);
   EXPECT_EQ(state.HoverTicks, 0);
   EXPECT_EQ(state.FlyX, before.FlyX);
   EXPECT_EQ(state.FrameNo, before.FrameNo);
   EXPECT_EQ(state.FrameName, before.FrameName);
   EXPECT_EQ(state.StepsLeft, before.StepsLeft);
   EXPECT_EQ(platform.Updates.size(), updates);
+  EXPECT_EQ(platform.Window(), window);
   EXPECT_TRUE(Without(platform.Calls, "WorkArea").empty()) << "a paused tick only counts down";
-  platform.FireTimer(*form);
+  platform.RunFor(*form, 10);
   EXPECT_NE(state.FlyX, before.FlyX);
+  EXPECT_NE(platform.Window(), window);
 }
 
 TEST_F(FormFixture, FramesCycleAcrossRunsWithoutRestarting) {
@@ -527,31 +534,35 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
   state.FlyY = 500;
   platform.Left = 2800;
   platform.Top = 500;
+  // Each change comes between two ticks.
+  const auto screensChange = [&](std::optional<std::vector<Monitor>> monitors) {
+    platform.Queue(NullEvent::Screens(std::move(monitors)));
+    platform.RunFor(*form, 0);
+  };
   // The second monitor is unplugged.
-  platform.MonitorList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}};
-  platform.ClearCalls();
-  form->ScreensChanged();
+  screensChange(std::vector<Monitor>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}});
   EXPECT_EQ(state.FlyX, 1880.0);
   EXPECT_EQ(state.FlyY, 500.0);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "SetWindowLeft(1880)", "SetWindowTop(500)"}));
+  EXPECT_EQ(platform.Left, 1880);
+  EXPECT_EQ(platform.Top, 500);
 
   // A change that leaves the fly partly inside moves nothing: the nudges walk it.
   state.FlyX = 1870;
   platform.Left = 1870;
-  platform.ClearCalls();
-  form->ScreensChanged();
+  const NullWindow window = platform.Window();
+  screensChange(std::nullopt);
   EXPECT_EQ(state.FlyX, 1870.0);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors"}));
+  EXPECT_EQ(platform.Window(), window);
 
   // The window, a step behind, is lost while the fly is not (a run just
   // ended, the next tick seconds away): the window goes to the fly.
   state.FlyX = 1877.5;  // body from 1897.5: inside
   platform.Left = 1880;  // body from 1900: lost once the right edge is 1900
-  platform.MonitorList = {{{0, 0, 1900, 1080}, {0, 0, 1900, 1040}, true}};
-  platform.ClearCalls();
-  form->ScreensChanged();
+  screensChange(std::vector<Monitor>{{{0, 0, 1900, 1080}, {0, 0, 1900, 1040}, true}});
   EXPECT_EQ(state.FlyX, 1877.5);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "SetWindowLeft(1878)", "SetWindowTop(500)"}));
+  EXPECT_EQ(platform.Left, 1878);
+  EXPECT_EQ(platform.Top, 500);
+  EXPECT_EQ(platform.Ticks, 0) << "all of it between two ticks";
 }
 
 TEST_F(FormFixture, ATickFindingTheFlyOutsideEveryWorkAreaBringsItBackBeforeTheWindowMoves) {

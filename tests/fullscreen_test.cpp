@@ -9,6 +9,7 @@
 #include "behaviour/fullscreen.h"
 #include "behaviour/movement.h"
 #include "settings/settings.h"
+#include "sprite/frame_cache.h"
 #include "test_support.h"
 
 namespace wingabout {
@@ -42,23 +43,25 @@ struct WalkingFly : FormFixture {
 
 TEST_F(WalkingFly, HidesAtOnceAndNeitherDrawsNorTicksWhileHidden) {
   const RunState before = Snapshot(state, platform, *form);
-  platform.ClearCalls();
+  NullWindow hidden = platform.Window();
+  hidden.Shown = false;
   platform.SetFullScreen(*form, true);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
-  EXPECT_FALSE(platform.Visible);
+  EXPECT_EQ(platform.Window(), hidden) << "taken off the screen where it stood, its picture kept";
   EXPECT_FALSE(platform.TimerRunning);
   EXPECT_TRUE(form->HiddenForFullScreen());
 
-  // A tick already on its way when the timer stopped changes nothing.
-  platform.ClearCalls();
+  // A tick already on its way when the timer stopped changes nothing, and
+  // no more come.
   const std::size_t updates = platform.Updates.size();
   form->TimerFired();
-  platform.FireTimer(*form);
-  form->MouseMoved(0, 30, 30);
-  EXPECT_TRUE(platform.Calls.empty());
+  platform.RunFor(*form, 5000);
+  EXPECT_EQ(platform.Ticks, 0);
   EXPECT_EQ(platform.Updates.size(), updates);
+  EXPECT_EQ(platform.Window(), hidden);
   // The mouse cannot reach a hidden window; a move reported anyway holds
   // the fly once it is back, as it would have before.
+  form->MouseMoved(0, 30, 30);
+  EXPECT_EQ(platform.Window(), hidden);
   state.HoverTicks = before.HoverTicks;
   EXPECT_EQ(Snapshot(state, platform, *form), before);
 }
@@ -138,17 +141,19 @@ TEST_F(WalkingFly, AFlyClosedWhileHiddenSavesAndEndsWithoutShowing) {
 
 TEST_F(FormFixture, AFlyStartedBehindAFullScreenWindowFirstAppearsWhenItGoes) {
   platform.FullScreen = true;
-  StartUp();
-  EXPECT_FALSE(platform.Visible);
-  EXPECT_FALSE(platform.TimerRunning);
+  StartUp();  // a first rest of 100 ms
+  EXPECT_FALSE(platform.Window().Shown);
   EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "AnimateShow(500)"), 0);
-  platform.ClearCalls();
-  platform.SetFullScreen(*form, false);
-  EXPECT_TRUE(platform.Visible);
-  // The first run's rest starts afresh, at the centre where it was planned.
-  EXPECT_EQ(platform.Calls.back(), "StartTimer(100)");
-  EXPECT_EQ(platform.Left, 960);
-  EXPECT_EQ(platform.Top, 540);
+  platform.QueueAt(5000, NullEvent::FullScreen(false));
+  platform.RunFor(*form, 5000);
+  EXPECT_EQ(platform.Ticks, 0) << "no tick while it was hidden";
+  EXPECT_EQ(platform.Window(), (NullWindow{960, 540, 60, 60, true, true, FrameIdOf("1_1", 100)}))
+      << "at the centre where it was planned, with its first picture";
+  // The first run's rest starts afresh.
+  platform.RunFor(*form, 99);
+  EXPECT_EQ(platform.Ticks, 0);
+  platform.RunFor(*form, 1);
+  EXPECT_EQ(platform.Ticks, 1);
 }
 
 struct SettingCase {

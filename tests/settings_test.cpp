@@ -297,15 +297,17 @@ TEST(PopupMenu, TreeInDisplayOrder) {
 }
 
 TEST_F(FormFixture, OnTopFlipsItsMarkBeforeItsHandlerApplesIt) {
-  StartUp();
+  StartUp();  // the window at (960, 540)
   platform.MenuChoice = "pmiOnTop";
-  form->ContextMenu(100, 200);
-  EXPECT_EQ(platform.Calls[platform.Calls.size() - 2], "TrackPopupMenu(100,200)");
-  EXPECT_FALSE(form->pmiOnTop.Checked);
-  EXPECT_EQ(platform.Topmost, false);
-  form->ContextMenu(100, 200);
-  EXPECT_TRUE(form->pmiOnTop.Checked);
-  EXPECT_EQ(platform.Topmost, true);
+  for (const bool above : {false, true}) {
+    SCOPED_TRACE(above);
+    platform.Queue(NullEvent::Press(TMouseButton::mbRight, 10, 20));
+    platform.RunFor(*form, 0);
+    EXPECT_EQ(form->pmiOnTop.Checked, above);
+    EXPECT_EQ(platform.Window().Above, above);
+  }
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "TrackPopupMenu(970,560)"), 2)
+      << "the menu opens where the click was";
 }
 
 TEST_F(FormFixture, AClickStoresItsOwnValueAtOnceAndStartUpItsLogonEntry) {

@@ -6,12 +6,23 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
 #include "platform/null/null_platform.h"
+
+namespace wingabout {
+
+// A failed comparison of windows says what each showed.
+inline void PrintTo(const NullWindow& w, std::ostream* os) {
+  *os << "{" << w.Left << "," << w.Top << " " << w.Width << "x" << w.Height << (w.Shown ? " shown" : " hidden")
+      << (w.Above ? " above" : "") << " frame " << w.Frame << "}";
+}
+
+}  // namespace wingabout
 
 namespace wingabout::test {
 

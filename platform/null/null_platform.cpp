@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "platform/events.h"
 #include "platform/png_decode.h"
@@ -114,6 +115,38 @@ void NullSettings::Unlock() {
 }
 
 // ---------------------------------------------------------------------------
+// NullEvent
+
+NullEvent NullEvent::Enter(int x, int y) { return {.What = Kind::Enter, .X = x, .Y = y}; }
+NullEvent NullEvent::Move(int x, int y) { return {.What = Kind::Move, .X = x, .Y = y}; }
+
+NullEvent NullEvent::Press(TMouseButton button, int x, int y) {
+  return {.What = Kind::Press, .X = x, .Y = y, .Button = button};
+}
+
+NullEvent NullEvent::Release(TMouseButton button, int x, int y) {
+  return {.What = Kind::Release, .X = x, .Y = y, .Button = button};
+}
+
+NullEvent NullEvent::DoubleClick(int x, int y) { return {.What = Kind::DoubleClick, .X = x, .Y = y}; }
+NullEvent NullEvent::CloseRequest(TCloseReason reason) { return {.What = Kind::CloseRequest, .Reason = reason}; }
+NullEvent NullEvent::QueryEndSession() { return {.What = Kind::QueryEndSession}; }
+
+NullEvent NullEvent::Screens(std::optional<std::vector<Monitor>> monitors) {
+  return {.What = Kind::Screens, .Monitors = std::move(monitors)};
+}
+
+NullEvent NullEvent::Scale(double scale) { return {.What = Kind::Scale, .NewScale = scale}; }
+
+NullEvent NullEvent::FullScreen(bool inFront, std::optional<Rect> area) {
+  return {.What = Kind::FullScreen, .InFront = inFront, .Area = area};
+}
+
+NullEvent NullEvent::SettingsStored(std::string name, bool value) {
+  return {.What = Kind::SettingsStored, .Name = std::move(name), .Value = value};
+}
+
+// ---------------------------------------------------------------------------
 // NullPlatform
 
 NullPlatform::NullPlatform() = default;
@@ -131,10 +164,14 @@ void NullPlatform::FireTimer(FlyEvents& form) {
   if (TimerRunning) form.TimerFired();
 }
 
-void NullPlatform::SetFullScreen(FlyEvents& form, bool inFront) {
-  if (FullScreen == inFront) return;
+void NullPlatform::SetFullScreen(FlyEvents& form, bool inFront) { ReportFullScreen(form, inFront, FullScreenArea); }
+
+// A watching fly hears of each change, as from a real shell, and of nothing else.
+void NullPlatform::ReportFullScreen(FlyEvents& fly, bool inFront, std::optional<Rect> area) {
+  if (FullScreen == inFront && FullScreenArea == area) return;
   FullScreen = inFront;
-  if (WatchingFullScreen) form.FullScreenWindow(FullScreenRect());
+  FullScreenArea = area;
+  if (WatchingFullScreen) fly.FullScreenWindow(FullScreenRect());
 }
 
 std::optional<Rect> NullPlatform::FullScreenRect() {
@@ -144,11 +181,155 @@ std::optional<Rect> NullPlatform::FullScreenRect() {
   return MonitorList ? MonitorList->front().Bounds : Rect{0, 0, ScreenW, ScreenH};
 }
 
-int NullPlatform::Run(FlyEvents& form) {
+// ---------------------------------------------------------------------------
+// The loop
+
+namespace {
+
+// Counts a loop as running for as long as it does, however it ends.
+auto Inside(int& depth) {
+  ++depth;
+  constexpr auto leave = [](int* d) { --*d; };
+  return std::unique_ptr<int, decltype(leave)>(&depth, leave);
+}
+
+}  // namespace
+
+int NullPlatform::Run(FlyEvents& fly) {
   Record("Run");
-  form.Show();
+  fly_ = &fly;
+  const auto running = Inside(looping_);
+  fly.Show();
+  Loop(std::nullopt, nullptr);
+  return Outcome();
+}
+
+int NullPlatform::RunFor(FlyEvents& fly, std::int64_t ms) {
+  fly_ = &fly;
+  const auto running = Inside(looping_);
+  Loop(Now + ms, nullptr);
+  return Outcome();
+}
+
+int NullPlatform::Outcome() {
+  if (!Terminated) return NotEnded;
+  // The program ends, and its window with it.
+  Visible = false;
   return 0;
 }
+
+void NullPlatform::QueueAt(std::int64_t atMs, NullEvent event) {
+  const auto after = std::upper_bound(queue_.begin(), queue_.end(), atMs,
+                                      [](std::int64_t at, const Queued& q) { return at < q.At; });
+  queue_.insert(after, Queued{atMs, std::move(event)});
+}
+
+void NullPlatform::Loop(std::optional<std::int64_t> until, const bool* dismissed) {
+  while (!Terminated) {
+    if (nested_ > 0) {
+      if (closeRequest_ || (dismissed && *dismissed)) return;
+    } else if (closeRequest_) {
+      const TCloseReason reason = *closeRequest_;
+      closeRequest_.reset();
+      fly_->Close(reason);
+      continue;
+    } else if (settingsPending_) {
+      settingsPending_ = false;
+      fly_->SettingsChanged();
+      continue;
+    }
+    std::optional<std::int64_t> limit = until;
+    if (!limit && !queue_.empty()) limit = queue_.back().At;
+    if (!limit) return;
+    const std::optional<std::int64_t> eventAt =
+        queue_.empty() ? std::nullopt : std::optional<std::int64_t>(std::max(queue_.front().At, Now));
+    const bool event = eventAt && (!TickDue || *eventAt <= *TickDue);
+    const std::optional<std::int64_t> next = event ? eventAt : TickDue;
+    if (!next || *next > *limit) {
+      Now = std::max(Now, *limit);
+      return;
+    }
+    Now = *next;
+    if (event) {
+      const NullEvent e = std::move(queue_.front().Event);
+      queue_.pop_front();
+      Deliver(e);
+    } else {
+      // The next is due before the fly hears of this one, so a handler that
+      // restarts or stops the timer has the last word.
+      TickDue = Now + TimerInterval;
+      ++Ticks;
+      fly_->TimerFired();
+    }
+  }
+}
+
+void NullPlatform::Nested(int ms, const bool* dismissed) {
+  if (looping_ == 0 || ms <= 0) return;
+  const auto open = Inside(nested_);
+  Loop(Now + ms, dismissed);
+}
+
+void NullPlatform::Deliver(const NullEvent& e) {
+  FlyEvents& fly = *fly_;
+  // The pointer reaches only a window on the screen, and its clicks go to an
+  // open box or menu, not to the fly.
+  const bool pointer = Visible;
+  const bool clicks = Visible && nested_ == 0;
+  switch (e.What) {
+    case NullEvent::Kind::Enter:
+    case NullEvent::Kind::Move:
+      if (pointer) fly.MouseMoved(e.Shift, e.X, e.Y);
+      break;
+    case NullEvent::Kind::Press:
+      if (!clicks) break;
+      fly.MousePressed(e.Button, e.Shift, e.X, e.Y);
+      if (e.Button == TMouseButton::mbRight) fly.ContextMenu(Left + e.X, Top + e.Y);
+      break;
+    case NullEvent::Kind::Release:
+      if (clicks) fly.MouseReleased(e.Button, e.Shift, e.X, e.Y);
+      break;
+    case NullEvent::Kind::DoubleClick:
+      // As both systems tell it: the second press is the double-click. A fly
+      // that ends there hears nothing more.
+      if (!clicks) break;
+      fly.MousePressed(TMouseButton::mbLeft, e.Shift, e.X, e.Y);
+      fly.MouseReleased(TMouseButton::mbLeft, e.Shift, e.X, e.Y);
+      fly.DoubleClicked();
+      if (!Terminated) fly.MouseReleased(TMouseButton::mbLeft, e.Shift, e.X, e.Y);
+      break;
+    case NullEvent::Kind::CloseRequest:
+      // Taken up by the outermost loop, once any box or menu has gone.
+      closeRequest_ = e.Reason;
+      break;
+    case NullEvent::Kind::QueryEndSession:
+      SessionAnswers.push_back(fly.QueryEndSession());
+      break;
+    case NullEvent::Kind::Screens:
+      if (e.Monitors) MonitorList = e.Monitors;
+      fly.ScreensChanged();
+      break;
+    case NullEvent::Kind::Scale:
+      Scale = e.NewScale;
+      fly.DisplayScaleChanged();
+      break;
+    case NullEvent::Kind::FullScreen:
+      ReportFullScreen(fly, e.InFront, e.Area);
+      break;
+    case NullEvent::Kind::SettingsStored:
+      // Another fly's write: none of this fly's writes, counted or logged.
+      StoreInUse().SetNumber(e.Name, e.Value ? 1u : 0u);
+      settingsPending_ = true;  // taken up by the outermost loop
+      break;
+  }
+}
+
+NullWindow NullPlatform::Window() const {
+  return {Left, Top, Width, Height, Visible, Topmost.value_or(false), ShownFrame};
+}
+
+// ---------------------------------------------------------------------------
+// Platform
 
 int NullPlatform::WindowLeft() { return Left; }
 int NullPlatform::WindowTop() { return Top; }
@@ -196,6 +377,7 @@ bool NullPlatform::UpdateLayered(const LayeredUpdate& update) {
     Updates.back().Args.Pixels = Updates.back().PixelsCopy;
   }
   if (FailUpdate) return false;
+  ShownFrame = update.FrameId;
   Left = update.X;
   Top = update.Y;
   Width = update.Width;
@@ -242,23 +424,35 @@ void NullPlatform::StartTimer(int intervalMs) {
   Record("StartTimer", intervalMs);
   TimerRunning = true;
   TimerInterval = intervalMs;
+  // A period below a millisecond would stop the fake clock.
+  TickDue = Now + std::max(intervalMs, 1);
 }
 
 void NullPlatform::StopTimer() {
   Record("StopTimer");
   TimerRunning = false;
+  TickDue.reset();
+}
+
+void NullPlatform::OpenBox(std::vector<Box>& boxes, std::string_view kind, std::string_view title,
+                           std::string_view text) {
+  Record(std::string(kind) + "(" + std::string(text) + ")");
+  boxes.push_back({std::string(title), std::string(text)});
+  if (WhileModal) WhileModal();
+  int openFor = 0;
+  if (!BoxAnswers.empty()) {
+    openFor = BoxAnswers.front();
+    BoxAnswers.pop_front();
+  }
+  Nested(openFor, nullptr);
 }
 
 void NullPlatform::ShowMessage(std::string_view title, std::string_view text) {
-  Record("ShowMessage(" + std::string(text) + ")");
-  Messages.push_back({std::string(title), std::string(text)});
-  if (WhileModal) WhileModal();
+  OpenBox(Messages, "ShowMessage", title, text);
 }
 
 void NullPlatform::ShowErrorReport(std::string_view title, std::string_view text) {
-  Record("ShowErrorReport(" + std::string(text) + ")");
-  ErrorReports.push_back({std::string(title), std::string(text)});
-  if (WhileModal) WhileModal();
+  OpenBox(ErrorReports, "ShowErrorReport", title, text);
 }
 
 void NullPlatform::LogError(std::string_view title, std::string_view text) {
@@ -272,9 +466,16 @@ const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int
   MenuDismissed = false;
   // The menu's own loop: what happens while the user looks at it.
   if (WhileMenuOpen) WhileMenuOpen();
+  MenuAnswer answer{0, MenuChoice};
+  if (!MenuAnswers.empty()) {
+    answer = MenuAnswers.front();
+    MenuAnswers.pop_front();
+  }
+  Nested(answer.AfterMs, &MenuDismissed);
   MenuOpen = false;
-  if (MenuDismissed) return nullptr;
-  return MenuChoice.empty() ? nullptr : menu.Find(MenuChoice);
+  // Dismissed by the fly, or left for a close: nothing is picked.
+  if (MenuDismissed || closeRequest_ || Terminated) return nullptr;
+  return answer.Item.empty() ? nullptr : menu.Find(answer.Item);
 }
 
 void NullPlatform::DismissMenu() {
@@ -313,7 +514,7 @@ bool NullPlatform::OpenAddress(std::string_view address) {
 std::uint64_t NullPlatform::ClockTicks() { return Clock; }
 std::uint32_t NullPlatform::ProcessId() { return Pid; }
 int NullPlatform::FliesRunning() { return Flies; }
-SettingsStore& NullPlatform::Settings() { return SharedStore ? *SharedStore : Store; }
+SettingsStore& NullPlatform::Settings() { return StoreInUse(); }
 
 std::optional<Rect> NullPlatform::WatchFullScreen() {
   WatchingFullScreen = true;

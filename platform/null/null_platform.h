@@ -1,17 +1,73 @@
 // A shell without a display: it records every call that would reach the OS,
-// keeps the settings in memory, and lets a test fire the timer, the mouse and
-// the menu by hand.
+// keeps the settings in memory, and keeps the state a person would see of
+// the window. Its loop runs on a fake clock and hands the fly what a real
+// shell would (the timer's ticks, the pointer, closes, the desktop's
+// changes) from a queue the test fills; a test may also fire them by hand.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/events.h"
 #include "platform/platform.h"
 
 namespace wingabout {
+
+// One thing that happens to the fly's window or its desktop, as a shell hears
+// of it. Made by the functions below, queued with NullPlatform::QueueAt.
+struct NullEvent {
+  enum class Kind {
+    Enter,            // the pointer comes onto the window
+    Move,             // the pointer moves over it
+    Press,            // a button goes down over it; the right one opens the menu
+    Release,
+    DoubleClick,      // two clicks of the left button
+    CloseRequest,     // the window's close button, a signal, the session's end
+    QueryEndSession,  // the session asks whether it may end
+    Screens,          // monitors or work areas changed
+    Scale,            // the display's scale changed
+    FullScreen,       // a full-screen window came to the front, or went
+    SettingsStored,   // another fly stored a setting
+  };
+  Kind What = Kind::Move;
+  int X = 0, Y = 0;  // the pointer, in the window's own coordinates
+  TShiftState Shift = 0;
+  TMouseButton Button = TMouseButton::mbLeft;
+  TCloseReason Reason = TCloseReason::crUser;
+  std::optional<std::vector<Monitor>> Monitors{};  // Screens: the new ones; unset keeps them
+  double NewScale = 1.0;
+  bool InFront = false;                            // FullScreen
+  std::optional<Rect> Area{};                      // FullScreen: where; unset: the first monitor
+  std::string Name{};                              // SettingsStored: the name and the value now
+  bool Value = false;
+
+  static NullEvent Enter(int x, int y);
+  static NullEvent Move(int x, int y);
+  static NullEvent Press(TMouseButton button, int x, int y);
+  static NullEvent Release(TMouseButton button, int x, int y);
+  static NullEvent DoubleClick(int x, int y);
+  static NullEvent CloseRequest(TCloseReason reason = TCloseReason::crUser);
+  static NullEvent QueryEndSession();
+  static NullEvent Screens(std::optional<std::vector<Monitor>> monitors);
+  static NullEvent Scale(double scale);
+  static NullEvent FullScreen(bool inFront, std::optional<Rect> area = std::nullopt);
+  static NullEvent SettingsStored(std::string name, bool value);
+};
+
+// What a person sees of the fly's window.
+struct NullWindow {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Shown = false;
+  bool Above = false;       // kept above ordinary windows
+  std::uint32_t Frame = 0;  // the FrameId of the picture it shows; 0 before the first
+  friend bool operator==(const NullWindow&, const NullWindow&) = default;
+};
 
 // The settings store, in memory. Names compare without regard to case, as
 // in the registry. A value holds a number or, to stand for data of the wrong
@@ -89,6 +145,7 @@ class NullPlatform final : public Platform {
   bool TimerRunning = false;
   int TimerInterval = 0;
   bool Terminated = false;
+  std::uint32_t ShownFrame = 0;  // the FrameId of the last update that went through
   std::vector<Update> Updates;
   std::vector<Box> Messages;
   std::vector<Box> ErrorReports;
@@ -118,8 +175,19 @@ class NullPlatform final : public Platform {
   // Called inside a message box or error report, as its nested message loop
   // would run; a test can fire ticks from here.
   std::function<void()> WhileModal;
+  // How long each box stays open before the user presses OK, in the order
+  // the boxes open; when none is left a box is closed at once.
+  std::deque<int> BoxAnswers;
   // The item the user picks when the menu opens (by name); empty dismisses.
   std::string MenuChoice;
+  // How the user answers each menu, in the order they open: after looking at
+  // it AfterMs, picks Item (by name), or dismisses it when Item is empty.
+  // When none is left a menu is answered at once with MenuChoice.
+  struct MenuAnswer {
+    int AfterMs = 0;
+    std::string Item;
+  };
+  std::deque<MenuAnswer> MenuAnswers;
   // Called while the menu is open, as its loop would run; a test can fire
   // ticks from here. A DismissMenu meanwhile makes the menu return nothing.
   std::function<void()> WhileMenuOpen;
@@ -138,16 +206,47 @@ class NullPlatform final : public Platform {
   std::optional<Rect> FullScreenArea;
   bool WatchingFullScreen = false;
 
+  // --- the loop ------------------------------------------------------------------
+  // The fake clock, in milliseconds. It moves only while the loop runs (Run,
+  // RunFor), from one event or tick to the next; no time passes inside a
+  // handler. A box or menu answered after some time runs the loop meanwhile,
+  // as a real one's nested loop does: ticks go on, the pointer's motion
+  // reaches the fly, its clicks go to the box or menu. A close asked for
+  // meanwhile ends the box or menu first; another fly's stored setting is
+  // taken up once they are gone. Outside the loop every answer comes at once.
+  std::int64_t Now = 0;
+  // When the next tick falls due, while the timer runs. Ticks keep their
+  // rhythm: the next is due an interval after the last was.
+  std::optional<std::int64_t> TickDue;
+  int Ticks = 0;                     // ticks the loop has delivered
+  std::vector<bool> SessionAnswers;  // the fly's answer to each QueryEndSession
+  // Queues an event for the loop to deliver at that time of the fake clock
+  // (at once if it has passed). Events of one time come in the order queued,
+  // and before a tick due then.
+  void QueueAt(std::int64_t atMs, NullEvent event);
+  void Queue(NullEvent event) { QueueAt(Now, std::move(event)); }
+  // What Run and RunFor return when the fly has not ended.
+  static constexpr int NotEnded = -1;
+  // Runs the loop on for ms of fake time, as Run's loop would after the
+  // fly's show: what falls due until then (that moment included) is
+  // delivered, unless the fly ends first. Returns as Run does.
+  int RunFor(FlyEvents& fly, std::int64_t ms);
+  // What a person sees of the window now.
+  NullWindow Window() const;
+
   void ClearCalls() { Calls.clear(); }
   // Puts a full-screen window in front or takes it away; a form that
   // watches hears of it, as from a real shell.
   void SetFullScreen(FlyEvents& form, bool inFront);
   // Where the full-screen window stands now, if there is one.
   std::optional<Rect> FullScreenRect();
-  // Fires one timer tick, if the timer is running, through the form.
+  // Fires one timer tick by hand, if the timer is running, through the form;
+  // the fake clock stays where it is.
   void FireTimer(FlyEvents& form);
 
   // --- Platform ------------------------------------------------------------
+  // Shows the fly, then delivers what is queued, ticks in between, until the
+  // fly ends (0: the window goes with it) or the queue is empty (NotEnded).
   int Run(FlyEvents& fly) override;
   int WindowLeft() override;
   int WindowTop() override;
@@ -191,9 +290,32 @@ class NullPlatform final : public Platform {
   int DecodeCount = 0;
 
  private:
+  struct Queued {
+    std::int64_t At;
+    NullEvent Event;
+  };
+
   void Record(std::string call);
   void Record(std::string_view name, int a);
+  NullSettings& StoreInUse() { return SharedStore ? *SharedStore : Store; }
+  void ReportFullScreen(FlyEvents& fly, bool inFront, std::optional<Rect> area);
+  void OpenBox(std::vector<Box>& boxes, std::string_view kind, std::string_view title, std::string_view text);
+  // Delivers what falls due until `until` (unset: until the queue is empty),
+  // or less: until the fly ends, or inside a box or menu until a close is
+  // asked for or `dismissed` is set.
+  void Loop(std::optional<std::int64_t> until, const bool* dismissed);
+  // A box's or menu's own loop, for as long as the user takes to answer.
+  void Nested(int ms, const bool* dismissed);
+  void Deliver(const NullEvent& event);
+  int Outcome();
+
   std::vector<Monitor> monitors_;  // what Monitors last answered
+  std::deque<Queued> queue_;       // in the order of their time
+  FlyEvents* fly_ = nullptr;       // the fly the loop last ran
+  int looping_ = 0;                // inside Run or RunFor
+  int nested_ = 0;                 // boxes and menus open inside the loop
+  std::optional<TCloseReason> closeRequest_;  // waits for the boxes and menus to go
+  bool settingsPending_ = false;              // the same
 };
 
 }  // namespace wingabout
