@@ -13,10 +13,10 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-. "$root/tests/e2e/x11/suite.sh"
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
 suite_begin wl-native
 chmod 755 "$work"
-trap 'cleanup' EXIT
 SHOTS=${WINGABOUT_E2E_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 
@@ -41,6 +41,11 @@ cover() {  # --maximized | --fullscreen
   session_exec weston-terminal "$1" --shell="$work/quiet"
 }
 . "$here/compositor.sh"  # as_session, stop_compositor, COMP_PID, COMP_USER
+# The logs are kept at the end when asked for.
+keep_logs() {
+  [ -n "${WINGABOUT_E2E_KEEP:-}" ] && mkdir -p "$WINGABOUT_E2E_KEEP" && cp -r "$work"/*.log "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
+}
+at_exit 'stop_compositor; keep_logs'
 
 # Runs a client of the session in place of this (sub)shell, so that $! of
 # `session_exec CMD &` is the client's own process, to wait for and to end.
@@ -53,23 +58,13 @@ session_exec() {
   fi
 }
 
-cleanup() {
-  local p
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  stop_compositor
-  [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  [ -n "${WINGABOUT_E2E_KEEP:-}" ] && mkdir -p "$WINGABOUT_E2E_KEEP" && cp -r "$work"/*.log "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
-  rm -rf "$work"
-}
-
 # --- a compositor in its own Xvfb ----------------------------------------------------------
 # Sets DISPLAY (the Xvfb), WAYLAND_DISPLAY, XDG_RUNTIME_DIR, COMP_PID, COMP_USER and SCALE.
 start_nested() {  # name [scale]
   local name=$1 n
   SCALE=${2:-1}
   SCALE10=$(python3 -c "print(round(${SCALE} * 10))")
-  suite_xvfb "${SW}x${SH}" 60
+  xvfb_start "${SW}x${SH}" 60 || return 1
   export XDG_RUNTIME_DIR=$work/rt.$name.$SCALE
   mkdir -p "$XDG_RUNTIME_DIR" "$work/home/.config"
   chmod 0700 "$XDG_RUNTIME_DIR"
@@ -109,13 +104,12 @@ focus_follows_mouse no' >"$work/sway.conf"
   [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
 }
 
+# The clients first, then the compositor, then its Xvfb.
 stop_nested() {
   local p
-  for p in "${bg_pids[@]}"; do [ "$p" = "$xpid" ] || kill "$p" 2>/dev/null; done
+  for p in "${bg_pids[@]}"; do [ "$p" = "${xpid:-}" ] || kill "$p" 2>/dev/null; done
   stop_compositor
-  kill "$xpid" 2>/dev/null
-  wait "$xpid" 2>/dev/null
-  bg_pids=()
+  stop_bg
 }
 
 # --- the fly and what it says on the wire --------------------------------------------------
@@ -160,8 +154,9 @@ fly_shown() {
 
 # Puts the pointer on the fly's body (its middle): the fly stops for two
 # seconds. Succeeds once its margins hold still; with "menu", only where a
-# menu opened at the pointer has room below and to the right.
-freeze() {
+# menu opened at the pointer has room below and to the right. (The native
+# fly's counterpart of lib/windows.sh's freeze, which asks X.)
+freeze_layer() {
   local l t before id
   for _ in $(seq 20); do
     id=$(fly_layer)
@@ -207,10 +202,11 @@ menu_at() {  # shot x y
 
 # Holds the fly still and right-clicks its body; a hand whose click the
 # walking fly slipped from clicks again. MX, MY: the pointer; succeeds once a
-# menu is seen there (screenshot NAME).
-open_menu() {  # name
+# menu is seen there (screenshot NAME). (The native fly's counterpart of
+# lib/windows.sh's open_menu.)
+open_layer_menu() {  # name
   for _ in 1 2 3; do
-    freeze menu || return 1
+    freeze_layer menu || return 1
     MX=$(px $((FL + 30)))
     MY=$(px $((FT + 30)))
     xdotool mousemove "$MX" "$MY" click 3
@@ -290,7 +286,7 @@ run_compositor() {
   sleep 1
 
   # The menu opens at the pointer and OnTop in it acts at once.
-  if open_menu menu; then
+  if open_layer_menu menu; then
     pass "[$COMP] the right-click menu opens at the pointer"
     local mx=$MX my=$MY
     # OnTop is the third row: border 1, padding 2, About 22, separator 9.
@@ -324,7 +320,7 @@ run_compositor() {
   wait "$term" 2>/dev/null
   sleep 1.5
   # ... and where it is seen, it takes its clicks.
-  if open_menu below-menu; then
+  if open_layer_menu below-menu; then
     pass "[$COMP] OnTop off: where seen, a right-click opens its menu"
     # Tick OnTop again.
     xdotool mousemove "$((MX + $(px 40)))" "$((MY + $(px 45)))"
@@ -382,7 +378,7 @@ run_compositor() {
 
   # A double-click ends it with 0, and it saves.
   rm -f "$cfg/wingabout/wingabout.conf"
-  if freeze; then
+  if freeze_layer; then
     xdotool mousemove "$(px $((FL + 30)))" "$(px $((FT + 30)))" click --repeat 2 --delay 80 1
     wait_exit "$FLY" 5
     [ "$RC" = 0 ] && [ -n "$(setting OnTop)" ] && pass "[$COMP] a double-click ends it with 0 and saves ($MS ms)" ||
@@ -426,7 +422,7 @@ run_scale() {  # compositor scale side set
   # shows one of the frames pixel for pixel.
   local ok=0 out="" under="" slipped=0 edge=0
   for _ in $(seq 12); do
-    freeze || { slipped=$((slipped + 1)); continue; }
+    freeze_layer || { slipped=$((slipped + 1)); continue; }
     local x y
     x=$(python3 -c "print($FL * $scale)")
     y=$(python3 -c "print($FT * $scale)")

@@ -118,7 +118,7 @@ pass "starts headless with Xwayland on $DISPLAY"
 [ "$comp" = sway ] && export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
 
 # --- helpers -------------------------------------------------------------------------
-. "$root/tests/e2e/x11/windows.sh"
+. "$root/tests/e2e/lib/windows.sh"
 
 
 # Moves the pointer. NOTE: Xwayland sends XTEST input only to the X window

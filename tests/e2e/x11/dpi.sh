@@ -20,27 +20,14 @@ SW=1280
 SH=720
 BG='#3070b0'
 
-passed=0
-failed=0
-desk=setup
-work=$(mktemp -d /tmp/wingabout-dpi.XXXXXX)
-tag="dpi$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS [$desk] $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL [$desk] $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb xdotool xwininfo xdpyinfo xsetroot xrdb import convert mogrify python3 pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; finish; fi
-  echo "skipping the X11 DPI tests outside CI"
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
+suite_begin dpi
+label=setup
+at_exit kill_flies
+suite_needs Xvfb xdotool xwininfo xdpyinfo xsetroot xrdb import convert mogrify python3 pgrep
 if [ ! -x "$BIN" ]; then
   fail "binary" "$BIN is not built"
   finish
@@ -56,13 +43,10 @@ for set in 100 200; do
   mogrify -path "$work/frames$set" -format rgba "$src"/*.png
 done
 
-# --- processes and the display ------------------------------------------------
-. "$here/suite.sh"  # suite_xvfb
-. "$here/flies.sh"  # our_flies, kill_flies, and the clean-up at the end
-
+# --- the display ------------------------------------------------------------------
 start_display() {
   local n xpid
-  suite_xvfb "${SW}x${SH}" 90
+  xvfb_start "${SW}x${SH}" 90 || { fail "display" "no Xvfb answered"; finish; }
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
 }
@@ -77,28 +61,12 @@ start_fly() {
   FLY=$!
 }
 
-. "$here/windows.sh"
-
-
 # Waits until the window is side x side; true when it was within the time.
 size_within() {  # window side seconds
   for _ in $(seq $(($3 * 10))); do
     geometry "$1"
     [ "$GW" = "$2" ] && [ "$GH" = "$2" ] && return 0
     sleep 0.1
-  done
-  return 1
-}
-
-# Puts the pointer on the middle of the fly, which holds it still for 2 s.
-freeze() {  # window
-  local before
-  for _ in $(seq 30); do
-    geometry "$1"
-    before="$GX,$GY"
-    xdotool mousemove $((GX + GW / 2)) $((GY + GH / 2))
-    sleep 0.15
-    [ "$(position "$1")" = "$before" ] && sleep 0.1 && [ "$(position "$1")" = "$before" ] && return 0
   done
   return 1
 }
@@ -118,7 +86,7 @@ check_fly() {  # dpi side set name
   # Held still where the whole window is on the screen.
   local whole=0
   for _ in $(seq 10); do
-    freeze "$WIN" && geometry "$WIN" && [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ $((GX + side)) -le $SW ] &&
+    freeze "$WIN" 30 && geometry "$WIN" && [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ $((GX + side)) -le $SW ] &&
       [ $((GY + side)) -le $SH ] && { whole=1; break; }
     sleep 1
   done
@@ -173,7 +141,7 @@ EOF
 # Sets BOX_W, BOX_H.
 check_message() {  # dpi scale name
   local cfg msg shot="$work/message-$3.png"
-  [ -n "$1" ] && echo "Xft.dpi: $1" | xrdb -load - || xrdb -load /dev/null
+  set_dpi "$1"
   cfg=$(mktemp -d "$work/config.XXXXXX")
   mkdir -p "$cfg/wingabout"
   printf 'OnTop=garbage\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
@@ -202,20 +170,18 @@ check_message() {  # dpi scale name
 # rows of ink lie rows of bare ground. Sets MENU_H.
 check_menu() {  # name
   local name=$1 menu shot="$work/menu-$1.png" out
-  freeze "$WIN" || { fail "$name: menu" "could not hold the fly still"; return; }
-  xdotool click 3
-  menu=$(find_window "$FLY" menu 30) || { fail "$name: menu" "no menu window"; return; }
+  open_menu "$WIN" "$FLY" || { fail "$name: menu" "could not hold the fly still or no menu window"; return; }
+  menu=$MENU
   sleep 0.3
+  MENU_H=$MH
   # Off the menu, so no row is highlighted.
-  geometry "$menu"
-  MENU_H=$GH
-  xdotool mousemove $((GX + GW + 40)) $((GY + GH + 40))
+  xdotool mousemove $((MX + MW + 40)) $((MY + MH + 40))
   sleep 0.2
   import -window "$menu" "$shot"
   [ -n "$SHOTS" ] && cp "$shot" "$SHOTS/menu-$name.png"
   convert "$shot" "rgb:$work/menu.rgb"
   # About, -, OnTop, StartUp, -, Add fly, Add 5 flies, -, Exit: nine bands.
-  if out=$(ink_bands "$work/menu.rgb" "$GW" "$GH" 4 $((GW - 4)) 9); then
+  if out=$(ink_bands "$work/menu.rgb" "$MW" "$MH" 4 $((MW - 4)) 9); then
     pass "$name: the menu's rows do not touch ($out)"
   else
     fail "$name: the menu's rows do not touch" "$out"
@@ -225,7 +191,7 @@ check_menu() {  # name
 }
 
 # --- the suite ----------------------------------------------------------------------
-desk=96dpi
+label=96dpi
 start_display
 check_fly "" 60 100 96dpi
 check_menu 96dpi
@@ -234,7 +200,7 @@ kill_flies
 check_message "" 1 96dpi
 box96="${BOX_W:-0}x${BOX_H:-0}"
 
-desk=192dpi
+label=192dpi
 check_fly 192 120 200 192dpi
 check_menu 192dpi
 if [ "${MENU_H:-0}" -ge $((2 * menu96 - 4)) ] && [ "${MENU_H:-0}" -le $((2 * menu96 + 4)) ]; then
@@ -251,7 +217,7 @@ else
   fail "the report at 192 DPI is about twice the size" "$box96 -> ${BOX_W:-?}x${BOX_H:-?}"
 fi
 
-desk=144dpi
+label=144dpi
 set_dpi 144
 start_fly
 WIN=$(find_window "$FLY" fly) || WIN=
@@ -265,7 +231,7 @@ fi
 # pointer keeps moving on the middle, so the fly stays held however long a
 # loaded machine takes to pass the change on.
 name="Xft.dpi changed to 192 while held: 120x120, in place"
-if [ -n "$WIN" ] && freeze "$WIN"; then
+if [ -n "$WIN" ] && freeze "$WIN" 30; then
   geometry "$WIN"
   middle="$((GX + GW / 2)),$((GY + GH / 2))"
   (

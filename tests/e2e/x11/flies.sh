@@ -1,11 +1,6 @@
-# Shared by the X11 suites: the flies of this run and the clean-up at its end.
-# Sourced, not run; expects $tag (the run's tag), $work and the bg_pids array.
-
-# How long a check waits for the fly to react (hide, show, come back on a
-# work area) before calling it missing. No speed test: a loaded machine may
-# take well over the usual tens of milliseconds. The checks print the times;
-# bench/reaction.sh gathers them over several runs.
-REACT_MS=${WINGABOUT_REACT_MS:-5000}
+# The Linux flies of this run, for the X11 suites. Sourced, not run; expects
+# $tag (lib/suite.sh: suite_begin). A suite ends what is left of them at its
+# end with `at_exit kill_flies` (closed) or `at_exit 'kill_flies KILL'`.
 
 # Every fly of this run, added ones included, carries our tag in its environment.
 our_flies() {
@@ -15,18 +10,13 @@ our_flies() {
   done
 }
 
-kill_flies() {
+# Closes them (SIGTERM, then SIGKILL for any still there after 3 s), or
+# kills them outright with KILL.
+kill_flies() {  # [KILL]
   local p
-  for p in $(our_flies); do kill -TERM "$p" 2>/dev/null; done
-  for _ in $(seq 30); do [ -z "$(our_flies)" ] && return; sleep 0.1; done
+  if [ "${1:-}" != KILL ]; then
+    for p in $(our_flies); do kill -TERM "$p" 2>/dev/null; done
+    for _ in $(seq 30); do [ -z "$(our_flies)" ] && return; sleep 0.1; done
+  fi
   for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
 }
-
-cleanup() {
-  kill_flies
-  local p
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT

@@ -20,38 +20,19 @@ SW=1280
 SH=720
 HIDDEN_SECONDS=10
 
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-fullscreen.XXXXXX)
-tag="fullscreen$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb xdpyinfo openbox wmctrl xdotool xwininfo xprop xev pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; finish; fi
-  echo "skipping the full-screen tests outside CI"
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
+suite_begin fullscreen
+at_exit kill_flies
+suite_needs Xvfb xdpyinfo openbox wmctrl xdotool xwininfo xprop xev pgrep
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 BIN=$(readlink -f "$BIN")
 
-# --- processes: only what this script started is ever stopped -------------------
-. "$here/suite.sh"  # suite_xvfb
-. "$here/flies.sh"  # our_flies, kill_flies, and the clean-up at the end
-
 # --- the desktop: Xvfb on a free display, openbox ---------------------------------
-suite_xvfb "${SW}x${SH}" 90
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-bg_pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xvfb_start "${SW}x${SH}" 90 || { fail "display" "no Xvfb answered"; finish; }
+wm_start
 xdotool mousemove 0 0
 
 # --- the fly and the windows in front of it ------------------------------------------
@@ -60,16 +41,6 @@ fresh_config() { mktemp -d "$work/config.XXXXXX"; }
 start_fly() {  # config-dir
   XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
   FLY=$!
-}
-
-find_window() {  # pid instance
-  local w
-  for _ in $(seq 50); do
-    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
 }
 
 # An ordinary application window, named so wmctrl can find it.
@@ -89,20 +60,13 @@ stop_app() {  # name
 
 full_screen() { wmctrl -r "$1" -b add,fullscreen && wmctrl -a "$1"; }
 
-mapped() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-position() {  # window -> "x,y"
-  [ -n "$1" ] || return 1  # xwininfo with no id waits for a click
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
-}
-
 # Waits for the window to be mapped (want=1) or not (want=0); prints the
 # milliseconds it took, or fails after the limit.
 wait_map() {  # window want limit-ms
   local start now
   start=$(date +%s%3N)
   while :; do
-    if mapped "$1"; then [ "$2" = 1 ] && break; else [ "$2" = 0 ] && break; fi
+    if viewable "$1"; then [ "$2" = 1 ] && break; else [ "$2" = 0 ] && break; fi
     now=$(date +%s%3N)
     [ $((now - start)) -gt "$3" ] && return 1
     sleep 0.02
@@ -113,29 +77,9 @@ wait_map() {  # window want limit-ms
 # Holds the fly still with the pointer (a two-second pause), then parks the
 # pointer; prints where it stands.
 hold_still() {  # window
-  local before
-  for _ in $(seq 10); do
-    before=$(position "$1")
-    xdotool mousemove $((${before%,*} + 30)) $((${before#*,} + 30))
-    sleep 0.15
-    if [ "$(position "$1")" = "$before" ]; then
-      xdotool mousemove 0 0
-      echo "$before"
-      return 0
-    fi
-  done
-  return 1
-}
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-wakeups() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
-
-moves_within() {  # window from seconds
-  for _ in $(seq $(($3 * 10))); do
-    [ "$(position "$1")" != "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  freeze "$1" 10 || return 1
+  xdotool mousemove 0 0
+  position "$1"
 }
 
 setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
@@ -160,10 +104,10 @@ test_hides_and_comes_back() {
   sleep "$HIDDEN_SECONDS"
   t1=$(cpu_ticks "$FLY") w1=$(wakeups "$FLY")
   # A wake-up is a context switch: a fly still ticking would show ~100 a second.
-  if [ $((t1 - t0)) -le 1 ] && [ $((w1 - w0)) -le 2 ] && ! mapped "$win"; then
+  if [ $((t1 - t0)) -le 1 ] && [ $((w1 - w0)) -le 2 ] && ! viewable "$win"; then
     pass "$name ($((t1 - t0)) ticks, $((w1 - w0)) wake-ups)"
   else
-    fail "$name" "$((t1 - t0)) ticks, $((w1 - w0)) wake-ups, mapped: $(mapped "$win" && echo yes || echo no)"
+    fail "$name" "$((t1 - t0)) ticks, $((w1 - w0)) wake-ups, mapped: $(viewable "$win" && echo yes || echo no)"
   fi
 
   name="back when the window leaves full screen, where it was"
@@ -222,7 +166,7 @@ test_starts_behind_a_full_screen_window() {
   start_fly "$cfg"
   win=$(find_window "$FLY" fly) || { fail "$name" "no window"; return; }
   sleep 1
-  if mapped "$win"; then fail "$name" "mapped in front of the full-screen window"; stop_app game; kill_flies; return; fi
+  if viewable "$win"; then fail "$name" "mapped in front of the full-screen window"; stop_app game; kill_flies; return; fi
   wmctrl -r game -b remove,fullscreen
   if ms=$(wait_map "$win" 1 "$REACT_MS"); then pass "$name ($ms ms)"; else fail "$name" "not mapped after $REACT_MS ms"; fi
   stop_app game

@@ -12,61 +12,21 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
-passed=0
-failed=0
-pids=()
-work=$(mktemp -d /tmp/wingabout-i3.XXXXXX)
-
-pass() { passed=$((passed + 1)); echo "PASS [i3] $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL [i3] $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-missing=()
-for tool in Xvfb i3 i3-msg xdotool xwininfo xprop xdpyinfo python3; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  [ "${CI:-}" = true ] && { failed=1; finish; }
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+suite_begin i3
+label=i3
+suite_needs Xvfb i3 i3-msg xdotool xwininfo xprop xdpyinfo python3
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 
-n=90
-for _ in $(seq 20); do
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; kill -0 "$xpid" 2>/dev/null || break; sleep 0.1; done
-  xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  n=$((n + 1))
-done
-pids+=("$xpid")
-export DISPLAY=":$n"
+xvfb_start 1280x720 90 || { fail "display" "no Xvfb answered"; finish; }
 printf 'font pango:DejaVu Sans 8\nipc-socket %s/i3.sock\n' "$work" >"$work/i3.conf"
 i3 -c "$work/i3.conf" >"$work/i3.log" 2>&1 &
-pids+=($!)
+bg_pids+=($!)
 export I3SOCK=$work/i3.sock
 for _ in $(seq 50); do i3-msg -t get_version >/dev/null 2>&1 && break; sleep 0.1; done
 
-find_window() {  # pid instance
-  local w
-  for _ in $(seq 50); do
-    w=$(xdotool search --all --pid "$1" --classname "^$2\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-position() { [ -n "$1" ] || return 1; xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'; }
-viewable() { [ -n "$1" ] && xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 # Where i3's layout tree holds a window: tiled, floating, or absent.
 i3_place() {  # window
   i3-msg -t get_tree | python3 -c '
@@ -88,20 +48,21 @@ print(walk(json.load(sys.stdin), False) or "absent")' "$(($1))"
 cfg=$(mktemp -d "$work/config.XXXXXX")
 XDG_CONFIG_HOME=$cfg "$BIN" >>"$work/fly.log" 2>&1 &
 FLY=$!
-pids+=("$FLY")
+bg_pids+=("$FLY")
 win=$(find_window "$FLY" fly) || { fail "the fly appears" "no window"; finish; }
 sleep 0.5
 
 place=$(i3_place "$win")
-geo=$(xwininfo -id "$win" | awk '/^ *Width/{w=$2} /^ *Height/{h=$2} END{print w"x"h}')
+geometry "$win"
+geo="${GW}x$GH"
 [ "$place" != tiled ] && [ "$geo" = 60x60 ] && pass "the fly is never tiled ($place in i3's tree, $geo)" ||
   fail "the fly is never tiled" "$place, $geo"
 
 # Every workspace: it stays shown and walks on after a switch.
 i3-msg -q workspace 2
 sleep 0.5
-p0=$(position "$win") moved=no
-for _ in $(seq 60); do [ "$(position "$win")" != "$p0" ] && { moved=yes; break; }; sleep 0.2; done
+moved=no
+moves_within "$win" "$(position "$win")" 12 && moved=yes
 viewable "$win" && [ "$moved" = yes ] && pass "on another workspace it is shown and walks" ||
   fail "on another workspace it is shown and walks" "viewable: $(viewable "$win" && echo yes || echo no), moved: $moved"
 i3-msg -q workspace 1
@@ -123,7 +84,7 @@ mkdir -p "$cfg/wingabout"
 printf 'OnTop=garbage\n' >"$cfg/wingabout/wingabout.conf"
 XDG_CONFIG_HOME=$cfg "$BIN" >>"$work/fly.log" 2>&1 &
 FLY=$!
-pids+=("$FLY")
+bg_pids+=("$FLY")
 if msg=$(find_window "$FLY" message); then
   sleep 0.5
   place=$(i3_place "$msg")

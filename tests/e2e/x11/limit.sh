@@ -19,13 +19,14 @@ SW=1280
 SH=720
 LIMIT=64  # MaxFlies in settings/settings.h
 
-. "$here/suite.sh"    # suite_begin, pass, fail, finish, suite_needs, suite_xvfb
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
 suite_begin limit
+at_exit kill_flies
 suite_needs Xvfb xdotool xwininfo xprop xdpyinfo xrdb cc pgrep import flock
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
-
-. "$here/flies.sh"    # our_flies, kill_flies and the clean-up at the end
-. "$here/windows.sh"  # find_window, geometry, position
 
 if ! cc -shared -fPIC -o "$work/xfail.so" "$here/xfail_shim.c" -ldl 2>"$work/cc.log" ||
    ! cc -o "$work/grab_probe" "$here/grab_probe.c" -lX11 2>>"$work/cc.log"; then
@@ -34,7 +35,7 @@ if ! cc -shared -fPIC -o "$work/xfail.so" "$here/xfail_shim.c" -ldl 2>"$work/cc.
 fi
 
 # A bare Xvfb on a free display number.
-suite_xvfb "${SW}x${SH}" 170
+xvfb_start "${SW}x${SH}" 170 || { fail "display" "no Xvfb answered"; finish; }
 # The registry of this run's flies, away from any other run's.
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -63,9 +64,11 @@ registry_holds() { [ "$(registered)" = "$1" ]; }
 # Every window of that instance on the display, whoever's.
 windows_of() { xdotool search --all --classname "^$1\$" 2>/dev/null; }
 
-# Right-clicks the fly of that window until a menu opens (another fly may
-# walk under the pointer: its menu does as well). Sets MENU, MX MY MW MH.
-open_menu() {  # fly-window
+# Right-clicks the fly of that window until a menu opens, any fly's: with
+# 64 flies on 2 cores the fly is not held still first (a look at it may take
+# longer than its pause), and another fly may walk under the pointer. Sets
+# MENU, MX MY MW MH as open_menu does.
+open_a_menu() {  # fly-window
   local w
   for _ in $(seq 10); do
     geometry "$1" || return 1
@@ -84,22 +87,6 @@ open_menu() {  # fly-window
     xdotool key Escape
   done
   return 1
-}
-
-# Clicks "Add fly" in the open menu (its fixed layout at 96 DPI: 3 pixels of
-# frame, items 22 high, separators 9).
-click_add() {
-  xdotool mousemove $((MX + 40)) $((MY + 3 + 22 + 9 + 44 + 9 + 11))
-  sleep 0.1
-  xdotool click 1
-}
-
-# Clicks a message box's OK button.
-click_ok() {  # box
-  geometry "$1"
-  xdotool mousemove $((GX + GW / 2)) $((GY + GH - 12 - 13))
-  sleep 0.1
-  xdotool click 1
 }
 
 # The entries whose lock is held: the flies running, as the flies count them.
@@ -121,7 +108,7 @@ test_report_under_menu() {
   fly=$!
   win=$(find_window "$fly" fly) || { fail "$name" "no fly window"; kill_flies; return; }
   sleep 0.5
-  if ! open_menu "$win"; then fail "$name" "no menu"; kill_flies; return; fi
+  if ! open_a_menu "$win"; then fail "$name" "no menu"; kill_flies; return; fi
   probe=$("$work/grab_probe")
   if [ "$probe" != "pointer=grabbed keyboard=grabbed" ]; then
     fail "$name" "the open menu holds no grab ($probe): the probe cannot tell"; kill_flies; return
@@ -190,11 +177,11 @@ test_limit_and_close_all() {
 
   name="at $LIMIT flies Add fly says so and starts none"
   win=$(find_window "$keep" fly)
-  if ! open_menu "$win"; then
+  if ! open_a_menu "$win"; then
     fail "$name" "no menu"
   else
     t0=$(date +%s%N)
-    click_add
+    click_item add
     wait_for 5 some_of message
     box=$(windows_of message | head -1)
     local took_box
@@ -220,10 +207,10 @@ test_limit_and_close_all() {
   victim=$(our_flies | grep -vx "$keep" | tail -1)
   kill -KILL "$victim"
   wait_for 5 registry_holds $((LIMIT - 1))
-  if ! open_menu "$win"; then
+  if ! open_a_menu "$win"; then
     fail "$name" "no menu"
   else
-    click_add
+    click_item add
     wait_for 5 registry_holds "$LIMIT"
     sleep 1
     if [ "$(registered)" != "$LIMIT" ] || [ "$(our_flies | wc -l)" != "$LIMIT" ]; then

@@ -22,96 +22,41 @@ root=$(cd "$here/../../.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 BG='#3070b0'
 
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-monitors.XXXXXX)
-tag="monitors$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS [monitors] $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL [monitors] $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb Xorg xrandr xdotool xwininfo xprop xev xdpyinfo xsetroot python3 pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; finish; fi
-  echo "skipping the monitor tests outside CI"
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
+suite_begin monitors
+label=monitors
+at_exit kill_flies
+suite_needs Xvfb Xorg xrandr xdotool xwininfo xprop xev xdpyinfo xsetroot python3 pgrep
 if [ ! -x "$BIN" ]; then
   fail "binary" "$BIN is not built"
   finish
 fi
 BIN=$(readlink -f "$BIN")
 
-. "$here/suite.sh"  # suite_xvfb
-. "$here/flies.sh"
-
 start_display() {  # WxH
   local n xpid
-  suite_xvfb "${1}" 90
+  xvfb_start "$1" 90 || { fail "display" "no Xvfb answered"; finish; }
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
 }
 
-# Xorg with the dummy driver and a configuration of our own, run as a plain
-# process on a free display number: 16 outputs, of which we light two.
+# Xorg with the dummy driver, run as a plain process on a free display
+# number: its outputs are real RandR outputs.
 start_dummy() {
-  local n=90 xpid
-  cat >"$work/xorg.conf" <<'EOF'
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0 - 1000.0
-  VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 3200 1080
-  EndSubSection
-EndSection
-EOF
-  for _ in $(seq 20); do
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xorg ":$n" -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
-      -logfile "$work/xorg.$n.log" >"$work/xorg.$n.out" 2>&1 &
-    xpid=$!
-    for _ in $(seq 100); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xpid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
-    n=$((n + 1))
-  done
-  bg_pids+=("$xpid")
-  export DISPLAY=":$n"
-  xrandr --addmode DUMMY1 1280x1024 &&
-    xrandr --output DUMMY0 --mode 1920x1080 --primary --output DUMMY1 --mode 1280x1024 --right-of DUMMY0 ||
-    fail "dummy outputs" "xrandr could not light DUMMY0 and DUMMY1: $(tail -3 "$work/xorg.$n.out")"
+  local n xpid
+  if ! xorg_dummy_start 90; then
+    fail "dummy outputs" "Xorg did not start, or xrandr could not light DUMMY0 and DUMMY1: $(tail -3 "$work/x.$n.log")"
+  fi
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
 }
 
 stop_display() {
   kill_flies
-  local p
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
-  bg_pids=()
+  stop_bg
 }
 
 start_fly() {  # [argument]
@@ -182,7 +127,7 @@ EOF
 }
 
 # Waits for every fly to show on the work areas; prints the milliseconds it
-# took, or fails after REACT_MS (flies.sh).
+# took, or fails after REACT_MS (lib/suite.sh).
 visible_soon() {  # name areas...
   local name=$1 start now
   shift
@@ -201,28 +146,19 @@ visible_soon() {  # name areas...
   done
 }
 
-# The window's top-left corner, "x y".
-window_at() { [ -n "$1" ] || return 1; xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
-
 # Waits for a fly whose body centre comes within 135 pixels left of the
 # seam, holds it still under the pointer (a hovered fly stands for 2 s) and
 # opens its menu there: a 140-pixel menu opened where it was clicked would
 # reach over the seam. The menu must stay on the left monitor.
 menu_by_the_seam() {
-  local name="[$1] a menu opened by the seam stays on the fly's monitor" end w p x y menu
+  local name="[$1] a menu opened by the seam stays on the fly's monitor" end w x menu
   end=$(($(date +%s) + 30))
   while [ "$(date +%s)" -lt "$end" ]; do
     w=$(fly_positions | awk '$1 + 30 >= 1785 && $1 + 30 <= 1900 && $2 > 100 && $2 < 900 { print $3; exit }')
     [ -z "$w" ] && { sleep 0.2; continue; }
-    for _ in $(seq 8); do
-      p=$(window_at "$w")
-      read -r x y <<<"$p"
-      xdotool mousemove $((x + 30)) $((y + 30))
-      sleep 0.15
-      [ "$(window_at "$w")" = "$p" ] && break
-    done
-    read -r x y <<<"$(window_at "$w")"
-    [ "$(window_at "$w")" = "$p" ] && [ $((x + 30)) -ge 1785 ] && [ $((x + 30)) -le 1900 ] || continue
+    freeze "$w" && geometry "$w" || continue
+    x=$GX
+    [ $((x + 30)) -ge 1785 ] && [ $((x + 30)) -le 1900 ] || continue
     xdotool click 3
     for _ in $(seq 20); do
       menu=$(xwininfo -root -children | sed -nE 's/.*\("menu" "Wingabout"\) +([0-9]+)x[0-9]+[+-]-?[0-9]+[+-]-?[0-9]+ +\+(-?[0-9]+)\+-?[0-9]+.*/\2 \1/p')
@@ -252,15 +188,11 @@ box_on_the_primary() {
   printf 'OnTop=garbage\nStartup=0\n' >"$cfg/wingabout/wingabout.conf"
   XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
   pid=$!
-  for _ in $(seq 50); do
-    w=$(xdotool search --all --pid "$pid" --classname '^message$' 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  if [ -z "$w" ]; then
+  if ! w=$(find_window "$pid" message); then
     fail "$name" "no message box"
   else
-    read -r gx gw <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /^ *Width/{w=$2} END{print x, w}')"
+    geometry "$w"
+    gx=$GX gw=$GW
     if [ $((gx + gw / 2 - 960)) -ge -1 ] && [ $((gx + gw / 2 - 960)) -le 1 ]; then
       pass "$name (centre at x $((gx + gw / 2)))"
     else

@@ -16,33 +16,22 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 
-. "$here/suite.sh"    # suite_begin, pass, fail, finish, suite_needs, suite_xvfb
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
 suite_begin neighbour
+# Flies left at the end are killed outright, not closed.
+at_exit 'kill_flies KILL'
 # Root is not stopped by mode bits: a read-only bind mount in a mount
 # namespace of the fly's own stands in for a read-only file.
 suite_needs Xvfb xdotool xwininfo xprop xdpyinfo openbox pgrep cmp stat $([ "$(id -u)" = 0 ] && echo unshare)
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 BIN=$(readlink -f "$BIN")
 
-# --- processes ---------------------------------------------------------------
-. "$here/flies.sh"    # our_flies
-. "$here/windows.sh"  # find_window, geometry, freeze, menu_click, above
-# Its own clean-up: flies left at the end are killed outright, not closed.
-cleanup() {
-  local p
-  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # --- the display ---------------------------------------------------------------
-suite_xvfb 1280x720 150
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-bg_pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xvfb_start 1280x720 150 || { fail "display" "no Xvfb answered"; finish; }
+wm_start
 xdotool mousemove 0 0
 
 # --- the flies --------------------------------------------------------------------

@@ -18,46 +18,20 @@ ASAN_BIN=${WINGABOUT_ASAN_BIN:-$root/build/linux-sanitize/wingabout}
 SW=1280
 SH=720
 
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-robust.XXXXXX)
-tag="robust$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb xdotool xprop xwininfo xdpyinfo openbox pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; finish; fi
-  echo "skipping these end-to-end tests outside CI"
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
+suite_begin robust
+# Flies left at the end are killed outright, not closed.
+at_exit 'kill_flies KILL'
+suite_needs Xvfb xdotool xprop xwininfo xdpyinfo openbox pgrep
 for b in "$BIN" "$ASAN_BIN"; do
   [ -x "$b" ] || { fail "binaries" "$b is not built"; finish; }
 done
 
-# --- processes ---------------------------------------------------------------
-. "$here/flies.sh"  # our_flies
-# Its own clean-up: flies left at the end are killed outright, not closed.
-cleanup() {
-  local p
-  for p in $(our_flies); do kill -KILL "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A bare Xvfb on a free display number (-noreset: root properties stay when
-# the last client leaves).
-. "$here/suite.sh"  # suite_xvfb
-suite_xvfb "${SW}x${SH}" 150
+# A bare Xvfb (-noreset: root properties stay when the last client leaves).
+xvfb_start "${SW}x${SH}" 150 || { fail "display" "no Xvfb answered"; finish; }
 xdotool mousemove 0 0
 
 # --- the fly ---------------------------------------------------------------------
@@ -66,51 +40,10 @@ start_fly() {  # config-dir [binary]
   FLY=$!
 }
 
-fly_window() {  # pid -> window id, or nothing within 5 s
-  local w
-  for _ in $(seq 50); do
-    w=$(xdotool search --all --pid "$1" --classname '^fly$' 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# RC: the exit code of our child, 124 while it still runs after the time.
-wait_exit() {  # pid seconds
-  RC=124
-  for _ in $(seq $(($2 * 10))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      RC=$?
-      return
-    fi
-    sleep 0.1
-  done
-}
-
-position() {
-  [ -n "$1" ] || return 1  # xwininfo with no id waits for a click
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x","y}'
-}
-
-moves_within() {  # window seconds; a window that is gone does not move
-  local from now
-  from=$(position "$1")
-  [ "$from" = "," ] && return 1
-  for _ in $(seq $(($2 * 10))); do
-    now=$(position "$1")
-    [ "$now" = "," ] && return 1
-    [ "$now" != "$from" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Starts a fly on the config, waits for its window, closes it by SIGTERM.
 run_and_close() {  # name config
   start_fly "$2"
-  if ! fly_window "$FLY" >/dev/null; then
+  if ! find_window "$FLY" fly >/dev/null; then
     fail "$1" "no window"
     kill -KILL "$FLY" 2>/dev/null
     return 1
@@ -174,7 +107,7 @@ mkdir -p "$cfg/wingabout"
 printf 'OnTop=1\n' >"$cfg/wingabout/wingabout.conf"
 for i in $(seq 30); do
   start_fly "$cfg"
-  fly_window "$FLY" >/dev/null || echo "  (kill $i: no window)"
+  find_window "$FLY" fly >/dev/null || echo "  (kill $i: no window)"
   kill -TERM "$FLY"
   kill -KILL "$FLY" 2>/dev/null
   wait "$FLY" 2>/dev/null
@@ -199,12 +132,7 @@ if cc -shared -fPIC -o "$work/xfail.so" "$here/xfail_shim.c" -ldl 2>"$work/cc.lo
     XDG_CONFIG_HOME=$work/xfail-$what WINGABOUT_FAIL=$what LD_PRELOAD=$work/xfail.so WINGABOUT_E2E_TAG=$tag \
       "$BIN" >>"$work/fly.log" 2>&1 &
     pid=$!
-    box=
-    for _ in $(seq 50); do
-      box=$(xdotool search --all --pid "$pid" --classname '^message$' 2>/dev/null | head -1)
-      [ -n "$box" ] && break
-      sleep 0.1
-    done
+    box=$(find_window "$pid" message) || box=
     if [ -n "$box" ] && kill -0 "$pid" 2>/dev/null; then
       pass "a $what the server refuses is reported ($(xprop -id "$box" WM_NAME | cut -d'"' -f2) box)"
     else
@@ -220,11 +148,9 @@ fi
 # --- hostile root properties --------------------------------------------------------
 # A window manager that crashed: its check window is gone, its value on the
 # root (and its work area and desktop) stay behind.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-kill -KILL "$wm"
-wait "$wm" 2>/dev/null
+wm_start
+kill -KILL "$wm_pid"
+wait "$wm_pid" 2>/dev/null
 check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
 if [ -z "$check" ] || xwininfo -id "$check" >/dev/null 2>&1; then
   fail "stale WM check" "could not leave a dead WM's check behind ('$check')"
@@ -235,7 +161,7 @@ mkdir -p "$cfg"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:log_path="$work/asan" UBSAN_OPTIONS=print_stacktrace=1 \
   XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$ASAN_BIN" >>"$work/asan-fly.log" 2>&1 &
 fly=$!
-win=$(fly_window "$fly") || { fail "ASan fly" "no window"; finish; }
+win=$(find_window "$fly" fly) || { fail "ASan fly" "no window"; finish; }
 sleep 1
 
 # The dead WM's check is not believed: the fly asks for visibility changes,
@@ -276,7 +202,7 @@ for row in "${hostile[@]}"; do
     finish
   fi
   xdotool mousemove 0 0
-  if moves_within "$win" 8 && kill -0 "$fly" 2>/dev/null; then
+  if moves_within "$win" "$(position "$win")" 8 && kill -0 "$fly" 2>/dev/null; then
     pass "$name: lives and walks"
   else
     fail "$name" "the fly stands still or died"

@@ -19,28 +19,14 @@ SW=1280
 SH=720
 BG='#3070b0'
 
-passed=0
-failed=0
-desk=setup
-work=$(mktemp -d /tmp/wingabout-e2e.XXXXXX)
-tag="run$$"
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS [$desk] $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL [$desk] $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-# --- tools ---------------------------------------------------------------
-missing=()
-for tool in Xvfb xdotool xwininfo xprop xev xdpyinfo xsetroot import convert openbox picom python3 pgrep; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; finish; fi
-  echo "skipping the X11 end-to-end tests outside CI"
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
+suite_begin e2e
+label=setup
+at_exit kill_flies
+suite_needs Xvfb xdotool xwininfo xprop xev xdpyinfo xsetroot import convert openbox picom python3 pgrep
 if [ ! -x "$BIN" ]; then
   fail "binary" "$BIN is not built"
   finish
@@ -53,20 +39,14 @@ fi
 mkdir -p "$work/frames"
 for f in "$FRAMES_DIR"/*.png; do convert "$f" "rgba:$work/frames/$(basename "$f" .png).rgba"; done
 
-# --- processes -------------------------------------------------------------
-. "$here/suite.sh"  # suite_xvfb
-. "$here/flies.sh"
-
 # --- desktops ----------------------------------------------------------------
 start_desktop() {  # bare | wm
   local n xpid
-  suite_xvfb "${SW}x${SH}" 90
+  xvfb_start "${SW}x${SH}" 90 || { fail "display" "no Xvfb answered"; finish; }
   xsetroot -solid "$BG"
   xdotool mousemove 0 0
   if [ "$1" = wm ]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    bg_pids+=($!)
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+    wm_start
     picom --backend xrender >"$work/picom.log" 2>&1 &
     bg_pids+=($!)
     sleep 1.5
@@ -76,10 +56,7 @@ start_desktop() {  # bare | wm
 
 stop_desktop() {
   kill_flies
-  local p
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do wait "$p" 2>/dev/null; done
-  bg_pids=()
+  stop_bg
 }
 
 # --- the fly ---------------------------------------------------------------------
@@ -88,59 +65,6 @@ fresh_config() { mktemp -d "$work/config.XXXXXX"; }
 start_fly() {  # config-dir [argument]
   XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" "${@:2}" >>"$work/fly.log" 2>&1 &
   FLY=$!
-}
-
-# The first window of a process with that WM_CLASS instance (fly, menu, message).
-. "$here/windows.sh"
-
-
-# The window under the pointer; the fly's window and, under a WM, its frame.
-pointer_window() { xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
-fly_ids() {
-  local parent
-  parent=$(xwininfo -id "$1" -children 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  if [ -n "$parent" ] && ! xwininfo -id "$1" -children | grep -q 'Parent window id:.*(the root window)'; then
-    echo "$1 $((parent))"
-  else
-    echo "$1"
-  fi
-}
-
-# Puts the pointer on the fly's body, which holds it still for 2 s.
-freeze() {  # window
-  local before
-  for _ in $(seq 8); do
-    geometry "$1"
-    before="$GX,$GY"
-    xdotool mousemove $((GX + 30)) $((GY + 30))
-    FROZEN_AT=$(date +%s%N)
-    sleep 0.15
-    [ "$(position "$1")" = "$before" ] && [[ " $(fly_ids "$1") " == *" $(pointer_window) "* ]] && return 0
-  done
-  return 1
-}
-
-# Waits for a fly started by this shell to end; RC is its exit code (124:
-# still running). Not in a subshell: only this shell can wait for its child.
-wait_exit() {  # pid seconds
-  RC=124
-  for _ in $(seq $(($2 * 10))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      RC=$?
-      return
-    fi
-    sleep 0.1
-  done
-}
-
-# Polls until the window has left `from`; true when it did within the time.
-moves_within() {  # window from seconds
-  for _ in $(seq $(($3 * 10))); do
-    [ "$(position "$1")" != "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
@@ -157,33 +81,6 @@ expect_saved() {  # name config ontop startup
   else
     pass "$1"
   fi
-}
-
-# Opens the fly's menu with a right-click; sets MENU and MX MY MW MH.
-open_menu() {  # window pid
-  freeze "$1" || return 1
-  xdotool click 3
-  MENU=$(find_window "$2" menu 30) || return 1
-  geometry "$MENU"
-  MX=$GX MY=$GY MW=$GW MH=$GH
-}
-
-# Clicks a menu item by its place in the fixed layout: 3 pixels of frame,
-# items 22 high, separators 9. Visible order: About, -, OnTop, StartUp, -,
-# Add fly, Add 5 flies, -, Exit.
-click_item() {  # item
-  local y
-  case $1 in
-    about) y=$((3 + 11)) ;;
-    ontop) y=$((3 + 22 + 9 + 11)) ;;
-    startup) y=$((3 + 22 + 9 + 22 + 11)) ;;
-    add) y=$((3 + 22 + 9 + 44 + 9 + 11)) ;;
-    add5) y=$((3 + 22 + 9 + 44 + 9 + 22 + 11)) ;;
-    exit) y=$((MH - 3 - 11)) ;;
-  esac
-  xdotool mousemove $((MX + 40)) $((MY + y))
-  sleep 0.1
-  xdotool click 1
 }
 
 # --- the tests -----------------------------------------------------------------
@@ -225,7 +122,7 @@ test_appears_and_walks() {
 # a background, an outline and a copy go out, and nothing comes back (an
 # event per step would wake the fly, and the server, twice a tick).
 test_step_cost() {
-  local cfg win stats="$work/stats-$desk" moving=0 last p steps requests events
+  local cfg win stats="$work/stats-$label" moving=0 last p steps requests events
   cfg=$(fresh_config)
   xdotool mousemove 0 0
   WINGABOUT_X11_STATS=$stats start_fly "$cfg"
@@ -250,7 +147,7 @@ test_step_cost() {
 }
 
 test_mouse() {
-  local cfg win still=1 p0 bgpx mode ids shot="$work/shot-$desk.png"
+  local cfg win still=1 p0 bgpx mode ids shot="$work/shot-$label.png"
   cfg=$(fresh_config)
   start_fly "$cfg"
   win=$(find_window "$FLY" fly) || { fail "mouse" "no fly window"; kill_flies; return; }
@@ -272,11 +169,11 @@ test_mouse() {
   geometry "$win"
   import -window root "$shot"
   convert "$shot" -crop "60x60+$GX+$GY" +repage "rgb:$work/crop.rgb"
-  convert "$shot" -crop "60x60+$GX+$GY" +repage -scale 400% "$work/fly-$desk.png"
+  convert "$shot" -crop "60x60+$GX+$GY" +repage -scale 400% "$work/fly-$label.png"
   # The background far from the fly: picom paints its own when no wallpaper is set.
   if [ "$GX" -gt $((SW / 2)) ]; then bgpx="5,$((SH - 5))"; else bgpx="$((SW - 5)),$((SH - 5))"; fi
   bgpx=$(convert "$shot" -format "%[fx:int(255*p{$bgpx}.r+.5)],%[fx:int(255*p{$bgpx}.g+.5)],%[fx:int(255*p{$bgpx}.b+.5)]" info:)
-  [ "$desk" = bare ] && mode=cut || mode=blend
+  [ "$label" = bare ] && mode=cut || mode=blend
   if out=$(python3 "$here/frame_match.py" "$work/crop.rgb" "$work/frames" "$bgpx" "$mode"); then
     pass "picture over the desktop ($mode: $out)"
   else
@@ -342,9 +239,9 @@ test_menu_exit() {
   else
     fail "font libraries load only with the menu" "before: $before; with the menu: $after"
   fi
-  import -window root -crop "${MW}x${MH}+$MX+$MY" "$work/menu-$desk.png"
+  import -window root -crop "${MW}x${MH}+$MX+$MY" "$work/menu-$label.png"
   local colours
-  colours=$(convert "$work/menu-$desk.png" -format '%k' info:)
+  colours=$(convert "$work/menu-$label.png" -format '%k' info:)
   # 6 items of 22 pixels, 3 separators of 9, 3 pixels of frame above and below.
   if [ "$MH" = $((6 * 22 + 3 * 9 + 6)) ] && [ "$colours" -gt 8 ]; then
     pass "menu opens with six items"
@@ -413,12 +310,10 @@ test_bad_setting() {
   fi
   name=$(xprop -id "$msg" WM_NAME | sed -n 's/^WM_NAME(STRING) = "\(.*\)"$/\1/p')
   geometry "$msg"
-  import -window root -crop "${GW}x${GH}+$GX+$GY" "$work/message-$desk.png"
+  import -window root -crop "${GW}x${GH}+$GX+$GY" "$work/message-$label.png"
   if [ "$name" = wingabout ]; then pass "a bad setting is reported under the title"
   else fail "a bad setting is reported under the title" "title '$name'"; fi
-  xdotool mousemove $((GX + GW / 2)) $((GY + GH - 12 - 13))
-  sleep 0.1
-  xdotool click 1
+  click_ok "$msg"
   if win=$(find_window "$FLY" fly) && p0=$(position "$win") && moves_within "$win" "$p0" 10; then
     pass "the fly walks after the report"
   else
@@ -490,7 +385,7 @@ test_sigterm() {
 }
 
 run_suite() {
-  desk=$1
+  label=$1
   start_desktop "$1"
   test_appears_and_walks
   test_step_cost

@@ -14,63 +14,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-session.XXXXXX)
-tag="session$$"
-bg_pids=()
-fly_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-
-missing=()
-for tool in Xvfb xdotool xwininfo xprop xdpyinfo openbox stat; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-  if [ "${CI:-}" = true ]; then failed=1; fi
-  finish
-fi
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/flies.sh"
+suite_begin session
+at_exit 'kill_flies KILL'
+suite_needs Xvfb xdotool xwininfo xprop xdpyinfo openbox stat pgrep
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 BIN=$(readlink -f "$BIN")
 
-cleanup() {
-  local p
-  for p in "${fly_pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # --- the display ---------------------------------------------------------------
-# Starts Xvfb on a free display number; sets XPID and XDISPLAY.
-start_x() {
-  local n=150
-  for _ in $(seq 20); do
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.$n.log" 2>&1 &
-    XPID=$!
-    for _ in $(seq 50); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$XPID" 2>/dev/null || break
-      sleep 0.1
-    done
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && { XDISPLAY=":$n"; return 0; }
-    n=$((n + 1))  # lost a race for that number
-  done
-  return 1
-}
-
-start_x || { fail "display" "no Xvfb"; finish; }
-bg_pids+=("$XPID")
-export DISPLAY=$XDISPLAY
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-bg_pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xvfb_start 1280x720 150 || { fail "display" "no Xvfb answered"; finish; }
+wm_start
 xdotool mousemove 0 0
 
 # --- the flies --------------------------------------------------------------------
@@ -81,11 +37,7 @@ start_fly() {  # config-home
   ERR=$work/err.$nflies
   XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" 2>"$ERR" &
   FLY=$!
-  fly_pids+=("$FLY")
 }
-
-. "$here/windows.sh"
-. "$here/suite.sh"  # wait_exit
 
 setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
 
@@ -127,15 +79,15 @@ CASES
 
 # The display going away is the session's end too.
 test_display_lost() {
-  local cfg saved=$DISPLAY
+  local cfg saved=$DISPLAY n xpid
   cfg=$work/lost
   mkdir -p "$cfg/wingabout/wingabout.conf"
-  start_x || { fail "the display lost" "no second Xvfb"; return; }
-  DISPLAY=$XDISPLAY start_fly "$cfg"
-  DISPLAY=$XDISPLAY find_window "$FLY" fly >/dev/null || { fail "the display lost" "no fly window"; kill "$XPID"; return; }
+  xvfb_start 1280x720 150 || { DISPLAY=$saved; fail "the display lost" "no second Xvfb"; return; }
+  start_fly "$cfg"
+  find_window "$FLY" fly >/dev/null || { DISPLAY=$saved; fail "the display lost" "no fly window"; kill "$xpid"; return; }
   sleep 0.5
-  kill "$XPID"
-  wait "$XPID" 2>/dev/null
+  kill "$xpid"
+  wait "$xpid" 2>/dev/null
   wait_exit "$FLY" 5
   DISPLAY=$saved
   if [ "$RC" = 0 ] && grep -qF "wingabout: Failed to set data for 'OnTop'" "$ERR"; then
