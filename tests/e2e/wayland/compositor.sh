@@ -10,12 +10,12 @@
 #   HOST_DISPLAY                               weston only: the X display its output
 #                                              window and its pointer are on
 #
-# Needs $work (a private directory) and $SW x $SH (the output size).
+# Needs $work (a private directory), bg_pids (lib/suite.sh; the clean-up ends
+# weston's Xvfb with them) and $SW x $SH (the output size).
 
 COMP_PID=
 COMP_USER=root
 HOST_DISPLAY=  # weston: the Xvfb its window and pointer live on
-HOST_PID=
 WL_UID=65534
 WL_GID=65534
 
@@ -89,10 +89,10 @@ EOF
       # backend, on an Xvfb of its own, has a real pointer: xdotool on that
       # Xvfb moves weston's pointer, which Xwayland hears as a Wayland
       # client does, and a screenshot of that Xvfb is weston's output.
-      HOST_DISPLAY=:9
-      Xvfb "$HOST_DISPLAY" -screen 0 "${SW}x${SH}x24" -nolisten tcp >"$work/host-xvfb.log" 2>&1 &
-      HOST_PID=$!
-      for _ in $(seq 50); do DISPLAY=$HOST_DISPLAY xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+      local saved=${DISPLAY:-} n xpid
+      xvfb_start "${SW}x${SH}" 9 || return 1
+      HOST_DISPLAY=$DISPLAY
+      DISPLAY=$saved
       printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\nlocking=false\n' \
         "${BG#\#}" >"$work/weston.ini"
       DISPLAY=$HOST_DISPLAY weston --backend=x11-backend.so --xwayland --width="$SW" --height="$SH" \
@@ -138,9 +138,4 @@ stop_compositor() {
   kill -KILL "$COMP_PID" 2>/dev/null
   wait "$COMP_PID" 2>/dev/null
   COMP_PID=
-  if [ -n "$HOST_PID" ]; then
-    kill -TERM "$HOST_PID" 2>/dev/null
-    wait "$HOST_PID" 2>/dev/null
-    HOST_PID=
-  fi
 }

@@ -22,6 +22,9 @@ FRAMES_DIR=$root/resources/frames
 SW=1280
 SH=720
 BG='#3070b0'
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
 
 # --- outside: one namespace per compositor -------------------------------------
 if [ -z "${WINGABOUT_WL_INNER:-}" ]; then
@@ -34,34 +37,28 @@ if [ -z "${WINGABOUT_WL_INNER:-}" ]; then
       *) echo "unknown compositor $c"; exit 2 ;;
     esac
   done
-  missing=()
-  for tool in "${need[@]}"; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-    [ "${CI:-}" = true ] && { echo "0 passed, 1 failed"; exit 1; }
-    echo "skipping the Wayland end-to-end tests outside CI"
-    exit 0
-  fi
-  [ -x "$BIN" ] || { echo "FAIL binary: $BIN is not built"; echo "0 passed, 1 failed"; exit 1; }
-  [ "$(id -u)" = 0 ] || { echo "the Wayland suite needs root for its namespaces"; [ "${CI:-}" = true ] && exit 1; exit 0; }
-  # Outside /tmp, which each namespace replaces with its own.
-  results=$(mktemp -d /var/tmp/wingabout-wl.XXXXXX)
-  trap 'rm -rf "$results"' EXIT
-  total_p=0 total_f=0
+  # The results lie outside /tmp, which each namespace replaces with its own.
+  TMPDIR=/var/tmp suite_begin wl
+  results=$work
+  suite_needs "${need[@]}"
+  [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
+  [ "$(id -u)" = 0 ] || suite_skip "the Wayland suite needs root for its namespaces"
   for c in "${comps[@]}"; do
     WINGABOUT_WL_INNER=$c WINGABOUT_BIN=$(readlink -f "$BIN") WINGABOUT_WL_RESULTS=$results \
       unshare --mount --net --pid --fork --mount-proc --kill-child "$0" | tee "$results/$c.log"
     p=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1/p' "$results/$c.log" | tail -1)
     f=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\2/p' "$results/$c.log" | tail -1)
-    [ -n "$p" ] || { p=0; f=1; echo "FAIL [$c] the suite ended early"; }
-    total_p=$((total_p + p)) total_f=$((total_f + f))
+    if [ -n "$p" ]; then
+      passed=$((passed + p)) failed=$((failed + f))
+    else
+      label=$c fail "the suite ended early" "no summary line"
+    fi
   done
   if [ -n "${WINGABOUT_E2E_KEEP:-}" ]; then
     mkdir -p "$WINGABOUT_E2E_KEEP" && cp "$results"/*.png "$WINGABOUT_E2E_KEEP"/ 2>/dev/null
   fi
-  echo "all compositors: $total_p passed, $total_f failed"
-  [ "$total_f" = 0 ]
-  exit $?
+  echo "all compositors:"
+  finish
 fi
 
 # --- inside the namespace ----------------------------------------------------------
@@ -86,26 +83,13 @@ BIN=$bindir/$(basename "$BIN")
 # A working folder under /tmp is hidden too, and tools that go back to it fail.
 case $PWD/ in /tmp/*) cd / ;; esac
 mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL [$comp] private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
-work=$(mktemp -d /tmp/wingabout-wl.XXXXXX)
+TMPDIR=/tmp suite_begin wl
 chmod 0755 "$work"
-passed=0
-failed=0
-bg_pids=()
-
-pass() { passed=$((passed + 1)); echo "PASS [$comp] $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL [$comp] $1: $2"; }
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
+label=$comp
 
 # shellcheck source=compositor.sh
 . "$here/compositor.sh"
-
-cleanup() {
-  local p
-  for p in "${bg_pids[@]}" ${FLY:-}; do kill "$p" 2>/dev/null; done
-  for p in "${bg_pids[@]}" ${FLY:-}; do wait "$p" 2>/dev/null; done
-  stop_compositor
-}
-trap cleanup EXIT
+at_exit stop_compositor
 
 mkdir -p "$work/frames"
 for f in "$FRAMES_DIR"/*.png; do convert "$f" "rgba:$work/frames/$(basename "$f" .png).rgba"; done
@@ -118,9 +102,6 @@ pass "starts headless with Xwayland on $DISPLAY"
 [ "$comp" = sway ] && export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
 
 # --- helpers -------------------------------------------------------------------------
-. "$root/tests/e2e/lib/windows.sh"
-
-
 # Moves the pointer. NOTE: Xwayland sends XTEST input only to the X window
 # under the compositor's own pointer (a window the Wayland pointer last left
 # counts as gone): on sway its cursor goes along through sway's IPC.
@@ -137,37 +118,10 @@ pointer_to() {  # x y
 }
 press() { DISPLAY=${HOST_DISPLAY:-$DISPLAY} xdotool "$@"; }
 
-# Puts the pointer on the fly's body, which holds it still for 2 s: on a
-# pixel of the body that X picks the fly for (the frame's centre pixel is
-# clear in some frames); BODY_X BODY_Y are its offset in the window.
-freeze() {  # window
-  local before off
-  for _ in $(seq 8); do
-    geometry "$1"
-    before="$GX,$GY"
-    for off in 30,30 30,24 30,36 24,30 36,30; do
-      BODY_X=${off%,*} BODY_Y=${off#*,}
-      pointer_to $((GX + BODY_X)) $((GY + BODY_Y))
-      sleep 0.05
-      [ "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" = "$1" ] && break
-    done
-    sleep 0.1
-    [ "$(position "$1")" = "$before" ] && return 0
-  done
-  return 1
-}
-
-wait_exit() {  # pid seconds -> RC (124: still running)
-  RC=124
-  for _ in $(seq $(($2 * 10))); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      RC=$?
-      return
-    fi
-    sleep 0.1
-  done
-}
+# NOTE: on sway and weston X's answer to "which window is under the
+# pointer" may name a window below the fly (see the OnTop check): freeze goes
+# by the fly standing still.
+POINTER_PICK=unreliable
 
 # The whole output as the compositor shows it (grim on sway, weston's window
 # on its Xvfb); elsewhere (KWin, mutter) the fly's own window through Xwayland.
@@ -207,6 +161,7 @@ pointer_to 0 0
 # layer shell the native front-end would take (tests/e2e/wayland/native.sh).
 WINGABOUT_BACKEND=x11 XDG_CONFIG_HOME=$cfg "$BIN" >>"$work/fly.log" 2>&1 &
 FLY=$!
+bg_pids+=("$FLY")
 if ! win=$(find_window "$FLY" fly); then
   fail "appears" "no fly window ($(cat "$work/fly.log"))"
   finish
@@ -421,7 +376,6 @@ if [ "$RC" = 0 ] && [ "$(setting "$cfg" OnTop)" = 1 ] && [ "$(setting "$cfg" Sta
 else
   fail "a double-click closes with 0 and saves" "exit code $RC (124: still running), settings $(tr '\n' ' ' <"$cfg/wingabout/wingabout.conf" 2>&1)"
 fi
-FLY=
 
 cp "$work"/"$comp"-*.png "$WINGABOUT_WL_RESULTS"/ 2>/dev/null
 finish
