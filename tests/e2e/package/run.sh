@@ -14,26 +14,11 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-passed=0
-failed=0
-work=$(mktemp -d /tmp/wingabout-package.XXXXXX)
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+suite_begin package
 installed=
-xvfb=
-fly=
-
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-check() {  # name detail command...: passes when the command succeeds
-  local name=$1 detail=$2; shift 2
-  if "$@"; then pass "$name"; else fail "$name" "$detail"; fi
-}
-finish() { echo "$passed passed, $failed failed"; [ "$failed" = 0 ]; exit $?; }
-skip_or_fail() {
-  echo "$1"
-  if [ "${CI:-}" = true ]; then failed=$((failed + 1)); finish; fi
-  echo "skipping the package tests outside CI"
-  finish
-}
 
 # dpkg with its lock waited for: other suites may be installing packages.
 dpkg_locked() {
@@ -48,22 +33,13 @@ dpkg_locked() {
   return 1
 }
 
-cleanup() {
-  [ -n "$fly" ] && kill "$fly" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  if [ -n "$installed" ]; then dpkg_locked --purge wingabout >/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The package goes at any exit once it was installed, after the processes.
+purge() { if [ -n "$installed" ]; then dpkg_locked --purge wingabout >/dev/null; fi; }
+at_exit 'stop_bg; purge'
 
 # --- tools ---------------------------------------------------------------
-missing=()
-for tool in cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate Xvfb xdotool xdpyinfo; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ ${#missing[@]} = 0 ] || skip_or_fail "missing tools: ${missing[*]} (scripts/install-deps.sh test installs them)"
-[ "$(id -u)" = 0 ] || skip_or_fail "installing a package needs root"
+suite_needs cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate Xvfb xdotool xdpyinfo
+[ "$(id -u)" = 0 ] || suite_skip "installing a package needs root"
 if dpkg-query -W -f='${Status}' wingabout 2>/dev/null | grep -q 'installed'; then
   fail "setup" "a wingabout package is installed already; this suite would replace and purge it"
   finish
@@ -125,34 +101,25 @@ check "--help exits 0 with the usage" "exit $rc: $help" \
 
 # The installed fly writes an autostart entry that runs the installed
 # program, also when the package is upgraded under it while it runs.
-n=70
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_start 1280x720 70 || fail "a display for the installed fly" "no Xvfb answered"
 user=$work/user
 mkdir -p "$user"
-DISPLAY=":$n" XDG_CONFIG_HOME=$user wingabout >"$work/fly.log" 2>&1 &
+XDG_CONFIG_HOME=$user wingabout >"$work/fly.log" 2>&1 &
 fly=$!
-win=
-for _ in $(seq 50); do
-  win=$(DISPLAY=":$n" xdotool search --all --pid "$fly" --classname '^fly$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+bg_pids+=("$fly")
+win=$(find_window "$fly" fly) || win=
 dpkg_locked -i "$deb" >"$work/dpkg-again.log" || cat "$work/dpkg-again.log"
 exe_link=$(readlink "/proc/$fly/exe" 2>&1)
 check "reinstalled under the running fly, its program file is replaced" "$exe_link" \
   grep -q ' (deleted)$' <<<"$exe_link"
 kill -TERM "$fly"
-for _ in $(seq 50); do kill -0 "$fly" 2>/dev/null || break; sleep 0.1; done
-wait "$fly"; rc=$?
-fly=
-check "the installed fly (found by PATH) ran and closed with 0" "window '${win}', exit $rc" \
-  bash -c '[ -n "$1" ] && [ "$2" = 0 ]' _ "$win" "$rc"
+wait_exit "$fly" 10
+check "the installed fly (found by PATH) ran and closed with 0" "window '${win}', exit $RC (124: still running)" \
+  bash -c '[ -n "$1" ] && [ "$2" = 0 ]' _ "$win" "$RC"
 check "its autostart entry runs /usr/bin/wingabout" "$(cat "$user/autostart/wingabout.desktop" 2>&1)" \
   grep -qxF 'Exec="/usr/bin/wingabout"' "$user/autostart/wingabout.desktop"
-kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; xvfb=
+stop_bg
+unset DISPLAY
 
 # On the bare desktop: the window manager's half runs on the build tree's
 # program in the X11 suite itself, and the installed program is the same one.
