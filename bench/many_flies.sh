@@ -20,23 +20,12 @@ BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 RUN=${1:-30}
 COUNTS=${2:-0 16 64}
 HZ=$(getconf CLK_TCK)
-tmp=$(mktemp -d /tmp/wingabout-many.XXXXXX)
-xpid=
-cpid=
-cleanup() {
-  [ -n "$cpid" ] && kill "$cpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-for tool in Xvfb xdpyinfo ss; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh test)"; exit 1; }
-done
+. "$root/tests/e2e/lib/suite.sh"
+. "$root/tests/e2e/lib/display.sh"
+suite_begin many
+require_tools Xvfb xdpyinfo ss
 [ -x "$BIN" ] || { echo "$BIN is not built"; exit 1; }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 rss_kb() { awk '/^VmRSS/{print $2}' "/proc/$1/status"; }
 pct() { awk -v t="$1" -v hz="$HZ" -v s="$RUN" 'BEGIN {printf "%.1f", 100 * t / hz / s}'; }
 # Connections to the server's socket: its clients (the listening socket aside).
@@ -45,21 +34,18 @@ clients() {
 }
 
 measure() {  # setup flies
-  local n=130 i p flies=() x0 x1 c0=0 c1=0 f0=0 f1=0 rss count t0 closed
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-  xpid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  local n xpid cpid= i p flies=() x0 x1 c0=0 c1=0 f0=0 f1=0 rss count t0 closed
+  xvfb_start 1920x1080 130
   if [ "$1" = picom ]; then
-    picom --backend xrender >"$tmp/picom.log" 2>&1 &
+    picom --backend xrender >"$work/picom.log" 2>&1 &
     cpid=$!
+    bg_pids+=("$cpid")
     sleep 1
   fi
-  export XDG_RUNTIME_DIR=$tmp/run.$1.$2 XDG_CONFIG_HOME=$tmp/config.$1.$2
+  export XDG_RUNTIME_DIR=$work/run.$1.$2 XDG_CONFIG_HOME=$work/config.$1.$2
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   for i in $(seq "$2"); do
-    WINGABOUT_X11_STATS=$tmp/stats.$1.$2.$i "$BIN" add >>"$tmp/flies.log" 2>&1 &
+    WINGABOUT_X11_STATS=$work/stats.$1.$2.$i "$BIN" add >>"$work/flies.log" 2>&1 &
     flies+=($!)
   done
   sleep 10
@@ -78,15 +64,12 @@ measure() {  # setup flies
   # Windows OnTop's looks at the stack asked about, per look (a build
   # without the counts writes none).
   sleep 1
-  asked=$({ cat "$tmp"/stats."$1.$2".* 2>/dev/null || true; } | tr ' ' '\n' |
+  asked=$({ cat "$work"/stats."$1.$2".* 2>/dev/null || true; } | tr ' ' '\n' |
     awk -F= '$1 == "looks" {l += $2} $1 == "asked" {a += $2} END {if (l) printf "%.2f (%d looks)", a / l, l; else print "-"}')
   printf '| %s | %d | %d | %.1f MB | %s %% | %s | %s %% | %s | %s (%d ms) |\n' "$1" "$2" "$count" \
     "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" "$(pct $((x1 - x0)))" \
     "$([ -n "$cpid" ] && echo "$(pct $((c1 - c0))) %" || echo -)" "$(pct $((f1 - f0)))" "$asked" "$closed" "$took"
-  [ -n "$cpid" ] && kill "$cpid" 2>/dev/null && wait "$cpid" 2>/dev/null || true
-  cpid=
-  kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null || true
-  xpid=
+  stop_bg
 }
 
 echo "many_flies: ${RUN} s a row, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) ($(date -u +%H:%M:%S) UTC)" >&2

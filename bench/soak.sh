@@ -19,41 +19,31 @@ BIN=${WINGABOUT_BIN:-$root/build/linux/wingabout}
 FLIES=${1:-50}
 RUN=${2:-600}
 HZ=$(getconf CLK_TCK)
-tmp=$(mktemp -d /tmp/wingabout-soak.XXXXXX)
-xpid=
+. "$root/tests/e2e/lib/suite.sh"
+. "$root/tests/e2e/lib/display.sh"
+suite_begin soak
 flies=()
-cleanup() {
+# The flies still listed at an early end are closed, not killed.
+close_flies() {
   local p
   for p in "${flies[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
+  for p in "${flies[@]}"; do wait "$p" 2>/dev/null || true; done
 }
-trap cleanup EXIT
-
-for tool in Xvfb xdpyinfo; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh test)"; exit 1; }
-done
+at_exit close_flies
+require_tools Xvfb xdpyinfo
 [ -x "$BIN" ] || { echo "$BIN is not built"; exit 1; }
 
-n=120
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-xpid=$!
-export DISPLAY=":$n"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on :$n"; exit 1; }
+xvfb_start 1920x1080 120
 
-export XDG_CONFIG_HOME=$tmp/config
+export XDG_CONFIG_HOME=$work/config
 # Each fly writes at its end how many steps it walked on frames already on
 # the server (all but its first 48): what the CPU figures bought.
 for i in $(seq "$FLIES"); do
-  WINGABOUT_X11_STATS=$tmp/stats.$i "$BIN" add >>"$tmp/flies.log" 2>&1 &
+  WINGABOUT_X11_STATS=$work/stats.$i "$BIN" add >>"$work/flies.log" 2>&1 &
   flies+=($!)
 done
 sleep 10
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/^VmRSS/{print $2}' "/proc/$1/status"; }
 
 declare -A rss0 cpu0
@@ -87,7 +77,7 @@ for p in "${flies[@]}"; do
   [ "$rc" = 0 ] && ended=$((ended + 1))
 done
 flies=()
-steps=$(cat "$tmp"/stats.* 2>/dev/null | sed -n 's/^steps=\([0-9]*\).*/\1/p' | awk '{s += $1} END {print s + 0}')
+steps=$(cat "$work"/stats.* 2>/dev/null | sed -n 's/^steps=\([0-9]*\).*/\1/p' | awk '{s += $1} END {print s + 0}')
 
 printf '%s\n' "${rows[@]}" | awk -v n="$FLIES" -v alive="$alive" -v ended="$ended" -v hz="$HZ" -v s="$RUN" \
   -v xt="$((x1 - x0))" -v load="$load" -v cores="$(nproc)" -v steps="$steps" '

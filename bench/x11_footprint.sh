@@ -34,21 +34,12 @@ HZ=$(getconf CLK_TCK)
 SW=1280
 SH=720
 export PATH=$PATH:/usr/games  # where Debian puts oneko
-tmp=$(mktemp -d /tmp/wingabout-bench.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-for tool in Xvfb xdpyinfo xdotool xwininfo oneko xpenguins; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh test)"; exit 1; }
-done
+. "$root/tests/e2e/lib/suite.sh"
+. "$root/tests/e2e/lib/display.sh"
+suite_begin bench
+require_tools Xvfb xdpyinfo xdotool xwininfo oneko xpenguins
 [ -x "$BIN" ] || { echo "$BIN is not built"; exit 1; }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hwm_kb() { awk '/^VmHWM/{print $2}' "/proc/$1/status"; }
 pct() { awk -v t="$1" -v hz="$HZ" -v s="$2" 'BEGIN{printf "%.2f", 100 * t / hz / s}'; }
 
@@ -73,31 +64,26 @@ pointer_motion() {  # seconds
 
 rows=()
 measure() {  # name still|moving command...
-  local name=$1 pointer=$2 n=90 xvfb pid mover=""
+  local name=$1 pointer=$2 n xpid pid mover=""
   shift 2
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${SW}x${SH}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-  xvfb=$!
-  pids+=("$xvfb")
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xvfb_start "${SW}x${SH}" 90
   xdotool mousemove $((SW - 1)) 0  # away from the fly's start and from the cat
-  XDG_CONFIG_HOME=$tmp/config "$@" >"$tmp/$name.log" 2>&1 &
+  XDG_CONFIG_HOME=$work/config "$@" >"$work/$name.log" 2>&1 &
   pid=$!
-  pids+=("$pid")
+  bg_pids+=("$pid")
   sleep 2  # start-up is not the steady state
   local win
   win=$(track_window "$name" "$pid")
   if [ "$pointer" = moving ]; then
     pointer_motion "$((SECONDS_RUN + 2))" &
     mover=$!
-    pids+=("$mover")
+    bg_pids+=("$mover")
     sleep 0.5  # the first jump and the cat's waking are not the steady state
   fi
 
   local c0 x0 t0 last_pos="" pos c_prev c_now x_prev x_now move_ticks=0 move_xticks=0 move_samples=0 samples=0
   c0=$(cpu_ticks "$pid")
-  x0=$(cpu_ticks "$xvfb")
+  x0=$(cpu_ticks "$xpid")
   t0=$(date +%s%N)
   c_prev=$c0
   x_prev=$x0
@@ -106,7 +92,7 @@ measure() {  # name still|moving command...
     [ -n "$win" ] || continue
     pos=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{print x "," $4}')
     c_now=$(cpu_ticks "$pid")
-    x_now=$(cpu_ticks "$xvfb")
+    x_now=$(cpu_ticks "$xpid")
     if [ -n "$last_pos" ] && [ "$pos" != "$last_pos" ]; then
       move_ticks=$((move_ticks + c_now - c_prev))
       move_xticks=$((move_xticks + x_now - x_prev))
@@ -120,7 +106,7 @@ measure() {  # name still|moving command...
   local secs cpu xcpu hwm moving="—" xmoving="—" share="—"
   secs=$(awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN{printf "%.2f", (b - a) / 1e9}')
   cpu=$(pct $(($(cpu_ticks "$pid") - c0)) "$secs")
-  xcpu=$(pct $(($(cpu_ticks "$xvfb") - x0)) "$secs")
+  xcpu=$(pct $(($(cpu_ticks "$xpid") - x0)) "$secs")
   hwm=$(awk -v k="$(hwm_kb "$pid")" 'BEGIN{printf "%.1f", k / 1024}')
   if [ "$samples" -gt 0 ]; then
     share="$((100 * move_samples / samples)) %"
@@ -129,10 +115,7 @@ measure() {  # name still|moving command...
       xmoving="$(pct "$move_xticks" "$(awk -v n="$move_samples" 'BEGIN{print n * 0.25}')") %"
     fi
   fi
-  [ -n "$mover" ] && kill "$mover" 2>/dev/null
-  kill "$pid" "$xvfb" 2>/dev/null || true
-  wait "$pid" "$xvfb" 2>/dev/null || true
-  [ -n "$mover" ] && { wait "$mover" 2>/dev/null || true; }
+  stop_bg
   rows+=("| $name | $pointer | $cpu % | $moving | $xcpu % | $xmoving | $share | $hwm MB |")
   echo "${rows[-1]}"
 }
