@@ -15,23 +15,19 @@ RUNS=${1:-20}
 shift || true
 BUILDS=("$@")
 [ ${#BUILDS[@]} -gt 0 ] || BUILDS=("this=$root/build/linux/wingabout")
-tmp=$(mktemp -d /tmp/wingabout-startup.XXXXXX)
-. "$root/bench/xvfb.sh"
-xpid=
-cleanup() {
-  bench_xvfb_stop
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+. "$root/tests/e2e/lib/suite.sh"
+. "$root/tests/e2e/lib/display.sh"
+. "$root/bench/first_map.sh"
+suite_begin startup
+require_tools Xvfb xdpyinfo xrdb cc pkg-config strip
 
-bench_first_map "$tmp"
-bench_xvfb 1280x720
-
+bench_first_map "$work"
+xvfb_start 1280x720 90
 
 # Peak RSS in kB after 10 s of walking at a DPI ("" for none).
 peak_rss() {  # binary dpi
   if [ -n "$2" ]; then echo "Xft.dpi: $2" | xrdb -load -; else xrdb -load /dev/null; fi
-  XDG_CONFIG_HOME=$(mktemp -d "$tmp/cfg.XXXXXX") "$1" >/dev/null 2>&1 &
+  XDG_CONFIG_HOME=$(mktemp -d "$work/cfg.XXXXXX") "$1" >/dev/null 2>&1 &
   local pid=$! rss
   sleep 10
   rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
@@ -42,12 +38,12 @@ peak_rss() {  # binary dpi
 
 # The builds take turns run by run, so a busy moment of the machine falls on
 # all of them alike.
-for i in "${!BUILDS[@]}"; do : >"$tmp/times.$i"; done
+for i in "${!BUILDS[@]}"; do : >"$work/times.$i"; done
 xrdb -load /dev/null
 for _ in $(seq "$RUNS"); do
   for i in "${!BUILDS[@]}"; do
     bin=$(readlink -f "${BUILDS[$i]#*=}")
-    XDG_CONFIG_HOME=$(mktemp -d "$tmp/cfg.XXXXXX") "$tmp/first_map" "$bin" >>"$tmp/times.$i"
+    XDG_CONFIG_HOME=$(mktemp -d "$work/cfg.XXXXXX") "$work/first_map" "$bin" >>"$work/times.$i"
   done
 done
 
@@ -56,9 +52,9 @@ echo "|---|---:|---:|---:|---:|---:|---:|"
 for i in "${!BUILDS[@]}"; do
   label=${BUILDS[$i]%%=*}
   bin=$(readlink -f "${BUILDS[$i]#*=}")
-  strip -o "$tmp/stripped" "$bin"
-  size=$(stat -c %s "$tmp/stripped")
+  strip -o "$work/stripped" "$bin"
+  size=$(stat -c %s "$work/stripped")
   rss96=$(peak_rss "$bin" "")
   rss192=$(peak_rss "$bin" 192)
-  bench_row "$label" "$size" "$tmp/times.$i" "$rss96" "$rss192"
+  bench_row "$label" "$size" "$work/times.$i" "$rss96" "$rss192"
 done

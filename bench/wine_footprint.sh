@@ -18,24 +18,12 @@ root=$(cd "$here/.." && pwd)
 seconds=${1:-30}
 fly_exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 floor_exe=${WINGABOUT_FLOOR:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout_floor.exe}
-wine_require wine wineboot wineserver Xvfb xdpyinfo
+suite_begin footprint
+require_tools wine wineboot wineserver Xvfb xdpyinfo
 for f in "$fly_exe" "$floor_exe"; do
   [ -f "$f" ] || { echo "missing $f; build with: cmake --preset win32 && cmake --build --preset win32" >&2; exit 1; }
 done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-footprint.XXXXXX")
-xvfb_pid=
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 hz=$(getconf CLK_TCK)
-
-# User + system clock ticks a process has used so far (0 once it is gone).
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 # The pids of every process of this run's Wine prefix.
 wine_pids() {
@@ -49,21 +37,8 @@ wine_pids() {
 # Sums the ticks of a list of pids.
 sum_ticks() {
   local total=0 p
-  for p in "$@"; do total=$((total + $(ticks "$p"))); done
+  for p in "$@"; do total=$((total + $(cpu_ticks "$p"))); done
   echo $total
-}
-
-start_display() {
-  local n
-  for n in $(seq 161 220); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "Xvfb did not start" >&2
-  exit 1
 }
 
 unset DISPLAY
@@ -74,27 +49,25 @@ cp "$floor_exe" "$WINEPREFIX/drive_c/floor.exe"
 # Runs one program for the measured time; prints "program stack xserver" in
 # percent of one core.
 measure() {
-  local program=$1
-  start_display
+  local program=$1 n xpid
+  xvfb_start 1280x720 161
   wine "$program" >/dev/null 2>&1 &
   local pid=$!
   sleep 5  # start-up (and Wine's helpers) settle first
   local stack x0 p0 s0 x1 p1 s1
   stack=$(wine_pids)
-  p0=$(ticks "$pid")
+  p0=$(cpu_ticks "$pid")
   s0=$(sum_ticks $stack)
-  x0=$(ticks "$xvfb_pid")
+  x0=$(cpu_ticks "$xpid")
   sleep "$seconds"
   stack=$(echo "$stack"; wine_pids)
   stack=$(sort -u <<<"$stack")
-  p1=$(ticks "$pid")
+  p1=$(cpu_ticks "$pid")
   s1=$(sum_ticks $stack)
-  x1=$(ticks "$xvfb_pid")
+  x1=$(cpu_ticks "$xpid")
   wineserver -k >/dev/null 2>&1 || true
   wait "$pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
+  stop_bg
   awk -v hz="$hz" -v s="$seconds" -v p=$((p1 - p0)) -v st=$((s1 - s0)) -v x=$((x1 - x0)) \
     'BEGIN {printf "%.1f %.1f %.1f\n", 100*p/hz/s, 100*st/hz/s, 100*x/hz/s}'
 }

@@ -48,7 +48,9 @@ RUNS=${1:-20}
 shift || true
 BUILDS=("$@")
 [ ${#BUILDS[@]} -gt 0 ] || BUILDS=("this=${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe")
-wine_require wine wineboot wineserver Xvfb xdpyinfo cc pkg-config file
+. "$root/bench/first_map.sh"
+suite_begin wine-startup
+require_tools wine wineboot wineserver Xvfb xdpyinfo cc pkg-config file
 
 # The kind of every build decides the prefix and the strip.
 kinds=
@@ -66,31 +68,18 @@ case $(tr ' ' '\n' <<<"$kinds" | sort -u | tr -d '\n') in
   32) WINGABOUT_WINEARCH=win32 strip=i686-w64-mingw32-strip ;;
   *) echo "mixed 32- and 64-bit builds: compare like with like" >&2; exit 1 ;;
 esac
-wine_require "$strip"
+require_tools "$strip"
 
-tmp=$(mktemp -d /tmp/wingabout-wine-startup.XXXXXX)
-. "$root/bench/xvfb.sh"
-xpid=
-holder_feed=
-cleanup() {
-  [ -n "$holder_feed" ] && kill "$holder_feed" 2>/dev/null
-  # Only this run's own prefix, never anyone else's wineserver.
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  bench_xvfb_stop
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-bench_first_map "$tmp"
-bench_xvfb 1280x720
+bench_first_map "$work"
+xvfb_start 1280x720 90
 
 export WINGABOUT_WINEARCH
-wine_prefix "$tmp"
+wine_prefix "$work"
 wineserver -p
-mkfifo "$tmp/holder"
-sleep 1000000 >"$tmp/holder" &
-holder_feed=$!
-wine cmd.exe /k <"$tmp/holder" >/dev/null 2>&1 &
+mkfifo "$work/holder"
+sleep 1000000 >"$work/holder" &
+bg_pids+=($!)
+wine cmd.exe /k <"$work/holder" >/dev/null 2>&1 &
 wine_cmd=$(command -v wine)
 settings_key='HKCU\Software\Wingabout'
 desktop_key='HKCU\Control Panel\Desktop'
@@ -107,7 +96,7 @@ done
 # "milliseconds pid".
 start_fly() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1 || true
-  "$tmp/first_map" -n frmMain -l "$wine_cmd" "C:\\build$1\\wingabout.exe" 2>>"$WINE_ERRORS" || {
+  "$work/first_map" -n frmMain -l "$wine_cmd" "C:\\build$1\\wingabout.exe" 2>>"$WINE_ERRORS" || {
     echo "build $1: no frmMain window within 10 s" >&2
     tail -n 20 "$WINE_ERRORS" >&2
     exit 1
@@ -162,12 +151,12 @@ done
 
 # The builds take turns run by run, so a busy moment of the machine falls on
 # all of them alike.
-for i in "${!BUILDS[@]}"; do : >"$tmp/times.$i"; done
+for i in "${!BUILDS[@]}"; do : >"$work/times.$i"; done
 for _ in $(seq "$RUNS"); do
   for i in "${!BUILDS[@]}"; do
     launch "$i"
     close_fly "$pid"
-    echo "$ms" >>"$tmp/times.$i"
+    echo "$ms" >>"$work/times.$i"
   done
 done
 
@@ -177,9 +166,9 @@ echo "| build | stripped size | first map, median of $RUNS | min | max | peak RS
 echo "|---|---:|---:|---:|---:|---:|---:|"
 for i in "${!BUILDS[@]}"; do
   label=${BUILDS[$i]%%=*}
-  "$strip" -o "$tmp/stripped.exe" "${BUILDS[$i]#*=}"
-  size=$(stat -c %s "$tmp/stripped.exe")
+  "$strip" -o "$work/stripped.exe" "${BUILDS[$i]#*=}"
+  size=$(stat -c %s "$work/stripped.exe")
   rss96=$(peak_rss "$i" "")
   rss192=$(peak_rss "$i" 192)
-  bench_row "$label" "$size" "$tmp/times.$i" "$rss96" "$rss192"
+  bench_row "$label" "$size" "$work/times.$i" "$rss96" "$rss192"
 done

@@ -15,42 +15,12 @@ root=$(cd "$here/../../.." && pwd)
 
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 app_exe=${WINGABOUT_FULLSCREEN_APP:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_fullscreen_app.exe}
-wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev stdbuf openbox
-for f in "$exe" "$app_exe"; do
-  if [ ! -f "$f" ]; then
-    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
-    exit 1
-  fi
-done
+suite_begin fullscreen-wine
+suite_needs wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev stdbuf openbox
+wine_needs "$exe" "$app_exe"
 
 readonly SCREEN_W=1280 SCREEN_H=720 APP_SECONDS=12
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-fullscreen-wine.XXXXXX")
-xvfb_pid=
-wm_pid=
-xev_pid=
-
-cleanup() {
-  # Only the wineserver of this run's own prefix.
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for n in $(seq 161 230); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
-wine_prefix "$work"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+wine_desktop "${SCREEN_W}x${SCREEN_H}" 161
 
 folder="WingaboutFullScreen$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
@@ -59,11 +29,6 @@ cp "$app_exe" "$WINEPREFIX/drive_c/$folder/fullscreen.exe"
 winexe="C:\\$folder\\wingabout.exe"
 appexe="C:\\$folder\\fullscreen.exe"
 settings_key='HKCU\Software\Wingabout'
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS  $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
 
 # Whether the process shows a fly window now.
 fly_visible() { fly_window "$1" 0 >/dev/null; }
@@ -93,13 +58,6 @@ wait_visible() {  # pid want limit-ms
   echo $(($(date +%s%3N) - start))
 }
 
-reg_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
-}
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
 # Starts the full-screen window; waits until X shows it.
 start_app() {
   wine "$appexe" "$APP_SECONDS" >/dev/null 2>&1 &
@@ -122,11 +80,11 @@ wait_app_gone() {
 # Closes the fly with a double-click on its body, which saves its settings;
 # the pointer holds it still first.
 close_fly() {  # pid window
-  xdotool mousemove --window "$2" 28 28 sleep 0.05 mousemove --window "$2" 30 30 sleep 0.3 \
-    click --repeat 2 --delay 80 1
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$1" 2>/dev/null && kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
+  hover "$2"
+  sleep 0.3
+  xdotool click --repeat 2 --delay 80 1
+  wait_exit "$1" 10
+  [ "$RC" = 124 ] && kill -TERM "$1" 2>/dev/null && wait "$1" 2>/dev/null
 }
 
 check_hides_and_shows() {
@@ -139,9 +97,10 @@ check_hides_and_shows() {
   # on the root.
   stdbuf -oL xev -id "$w" -event structure >"$work/fly-events" 2>/dev/null &
   xev_pid=$!
+  bg_pids+=("$xev_pid")
   sleep 1
   local start
-  start=$(geometry "$w") && start=$(awk '{print $1 "," $2}' <<<"$start")
+  start=$(box "$w") && start=$(awk '{print $1 "," $2}' <<<"$start")
   start_app || { fail "full-screen window" "did not appear"; return; }
   local name="hidden when a full-screen window takes the foreground"
   if ms=$(wait_visible "$fly_pid" 0 "$REACT_MS"); then
@@ -176,7 +135,6 @@ check_hides_and_shows() {
   fi
   kill "$xev_pid" 2>/dev/null
   wait "$xev_pid" 2>/dev/null
-  xev_pid=
   wait "$app_pid" 2>/dev/null
   close_fly "$fly_pid" "$w"
   name="the close writes HideInFullScreen = 1 beside OnTop"
@@ -208,5 +166,4 @@ check_setting_off() {
 
 check_hides_and_shows
 check_setting_off
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

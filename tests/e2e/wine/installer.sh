@@ -20,41 +20,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-wine_require wine wineboot wineserver winepath Xvfb xdpyinfo xdotool xwininfo xprop openbox unzip strings
+suite_begin installer
+suite_needs wine wineboot wineserver winepath Xvfb xdpyinfo xdotool xwininfo xprop openbox unzip strings
 pkg=${WINGABOUT_WIN_BUILD:-$root/build/win32}/packaging
 setup=${WINGABOUT_SETUP:-$(ls "$pkg"/wingabout-*-setup.exe 2>/dev/null | head -1)}
 zip=${WINGABOUT_ZIP:-$(ls "$pkg"/wingabout-*-portable.zip 2>/dev/null | head -1)}
 foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
-if [ ! -f "$foreign_exe" ]; then
-  echo "FAIL: $foreign_exe is missing; build with: cmake --build --preset win32" >&2
-  exit 1
-fi
+wine_needs "$foreign_exe"
 if [ ! -f "$setup" ] || [ ! -f "$zip" ]; then
-  echo "FAIL: no installer or zip in $pkg; build with:" \
-    "cmake --build --preset win32 --target wingabout_installer wingabout_zip" >&2
-  exit 1
+  fail "build" "no installer or zip in $pkg; build with: cmake --build --preset win32 --target wingabout_installer wingabout_zip"
+  finish
 fi
 version=$(basename "$setup" | sed 's/^wingabout-\(.*\)-setup\.exe$/\1/')
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-installer.XXXXXX")
-xvfb_pid=
-wm_pid=
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() {  # name detail command...: passes when the command succeeds
-  local name=$1 detail=$2; shift 2
-  if "$@"; then passed=$((passed + 1)); echo "PASS  $name"
-  else failed=$((failed + 1)); echo "FAIL  $name: $detail"; fi
-}
 
 # --- the portable zip ----------------------------------------------------------------
 entries=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
@@ -62,20 +39,10 @@ check "the zip holds wingabout.exe, README.txt and LICENSE.txt" "$entries" \
   [ "$entries" = "LICENSE.txt README.txt wingabout.exe " ]
 
 # --- the display and the prefix ----------------------------------------------------
-for n in $(seq 161 230); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
-wine_prefix "$work"
+wine_desktop 1280x720 161
 # NOTE: Wine mirrors Start-menu shortcuts into the real home's menus through
 # winemenubuilder; the installer's shortcut must stay inside the prefix.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
 
 cp "$setup" "$WINEPREFIX/drive_c/setup.exe"
 mkdir -p "$WINEPREFIX/drive_c/Foreign" "$WINEPREFIX/drive_c/Portable"
@@ -86,16 +53,9 @@ settings_key='HKCU\Software\Wingabout'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Wingabout'
 
-# The data of a registry value ("REG_SZ text"), or nothing.
-reg_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
-}
 reg_key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
-
-park_pointer() { xdotool mousemove 1279 0; }
 
 # The uninstaller runs on from a copy of itself in %TEMP%: waits (up to 20 s)
 # for that copy to end. (wineserver -w would wait for the foreign window too.)
@@ -110,34 +70,6 @@ wait_uninstaller() {
 # Another program's window of the fly's class, running throughout: no
 # install, upgrade or uninstall may send it a message (it would end).
 foreign_alive() { kill -0 "$foreign_pid" 2>/dev/null; }
-# Opens the fly's menu (the pointer on its body holds it still) and clicks
-# an item: six items and three 9-pixel separators between 3-pixel borders.
-menu_pick() {
-  local w=$1 item=$2 before menu= m mx my mw mh h y
-  xdotool mousemove --window "$w" 28 28 sleep 0.05 mousemove --window "$w" 30 30
-  sleep 0.2
-  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
-  xdotool click 3
-  for _ in $(seq 40); do
-    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
-      grep -qx "$m" <<<"$before" && continue
-      read -r mx my mw mh <<<"$(geometry "$m")"
-      [ "${mh:-0}" -gt 60 ] && menu=$m && break
-    done
-    [ -n "$menu" ] && break
-    sleep 0.05
-  done
-  [ -n "$menu" ] || return 1
-  h=$(((mh - 6 - 27) / 6))
-  case $item in
-    StartUp) y=$((3 + 2 * h + 9 + h / 2)) ;;
-    Exit) y=$((3 + 5 * h + 27 + h / 2)) ;;
-  esac
-  xdotool mousemove $((mx + mw / 2)) $((my + y)) sleep 0.15 click 1
-  sleep 0.3
-  park_pointer
-}
-
 wine_bg 'C:\Foreign\foreign.exe'
 foreign_pid=$!
 for _ in $(seq 100); do xdotool search --name '^Foreign$' >/dev/null 2>&1 && break; sleep 0.1; done
@@ -151,7 +83,7 @@ echo "        (the install took $((SECONDS - t0)) s)"
 check "the installer runs silently and ends with 0" "exit $rc" [ "$rc" = 0 ]
 check "the install left the other program's TfrmMain window alone" "it ended" foreign_alive
 # Nothing after this means anything without an installation.
-[ "$rc" = 0 ] || { echo "$passed passed, $failed failed"; exit 1; }
+[ "$rc" = 0 ] || finish
 
 local_app=$(win_env LOCALAPPDATA)
 win_dir="$local_app\\Programs\\Wingabout"
@@ -292,5 +224,4 @@ check "the uninstaller left the settings the portable copy uses" "'$(reg_value "
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ]
 check "the other program's TfrmMain window still runs at the end" "it ended" foreign_alive
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -17,62 +17,12 @@ root=$(cd "$here/../../.." && pwd)
 
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
-wine_require wine wineboot wineserver Xorg xrandr xdpyinfo xdotool xwininfo xev python3
-if [ ! -f "$exe" ]; then
-  echo "FAIL: $exe is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
-  exit 1
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-wine-monitors.XXXXXX")
-xorg_pid=
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS  $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL  $1: $2"; }
-
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+suite_begin wine-monitors
+suite_needs wine wineboot wineserver Xorg xrandr xdpyinfo xdotool xwininfo xev xsetroot python3
+wine_needs "$exe" "$probe_exe"
 
 # --- Xorg with the dummy driver, two outputs lit --------------------------------------
-cat >"$work/xorg.conf" <<'EOF'
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0 - 1000.0
-  VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 3200 1080
-  EndSubSection
-EndSection
-EOF
-for n in $(seq 91 160); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xorg "$display" -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
-  -logfile "$work/xorg.log" >"$work/xorg.out" 2>&1 &
-xorg_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xorg did not start on $display: $(tail -3 "$work/xorg.out")" >&2; exit 1; }
-xrandr --addmode DUMMY1 1280x1024 &&
-  xrandr --output DUMMY0 --mode 1920x1080 --primary --output DUMMY1 --mode 1280x1024 --right-of DUMMY0 ||
-  { echo "FAIL: xrandr could not light DUMMY0 and DUMMY1" >&2; exit 1; }
+xorg_dummy_start 91 || { fail "display" "Xorg did not start, or xrandr could not light DUMMY0 and DUMMY1"; finish; }
 # NOTE: Wine reads the outputs without asking the server to probe them, and
 # until something has, the dummy driver's second output counts as unplugged
 # there: Wine would report one monitor. A full query probes them, as any
@@ -197,5 +147,4 @@ while :; do
   sleep 0.02
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -18,41 +18,15 @@ exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
 foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
 shots=${WINGABOUT_E2E_SHOTS:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/e2e}
-wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev xsetroot import convert openbox pgrep iconv
-for f in "$exe" "$probe_exe" "$foreign_exe"; do
-  if [ ! -f "$f" ]; then
-    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
-    exit 1
-  fi
-done
+suite_begin e2e
+suite_needs wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev xsetroot import convert openbox pgrep iconv
+wine_needs "$exe" "$probe_exe" "$foreign_exe"
 
 readonly SCREEN_W=1280 SCREEN_H=720 BACKGROUND='#3a6ea5' BACKGROUND_RGB='srgb(58,110,165)'
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-e2e.XXXXXX")
 mkdir -p "$shots"
-xvfb_pid=
-wm_pid=
-
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # --- the display and the prefix -------------------------------------------------
-for n in $(seq 91 160); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
-wine_prefix "$work"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+wine_desktop "${SCREEN_W}x${SCREEN_H}" 91
 
 folder="WingaboutE2E$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
@@ -65,41 +39,10 @@ fly=
 fly_pid=
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
-passed=0
-failed=0
-problems=()
-# Records one problem of the check in progress.
-problem() { problems+=("$*"); }
-# Runs one check function and reports it.
-check() {
-  local name=$1
-  shift
-  problems=()
-  local start=$SECONDS
-  "$@"
-  if [ ${#problems[@]} = 0 ]; then
-    passed=$((passed + 1))
-    echo "PASS  $name ($((SECONDS - start)) s)"
-  else
-    failed=$((failed + 1))
-    echo "FAIL  $name ($((SECONDS - start)) s)"
-    printf '        %s\n' "${problems[@]}"
-  fi
-}
-
 # --- observing ----------------------------------------------------------------------
 probe() { wine "C:\\$folder\\probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
-
-
-# The type and data of a registry value ("REG_DWORD 0x1"), or nothing.
-reg_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
-}
-
 fly_count() { pgrep -fc "$folder.wingabout\\.exe" || true; }
-
 
 # --- acting ---------------------------------------------------------------------------
 start_fly() {
@@ -114,58 +57,6 @@ missing() {
   while IFS= read -r line; do problem "  $line"; done < <(wine_why_missing "$fly_pid")
 }
 
-park_pointer() { xdotool mousemove $((SCREEN_W - 1)) 0; }
-
-# Moves the pointer onto the fly's body; the fly then holds still for a while.
-hover() {
-  xdotool mousemove --window "$1" 28 28 sleep 0.05 mousemove --window "$1" 30 30
-}
-
-# Opens the fly's menu and clicks the item of that caption.
-menu_pick() {
-  local w=$1 item=$2 menu mx my mw mh
-  hover "$w"
-  sleep 0.2
-  local before
-  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
-  xdotool click 3
-  menu=
-  for _ in $(seq 40); do
-    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
-      grep -qx "$m" <<<"$before" && continue
-      read -r mx my mw mh <<<"$(geometry "$m")"
-      [ "${mh:-0}" -gt 60 ] && menu=$m && break
-    done
-    [ -n "$menu" ] && break
-    sleep 0.05
-  done
-  if [ -z "$menu" ]; then
-    problem "right-click opened no menu"
-    return 1
-  fi
-  if [ -n "${menu_shot:-}" ]; then
-    sleep 0.2
-    import -window root "$menu_shot"
-    menu_shot=
-  fi
-  # Six items and three separators between 3-pixel borders; separators are
-  # 9 pixels high, the items share the rest.
-  local h=$(((mh - 6 - 27) / 6)) y
-  case $item in
-    About) y=$((3 + h / 2)) ;;
-    OnTop) y=$((3 + h + 9 + h / 2)) ;;
-    StartUp) y=$((3 + 2 * h + 9 + h / 2)) ;;
-    "Add fly") y=$((3 + 3 * h + 18 + h / 2)) ;;
-    "Add 5 flies") y=$((3 + 4 * h + 18 + h / 2)) ;;
-    Exit) y=$((3 + 5 * h + 27 + h / 2)) ;;
-  esac
-  xdotool mousemove $((mx + mw / 2)) $((my + y)) sleep 0.15 click 1
-  sleep 0.3
-  park_pointer
-  menu_window=$menu
-  return 0
-}
-
 double_click() {
   hover "$1"
   sleep 0.2
@@ -177,7 +68,7 @@ double_click() {
 track() {
   local w=$1 end=$((SECONDS + $2)) g
   while [ $SECONDS -lt $end ]; do
-    g=$(geometry "$w") && [ -n "$g" ] && echo "${g% * *}"
+    g=$(box "$w") && [ -n "$g" ] && echo "${g% * *}"
     sleep 0.1
   done
 }
@@ -210,7 +101,7 @@ check_appears() {
     kill "$xev_pid" 2>/dev/null
     return
   fi
-  first=$(geometry "$w")
+  first=$(box "$w")
   fly=$w
   for _ in $(seq 20); do
     place=$(place_at_first_map "$work/root-events" "$w")
@@ -235,9 +126,9 @@ check_appears() {
   hover "$w"
   sleep 0.3
   local g1 g2
-  g1=$(geometry "$w")
+  g1=$(box "$w")
   import -window root "$shots/appears.png"
-  g2=$(geometry "$w")
+  g2=$(box "$w")
   park_pointer
   [ "$g1" = "$g2" ] || problem "the fly moved while held under the pointer ($g1 -> $g2)"
   read -r x y _ _ <<<"$g1"
@@ -267,10 +158,10 @@ check_walks() {
 check_freeze() {
   # Catch it walking, then put the pointer on it.
   local a b deadline=$((SECONDS + 20))
-  a=$(geometry "$fly")
+  a=$(box "$fly")
   while [ $SECONDS -lt $deadline ]; do
     sleep 0.05
-    b=$(geometry "$fly")
+    b=$(box "$fly")
     [ "$a" != "$b" ] && break
     a=$b
   done
@@ -283,30 +174,36 @@ check_freeze() {
   for i in $(seq 10); do
     hover "$fly"
     hovered_at=$(date +%s%3N)
-    a=$(geometry "$fly")
+    a=$(box "$fly")
     sleep 0.12
-    [ "$(geometry "$fly")" = "$a" ] && break
+    [ "$(box "$fly")" = "$a" ] && break
   done
   # The pause is 200 ticks, about two seconds: sample well inside it.
   local samples distinct
-  samples=$(for i in $(seq 12); do geometry "$fly"; sleep 0.1; done)
+  samples=$(for i in $(seq 12); do box "$fly"; sleep 0.1; done)
   distinct=$(sort -u <<<"$samples" | wc -l)
   [ "$distinct" = 1 ] || problem "moved while under a moved pointer: $(sort -u <<<"$samples" | tr '\n' ' ')"
   park_pointer
   local still
-  still=$(geometry "$fly")
+  still=$(box "$fly")
   deadline=$((SECONDS + 12))
-  while [ $SECONDS -lt $deadline ] && [ "$(geometry "$fly")" = "$still" ]; do sleep 0.05; done
+  while [ $SECONDS -lt $deadline ] && [ "$(box "$fly")" = "$still" ]; do sleep 0.05; done
   local held=$(($(date +%s%3N) - hovered_at))
-  [ "$(geometry "$fly")" != "$still" ] || problem "did not walk on within 12 s of the pointer leaving"
+  [ "$(box "$fly")" != "$still" ] || problem "did not walk on within 12 s of the pointer leaving"
   [ "$held" -ge 1800 ] || problem "held still for only $held ms"
 }
 
 check_menu_on_top() {
   local state top
   for expect in off on; do
-    [ "$expect" = off ] && menu_shot="$shots/menu-open.png"
-    menu_pick "$fly" OnTop || return
+    if [ "$expect" = off ]; then
+      wine_open_menu "$fly" || { problem "right-click opened no menu"; return; }
+      sleep 0.2
+      import -window root "$shots/menu-open.png"
+      wine_menu_item OnTop
+    else
+      menu_pick "$fly" OnTop || return
+    fi
     sleep 0.5
     top=$(probe topmost)
     state=$(xprop -id "$fly" _NET_WM_STATE 2>/dev/null)
@@ -381,7 +278,7 @@ check_add_five() {
   sleep 1  # a late sixth copy would show up now
   [ "$(fly_count)" = 6 ] || problem "$(fly_count) fly processes, not 1 + 5"
   local places
-  places=$(for w in $(xdotool search --onlyvisible --name '^frmMain$'); do geometry "$w"; done)
+  places=$(for w in $(xdotool search --onlyvisible --name '^frmMain$'); do box "$w"; done)
   [ "$(wc -l <<<"$places")" = 6 ] || problem "$(wc -l <<<"$places") fly windows, not 6"
   [ "$(sort -u <<<"$places" | wc -l)" = 6 ] || problem "flies share a place: $(tr '\n' ';' <<<"$places")"
   import -window root "$shots/six-flies.png"
@@ -414,14 +311,6 @@ check_fly_limit() {
   wait_exit "$marked_pid" 5
 }
 
-# Ends every fly of this run, and waits (10 s at most) until they are gone.
-end_flies() {
-  kill $(pgrep -f "$folder.wingabout\\.exe") 2>/dev/null
-  local deadline=$((SECONDS + 10))
-  while [ "$(fly_count)" != 0 ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-  [ -n "$fly_pid" ] && [ "$(fly_count)" = 0 ] && wait "$fly_pid" 2>/dev/null
-}
-
 check_wrong_type() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine reg add "$settings_key" /v OnTop /t REG_SZ /d x /f >/dev/null 2>&1
@@ -439,7 +328,7 @@ check_wrong_type() {
   [ "$text" = "Invalid data type for 'OnTop'" ] || problem "the box says '$text'"
   # OK is the box's one button, at the middle of its bottom row.
   local bx by bw bh
-  read -r bx by bw bh <<<"$(geometry "$box")"
+  read -r bx by bw bh <<<"$(box "$box")"
   xdotool mousemove $((bx + bw / 2)) $((by + bh - 22)) click 1
   park_pointer
   local w samples
@@ -487,13 +376,13 @@ check_high_dpi() {
   local w x y width height
   if w=$(fly_window "$fly_pid" 5); then
     sleep 0.3
-    read -r x y width height <<<"$(geometry "$w")"
+    read -r x y width height <<<"$(box "$w")"
     [ "$width $height" = "120 120" ] || problem "window is ${width}x$height at 192 DPI, not 120x120"
     xsetroot -solid "$BACKGROUND"
     # The body of the 120-pixel fly lies around (56, 57).
     xdotool mousemove --window "$w" 58 58 sleep 0.05 mousemove --window "$w" 60 60
     sleep 0.3
-    read -r x y width height <<<"$(geometry "$w")"
+    read -r x y width height <<<"$(box "$w")"
     import -window root "$shots/dpi-192.png"
     park_pointer
     convert "$shots/dpi-192.png" -crop "${width}x$height+$x+$y" +repage "$shots/dpi-192-fly.png"
@@ -520,18 +409,17 @@ check_high_dpi() {
 }
 
 suite_start=$SECONDS
-check "appears 60x60 at the centre, desktop through transparent pixels" check_appears
-check "walks inside the allowed area" check_walks
-check "holds still about two seconds under a moved pointer" check_freeze
-check "right-click menu; OnTop takes the fly out of and back into the topmost band" check_menu_on_top
-check "Exit and double-click end with 0 and store the settings" check_exit_and_double_click
-check "StartUp unticked: Exit removes the Run value" check_start_up_off
-check "Add 5 flies starts exactly five more, each at its own place" check_add_five
-check "past 61 flies, Add 5 flies starts three and reports the limit of 64" check_fly_limit
-check "a REG_SZ OnTop is reported and the fly still walks" check_wrong_type
-check "runs from a folder with blanks and Greek letters; Run holds that path" check_unusual_folder
-check "at 192 DPI the window is 120x120 and drawn from the 120-pixel frames" check_high_dpi
+check_fn "appears 60x60 at the centre, desktop through transparent pixels" check_appears
+check_fn "walks inside the allowed area" check_walks
+check_fn "holds still about two seconds under a moved pointer" check_freeze
+check_fn "right-click menu; OnTop takes the fly out of and back into the topmost band" check_menu_on_top
+check_fn "Exit and double-click end with 0 and store the settings" check_exit_and_double_click
+check_fn "StartUp unticked: Exit removes the Run value" check_start_up_off
+check_fn "Add 5 flies starts exactly five more, each at its own place" check_add_five
+check_fn "past 61 flies, Add 5 flies starts three and reports the limit of 64" check_fly_limit
+check_fn "a REG_SZ OnTop is reported and the fly still walks" check_wrong_type
+check_fn "runs from a folder with blanks and Greek letters; Run holds that path" check_unusual_folder
+check_fn "at 192 DPI the window is 120x120 and drawn from the 120-pixel frames" check_high_dpi
 
 echo "screenshots: $shots ($((SECONDS - suite_start)) s)"
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

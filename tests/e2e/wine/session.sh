@@ -20,37 +20,10 @@ root=$(cd "$here/../../.." && pwd)
 exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
 session_exe=${WINGABOUT_SESSION:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_session.exe}
 foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
-wine_require wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
-for f in "$exe" "$session_exe" "$foreign_exe"; do
-  if [ ! -f "$f" ]; then
-    echo "FAIL: $f is missing; build with: cmake --preset win32 && cmake --build --preset win32" >&2
-    exit 1
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-session.XXXXXX")
-xvfb_pid=
-wm_pid=
-cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for n in $(seq 161 230); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start on $display" >&2; exit 1; }
-wine_prefix "$work"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+suite_begin session-wine
+suite_needs wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
+wine_needs "$exe" "$session_exe" "$foreign_exe"
+wine_desktop 1280x720 161
 
 folder="WingaboutSession$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
@@ -62,91 +35,14 @@ settings_key='HKCU\Software\Wingabout'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
-passed=0
-failed=0
-problems=()
-problem() { problems+=("$*"); }
-check() {
-  local name=$1
-  shift
-  problems=()
-  local start=$SECONDS
-  "$@"
-  if [ ${#problems[@]} = 0 ]; then
-    passed=$((passed + 1))
-    echo "PASS  $name ($((SECONDS - start)) s)"
-  else
-    failed=$((failed + 1))
-    echo "FAIL  $name ($((SECONDS - start)) s)"
-    printf '        %s\n' "${problems[@]}"
-  fi
-}
-
-
-
-reg_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" 'tolower($1) == tolower(name) {$1=""; sub(/^ +/, ""); print}'
-}
-
 start_fly() {  # [argument]
   wine_bg "$winexe" "$@"
   fly_pid=$!
 }
 
-park_pointer() { xdotool mousemove 1279 0; }
-
-# Right-clicks the fly's body (the pointer holds it still first); sets menu
-# and mx my mw mh to the menu that opened, or fails after 5 s.
-open_menu() {  # window
-  local before m
-  menu=
-  xdotool mousemove --window "$1" 28 28 sleep 0.05 mousemove --window "$1" 30 30
-  sleep 0.2
-  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
-  xdotool click 3
-  for _ in $(seq 100); do
-    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
-      grep -qx "$m" <<<"$before" && continue
-      read -r mx my mw mh <<<"$(geometry "$m")"
-      [ "${mh:-0}" -gt 60 ] && menu=$m && return 0
-    done
-    sleep 0.05
-  done
-  return 1
-}
-
-# What the X server shows of a fly whose menu did not open.
-menu_missing() {  # window
-  echo "the fly at $(geometry "$1"), $(xwininfo -id "$1" 2>/dev/null | grep -o 'Map State: .*');" \
-    "X stack, bottom to top: $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' | tr '\n' ' ')"
-}
-
-# Opens the fly's menu and clicks the item of that caption (layout as in run.sh).
-# A right-click that opens nothing is tried once more, as a person would; the
-# miss is noted in the log.
-menu_pick() {
-  local w=$1 item=$2 menu= mx my mw mh
-  if ! open_menu "$w"; then
-    echo "        note: a right-click on $w for $item opened no menu, trying again: $(menu_missing "$w")" >&2
-    park_pointer
-    sleep 0.5
-    open_menu "$w" || { problem "right-click on $w for $item opened no menu, twice: $(menu_missing "$w")"; return 1; }
-  fi
-  local h=$(((mh - 6 - 27) / 6)) y
-  case $item in
-    OnTop) y=$((3 + h + 9 + h / 2)) ;;
-    StartUp) y=$((3 + 2 * h + 9 + h / 2)) ;;
-    Exit) y=$((3 + 5 * h + 27 + h / 2)) ;;
-  esac
-  xdotool mousemove $((mx + mw / 2)) $((my + y)) sleep 0.15 click 1
-  sleep 0.3
-  park_pointer
-}
-
 # Starts three flies, each at its own place (as Add fly starts them), so a
 # click finds the one it means; sets PIDS and WINS.
-three_flies() {
+three_wine_flies() {
   PIDS=() WINS=()
   local i w
   for i in 0 1 2; do
@@ -159,16 +55,6 @@ three_flies() {
   done
 }
 
-# Ends the flies this suite started that still run (a failed check may leave
-# one), by their process ids, and waits up to 10 s for them to go.
-end_flies() {
-  local pids
-  pids=$(pgrep -f "$folder.wingabout\.exe")
-  [ -n "$pids" ] || return 0
-  kill $pids 2>/dev/null
-  for _ in $(seq 100); do pgrep -f "$folder.wingabout\.exe" >/dev/null || break; sleep 0.1; done
-}
-
 # "flies topmost": how many fly windows there are, and how many are topmost.
 topmost() { wine "C:\\$folder\\session.exe" topmost 2>/dev/null | tr -d '\r'; }
 
@@ -178,7 +64,7 @@ check_startup_order() {
   local order=$1 i rc
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine reg add "$run_key" /v Wingabout /t REG_SZ /d stale /f >/dev/null 2>&1
-  three_flies || return
+  three_wine_flies || return
   menu_pick "${WINS[1]}" StartUp || return
   for i in $order; do
     menu_pick "${WINS[$i]}" Exit || return
@@ -195,7 +81,7 @@ check_startup_order() {
 # third: each time every fly must follow.
 check_ontop_followed() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
-  three_flies || return
+  three_wine_flies || return
   local step i want counts
   [ "$(topmost)" = "3 3" ] || problem "not every fly is topmost at start: $(topmost) (flies, topmost)"
   for step in "0 off" "2 on" "1 off"; do
@@ -224,10 +110,10 @@ check_cancelled_logoff() {
   answer=$(wine "C:\\$folder\\session.exe" cancel 2>/dev/null | tr -d '\r')
   [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
   [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "nothing saved at the query"
-  a=$(geometry "$w")
+  a=$(box "$w")
   for _ in $(seq 100); do
     sleep 0.1
-    b=$(geometry "$w")
+    b=$(box "$w")
     [ -n "$b" ] && [ "$b" != "$a" ] && { moved=yes; break; }
   done
   kill -0 "$fly_pid" 2>/dev/null || problem "the fly ended"
@@ -292,7 +178,7 @@ check_startup_approved() {
 check_watch_rearms() {
   end_flies
   wine reg delete "$settings_key" /f >/dev/null 2>&1
-  three_flies || return
+  three_wine_flies || return
   local counts want step i
   [ "$(topmost)" = "3 3" ] || problem "not every fly is topmost at start: $(topmost) (flies, topmost)"
   wine reg delete "$settings_key" /f >/dev/null 2>&1
@@ -323,7 +209,7 @@ check_close_all() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine_bg "C:\\$folder\\foreign.exe"
   local foreign_pid=$! i rc start
-  three_flies || return
+  three_wine_flies || return
   # Only the closes' saves bring the values back.
   wine reg delete "$settings_key" /va /f >/dev/null 2>&1
   start=$SECONDS
@@ -349,15 +235,15 @@ check_close_all() {
 suite_start=$SECONDS
 park_pointer
 for order in "0 1 2" "1 2 0" "2 0 1"; do
-  check "three flies, StartUp unticked in fly 1, closed in order $order: no Run value" check_startup_order "$order"
+  check_fn "three flies, StartUp unticked in fly 1, closed in order $order: no Run value" check_startup_order "$order"
 done
-check "three flies: OnTop changed in one, every fly follows it out of the topmost band and back" check_ontop_followed
-check "a cancelled log-off: the query saves and answers yes, the fly walks on" check_cancelled_logoff
-check "a log-off: WM_ENDSESSION(TRUE) saves and ends with 0" check_logoff
-check "the Task Manager's switch off: StartUp reads off, three closes leave the Run value and the switch, a tick turns it on" \
+check_fn "three flies: OnTop changed in one, every fly follows it out of the topmost band and back" check_ontop_followed
+check_fn "a cancelled log-off: the query saves and answers yes, the fly walks on" check_cancelled_logoff
+check_fn "a log-off: WM_ENDSESSION(TRUE) saves and ends with 0" check_logoff
+check_fn "the Task Manager's switch off: StartUp reads off, three closes leave the Run value and the switch, a tick turns it on" \
   check_startup_approved
-check "the settings key deleted and made again while three flies run: they follow the new key" check_watch_rearms
-check "--close-all closes three flies, which save, leaves another program's TfrmMain window, and starts no fly" \
+check_fn "the settings key deleted and made again while three flies run: they follow the new key" check_watch_rearms
+check_fn "--close-all closes three flies, which save, leaves another program's TfrmMain window, and starts no fly" \
   check_close_all
-echo "$passed passed, $failed failed ($((SECONDS - suite_start)) s)"
-[ "$failed" = 0 ]
+echo "the suite took $((SECONDS - suite_start)) s"
+finish

@@ -7,18 +7,10 @@ root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
 exe=${1:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_tests.exe}
-wine_require wine wineboot wineserver
-if [ ! -f "$exe" ]; then
-  echo "FAIL: $exe is missing; build it with: cmake --preset win32 && cmake --build --preset win32" >&2
-  exit 1
-fi
+suite_begin unit
+suite_needs wine wineboot wineserver
+wine_needs "$exe"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/wingabout-unit.XXXXXX")
-cleanup() {
-  WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # The tests need no display; without one Wine opens no windows at all.
 unset DISPLAY
 wine_prefix "$work"
