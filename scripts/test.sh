@@ -55,6 +55,9 @@ scripts/install-deps.sh "$([ "$what" = unit ] && echo build || echo all)"
 step "core header check"
 scripts/check-core-headers.sh .
 
+step "test script modes (suites executable, sourced helpers not)"
+tests/e2e/check-modes.sh .
+
 step "linux build"
 cmake --preset linux >/dev/null
 cmake --build --preset linux
