@@ -40,12 +40,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
 RUN=${1:-30}
+. "$root/tests/e2e/lib/suite.sh"
 
 # --- outside: the namespaces ------------------------------------------------------------
 if [ -z "${WINGABOUT_WLBENCH_INNER:-}" ]; then
-  for tool in unshare setpriv sway swaymsg Xwayland xhost xdpyinfo weston-terminal; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh test)"; exit 1; }
-  done
+  require_tools unshare setpriv sway swaymsg Xwayland xhost xdpyinfo weston-terminal
   [ -x "$BIN" ] || { echo "$BIN is not built"; exit 1; }
   [ "$(id -u)" = 0 ] || { echo "needs root: sway runs as nobody, in namespaces of its own"; exit 1; }
   case "$root/ $BIN" in
@@ -57,7 +56,7 @@ fi
 
 # --- inside ------------------------------------------------------------------------------
 mount -t tmpfs -o mode=1777 tmpfs /tmp
-work=$(mktemp -d /tmp/wingabout-wlbench.XXXXXX)
+TMPDIR=/tmp suite_begin wlbench
 chmod 0755 "$work"
 # shellcheck disable=SC2034  # the output's size and colour, read by compositor.sh
 SW=1280 SH=720 BG='#3070b0'
@@ -65,14 +64,7 @@ HZ=$(getconf CLK_TCK)
 export LC_ALL=C  # a decimal point in EPOCHREALTIME
 # shellcheck source=tests/e2e/wayland/compositor.sh
 . "$root/tests/e2e/wayland/compositor.sh"  # start_compositor, stop_compositor, as_session
-launched=()
-cleanup() {
-  local p
-  for p in "${launched[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${launched[@]}"; do wait "$p" 2>/dev/null || true; done
-  stop_compositor || true
-}
-trap cleanup EXIT
+at_exit stop_compositor
 
 if ! start_compositor sway; then
   echo "sway did not start: $(tail -5 "$work/compositor.log" | tr '\n' ' ')"
@@ -158,14 +150,14 @@ row() {  # idle|native|xwayland|hidden
     mkdir -p "$cfg"
     chown "$WL_UID:$WL_GID" "$cfg"
     as_session env WINGABOUT_BACKEND="$backend" XDG_CONFIG_HOME="$cfg" "$BIN" >"$work/fly.$name.log" 2>&1 &
-    launched+=("$!")
+    bg_pids+=("$!")
     fly=$(named_below "$!" wingabout) ||
       { rows+=("| $name | the fly did not start: $(head -c 300 "$work/fly.$name.log" | tr '\n|' '  ') |"); return 0; }
   fi
   sleep 2  # start-up is not the steady state
   if [ "$name" = hidden ]; then
     as_session weston-terminal --fullscreen --shell="$work/quiet" >"$work/terminal.log" 2>&1 &
-    launched+=("$!")
+    bg_pids+=("$!")
     term=$(named_below "$!" weston-terminal) || note=" (no terminal)"
     for _ in $(seq 50); do
       swaymsg -t get_tree 2>/dev/null | grep -q '"fullscreen_mode": 1' && break
