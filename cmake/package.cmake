@@ -77,10 +77,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${WINGABOUT_HOME_PAGE})
-# The libraries linked in come from dpkg-shlibdeps; libXft is opened with
-# dlopen at the first menu, so no tool sees it and it is named here.
+# The libraries linked in come from dpkg-shlibdeps; libXft (X11) and
+# fontconfig and FreeType (Wayland) are opened with dlopen at the first menu,
+# so no tool sees them and they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, libfontconfig1, libfreetype6")
 set(CPACK_STRIP_FILES ON)
 # Debian wants 0755 directories whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

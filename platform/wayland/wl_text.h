@@ -1,7 +1,7 @@
 // Text for the menu and the message boxes: the desktop's sans-serif face
 // (fontconfig picks it, as for the X11 program), rendered by FreeType into
-// a Canvas. Opened at the first menu or box, so a walking fly never loads a
-// font.
+// a Canvas. Both libraries are loaded at the first menu or box, so a walking
+// fly never maps them.
 #pragma once
 
 #include <memory>
