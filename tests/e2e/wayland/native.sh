@@ -153,15 +153,15 @@ fly_shown() {
 }
 
 # Puts the pointer on the fly's body (its middle): the fly stops for two
-# seconds. Succeeds once its margins hold still; with "menu", only where a
-# menu opened at the pointer has room below and to the right. (The native
+# seconds. Succeeds once its margins hold still; with "menu", only where its
+# whole square is on the screen. (The native
 # fly's counterpart of lib/windows.sh's freeze, which asks X.)
 freeze_layer() {
   local l t before id
   for _ in $(seq 20); do
     id=$(fly_layer)
     read -r l t < <(fly_at "$id") || return 1
-    if [ "${1:-}" = menu ] && { [ $((l + 185)) -gt $((SW * 10 / SCALE10)) ] || [ $((t + 210)) -gt $((SH * 10 / SCALE10)) ] ||
+    if [ "${1:-}" = menu ] && { [ $((l + 60)) -gt $((SW * 10 / SCALE10)) ] || [ $((t + 60)) -gt $((SH * 10 / SCALE10)) ] ||
       [ "$l" -lt 0 ] || [ "$t" -lt 0 ]; }; then
       sleep 0.7
       continue
@@ -194,10 +194,19 @@ pixel() {  # shot x y
 # Whether a menu (its face colour over most of 140 x 165 logical pixels)
 # lies just below and right of a point.
 menu_at() {  # shot x y
-  local n
-  n=$(convert "$work/$1.png" -crop "$(px 140)x$(px 165)+$2+$3" +repage -fuzz 2% -fill black +opaque "$FACE" \
-    -fill white -opaque "$FACE" -colorspace gray -format '%[fx:int(mean*w*h+.5)]' info:)
-  [ "$n" -gt $(( $(px 140) * $(px 165) * 7 / 10 )) ]
+  local n w h x y
+  w=$(px 140)
+  h=$(px 165)
+  # Below and right of the point, or flipped where the screen's edge is near.
+  for at in "$2,$3" "$(($2 - w)),$3" "$2,$(($3 - h))" "$(($2 - w)),$(($3 - h))"; do
+    x=${at%,*}
+    y=${at#*,}
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] || continue
+    n=$(convert "$work/$1.png" -crop "${w}x$h+$x+$y" +repage -fuzz 2% -fill black +opaque "$FACE" \
+      -fill white -opaque "$FACE" -colorspace gray -format '%[fx:int(mean*w*h+.5)]' info:)
+    [ "$n" -gt $((w * h * 7 / 10)) ] && { MENU_X=$x MENU_Y=$y; return 0; }
+  done
+  return 1
 }
 
 # Holds the fly still and right-clicks its body; a hand whose click the
@@ -288,9 +297,8 @@ run_compositor() {
   # The menu opens at the pointer and OnTop in it acts at once.
   if open_layer_menu menu; then
     pass "[$COMP] the right-click menu opens at the pointer"
-    local mx=$MX my=$MY
     # OnTop is the third row: border 1, padding 2, About 22, separator 9.
-    xdotool mousemove "$((mx + $(px 40)))" "$((my + $(px 45)))"
+    xdotool mousemove "$((MENU_X + $(px 40)))" "$((MENU_Y + $(px 45)))"
     sleep 0.2
     xdotool click 1
     sleep 0.8
@@ -323,7 +331,7 @@ run_compositor() {
   if open_layer_menu below-menu; then
     pass "[$COMP] OnTop off: where seen, a right-click opens its menu"
     # Tick OnTop again.
-    xdotool mousemove "$((MX + $(px 40)))" "$((MY + $(px 45)))"
+    xdotool mousemove "$((MENU_X + $(px 40)))" "$((MENU_Y + $(px 45)))"
     sleep 0.2
     xdotool click 1
     sleep 0.8
