@@ -27,25 +27,17 @@ constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111;
 class PopupMenu final : public ModalSurface {
  public:
   PopupMenu(WaylandPlatform& platform, WaylandText& text, const TPopupMenu& menu)
-      : p_(platform), text_(text), m_(x11::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})) {
-    for (const TMenuItem& item : menu.Items)
-      if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? m_.SeparatorHeight : m_.ItemHeight});
-  }
+      : p_(platform),
+        text_(text),
+        m_(x11::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
+        rows_(menu, m_, [&text](const TMenuItem& item) { return text.Width(item.Default, item.Caption); }) {}
 
   ~PopupMenu() override { Release(); }
 
   // Opens at (x, y) in the core's pixels and waits for a choice.
   const TMenuItem* Run(int x, int y) {
-    int width = m_.MinWidth;
-    int top = m_.Border + m_.Pad;
-    for (Entry& e : entries_) {
-      e.Top = top;
-      top += e.Height;
-      if (!e.Item->IsSeparator())
-        width = std::max(width, m_.TextLeft + text_.Width(e.Item->Default, e.Item->Caption) + m_.RightPad);
-    }
-    width_ = width;
-    height_ = top + m_.Pad + m_.Border;
+    width_ = rows_.Width();
+    height_ = rows_.Height();
     surface_ = std::make_unique<DrawnSurface>(p_, width_, height_);
     if (!surface_->Ok() || !p_.wmBase()) return nullptr;
     // NOTE: a popup moves with the surface it belongs to. Hung from the
@@ -144,12 +136,6 @@ class PopupMenu final : public ModalSurface {
   }
 
  private:
-  struct Entry {
-    const TMenuItem* Item;
-    int Top;
-    int Height;
-  };
-
   void Release() {
     if (popup_) xdg_popup_destroy(popup_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
@@ -167,32 +153,16 @@ class PopupMenu final : public ModalSurface {
     px_ = lx;
     py_ = ly;
     const double s = p_.DisplayScale();
-    const int x = static_cast<int>(lx * s), y = static_cast<int>(ly * s);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const Entry& e = entries_[i];
-      if (y >= e.Top && y < e.Top + e.Height) return Selectable(e) ? static_cast<int>(i) : -1;
-    }
-    return -1;
+    return rows_.RowAt(static_cast<int>(lx * s), static_cast<int>(ly * s));
   }
 
-  static bool Selectable(const Entry& e) { return !e.Item->IsSeparator() && e.Item->Enabled; }
-
   void Choose(int index) {
-    chosen_ = entries_[static_cast<std::size_t>(index)].Item;
+    chosen_ = rows_.Item(index);
     done_ = true;
   }
 
   // Moves the highlight to the next selectable entry up or down, wrapping.
-  void Step(int direction) {
-    const int n = static_cast<int>(entries_.size());
-    int i = hover_;
-    for (int tries = 0; tries < n; ++tries) {
-      i = ((i < 0 ? (direction > 0 ? -1 : n) : i) + direction + n) % n;
-      if (Selectable(entries_[static_cast<std::size_t>(i)])) break;
-    }
-    SetHover(i);
-  }
+  void Step(int direction) { SetHover(rows_.Next(hover_, direction)); }
 
   void SetHover(int index) {
     if (index == hover_) return;
@@ -206,8 +176,8 @@ class PopupMenu final : public ModalSurface {
     Canvas canvas = surface_->Pixels();
     canvas.Fill(0, 0, width_, height_, c.Face);
     for (int i = 0; i < m_.Border; ++i) canvas.Frame(i, i, width_ - 2 * i, height_ - 2 * i, c.Shadow);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const Entry& e = entries_[i];
+    for (std::size_t i = 0; i < rows_.Rows().size(); ++i) {
+      const x11::MenuRows::Row& e = rows_.Rows()[i];
       if (e.Item->IsSeparator()) {
         canvas.Fill(m_.Border + 4, e.Top + e.Height / 2, width_ - 2 * m_.Border - 8, 1, c.Shadow);
         continue;
@@ -229,7 +199,7 @@ class PopupMenu final : public ModalSurface {
   WaylandPlatform& p_;
   WaylandText& text_;
   x11::MenuLayout m_;
-  std::vector<Entry> entries_;
+  x11::MenuRows rows_;
   std::unique_ptr<DrawnSurface> surface_;
   xdg_surface* xdgSurface_ = nullptr;
   xdg_popup* popup_ = nullptr;

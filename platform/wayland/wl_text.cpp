@@ -1,4 +1,5 @@
 #include "platform/wayland/wl_text.h"
+#include "platform/posix/symbols.h"
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
@@ -52,13 +53,7 @@ const FontApi* LoadFonts(std::string& error) {
     error = failure;
     return nullptr;
   }
-  const auto get = [&](void* lib, auto& fn, const char* name) {
-    void* sym = dlsym(lib, name);
-    if (!sym && failure.empty()) failure = std::string("no ") + name + " in the font libraries";
-    // NOTE: POSIX lets the pointer dlsym returns stand for a function.
-    static_assert(sizeof fn == sizeof sym);
-    std::memcpy(&fn, &sym, sizeof fn);
-  };
+  const auto get = [&](void* lib, auto& fn, const char* name) { posix::BindSymbol(lib, fn, name, failure); };
   get(fc, api.Init, "FcInit");
   get(fc, api.NameParse, "FcNameParse");
   get(fc, api.PatternAddDouble, "FcPatternAddDouble");

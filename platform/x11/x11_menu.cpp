@@ -31,25 +31,16 @@ class PopupMenu final : public ModalWindow {
         screens_(screens),
         d_(connection.display()),
         text_(&text),
-        m_(MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})) {
-    for (const TMenuItem& item : menu.Items)
-      if (item.Visible) entries_.push_back({&item, 0, item.IsSeparator() ? m_.SeparatorHeight : m_.ItemHeight});
-  }
+        m_(MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})),
+        rows_(menu, m_, [&text](const TMenuItem& item) {
+          return text.Width(item.Default ? text.Bold() : text.Regular(), item.Caption);
+        }) {}
 
   // Opens at (x, y), kept on its monitor, and waits for a choice.
   const TMenuItem* Run(int x, int y) {
     X11Text& text = *text_;
-    int width = m_.MinWidth;
-    int top = m_.Border + m_.Pad;
-    for (Entry& e : entries_) {
-      e.Top = top;
-      top += e.Height;
-      if (!e.Item->IsSeparator())
-        width = std::max(width, m_.TextLeft + text.Width(e.Item->Default ? text.Bold() : text.Regular(),
-                                                          e.Item->Caption) + m_.RightPad);
-    }
-    width_ = width;
-    height_ = top + m_.Pad + m_.Border;
+    width_ = rows_.Width();
+    height_ = rows_.Height();
     // On the monitor of the click, never across a seam onto another.
     const std::vector<Monitor> monitors = screens_.Monitors();
     const Rect on = MonitorAt(monitors, x, y).Bounds;
@@ -130,12 +121,6 @@ class PopupMenu final : public ModalWindow {
   }
 
  private:
-  struct Entry {
-    const TMenuItem* Item;
-    int Top;
-    int Height;
-  };
-
   // NOTE: the pointer may still be grabbed by the WM or by the press that
   // opened us for a moment; try briefly before giving up on the grab.
   void Grab() {
@@ -163,33 +148,15 @@ class PopupMenu final : public ModalWindow {
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
   // The selectable entry under a point, or -1.
-  int EntryAt(int x, int y) const {
-    if (!Inside(x, y)) return -1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const Entry& e = entries_[i];
-      if (y >= e.Top && y < e.Top + e.Height)
-        return Selectable(e) ? static_cast<int>(i) : -1;
-    }
-    return -1;
-  }
-
-  static bool Selectable(const Entry& e) { return !e.Item->IsSeparator() && e.Item->Enabled; }
+  int EntryAt(int x, int y) const { return rows_.RowAt(x, y); }
 
   void Choose(int index) {
-    chosen_ = entries_[static_cast<std::size_t>(index)].Item;
+    chosen_ = rows_.Item(index);
     done_ = true;
   }
 
   // Moves the highlight to the next selectable entry up or down, wrapping.
-  void Step(int direction) {
-    const int n = static_cast<int>(entries_.size());
-    int i = hover_;
-    for (int tries = 0; tries < n; ++tries) {
-      i = ((i < 0 ? (direction > 0 ? -1 : n) : i) + direction + n) % n;
-      if (Selectable(entries_[static_cast<std::size_t>(i)])) break;
-    }
-    SetHover(i);
-  }
+  void Step(int direction) { SetHover(rows_.Next(hover_, direction)); }
 
   void SetHover(int index) {
     if (index == hover_) return;
@@ -206,8 +173,8 @@ class PopupMenu final : public ModalWindow {
     for (int i = 0; i < m_.Border; ++i)
       XDrawRectangle(d_, window_, gc, i, i, static_cast<unsigned>(width_ - 1 - 2 * i),
                      static_cast<unsigned>(height_ - 1 - 2 * i));
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      const Entry& e = entries_[i];
+    for (std::size_t i = 0; i < rows_.Rows().size(); ++i) {
+      const MenuRows::Row& e = rows_.Rows()[i];
       if (e.Item->IsSeparator()) {
         XSetForeground(d_, gc, t.Shadow.pixel);
         const int y = e.Top + e.Height / 2;
@@ -243,7 +210,7 @@ class PopupMenu final : public ModalWindow {
   Display* d_;
   X11Text* text_;
   MenuLayout m_;
-  std::vector<Entry> entries_;
+  MenuRows rows_;
   Window window_ = 0;
   XftDraw* draw_ = nullptr;
   int width_ = 0, height_ = 0;

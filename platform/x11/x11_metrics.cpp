@@ -82,4 +82,37 @@ MessageLayout MessageLayoutFor(double scale, FontMetrics font) {
   return m;
 }
 
+MenuRows::MenuRows(const TPopupMenu& menu, const MenuLayout& layout,
+                   const std::function<int(const TMenuItem&)>& textWidth) {
+  int top = layout.Border + layout.Pad;
+  width_ = layout.MinWidth;
+  for (const TMenuItem& item : menu.Items) {
+    if (!item.Visible) continue;
+    const int height = item.IsSeparator() ? layout.SeparatorHeight : layout.ItemHeight;
+    rows_.push_back({&item, top, height});
+    top += height;
+    if (!item.IsSeparator()) width_ = std::max(width_, layout.TextLeft + textWidth(item) + layout.RightPad);
+  }
+  height_ = top + layout.Pad + layout.Border;
+}
+
+int MenuRows::RowAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const Row& r = rows_[i];
+    if (y >= r.Top && y < r.Top + r.Height) return Selectable(r) ? static_cast<int>(i) : -1;
+  }
+  return -1;
+}
+
+int MenuRows::Next(int from, int direction) const {
+  const int n = static_cast<int>(rows_.size());
+  int i = from;
+  for (int tries = 0; tries < n; ++tries) {
+    i = ((i < 0 ? (direction > 0 ? -1 : n) : i) + direction + n) % n;
+    if (Selectable(rows_[static_cast<std::size_t>(i)])) return i;
+  }
+  return from;
+}
+
 }  // namespace wingabout::x11

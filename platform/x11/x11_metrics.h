@@ -3,8 +3,12 @@
 // metrics. Pure, so the unit tests reach every DPI without a display.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include "toolkit/menu.h"
 
 namespace wingabout::x11 {
 
@@ -50,6 +54,34 @@ struct MenuLayout {
 // neighbouring rows never touches at any DPI; the check mark grows with the
 // font's ascent.
 MenuLayout MenuLayoutFor(double scale, FontMetrics font);
+
+// A popup menu's visible items laid out down its face, as every shell that
+// draws its own menu (X11, Wayland) lays them out: rows of the layout's
+// heights below the border and padding, as wide as the widest caption.
+class MenuRows {
+ public:
+  struct Row {
+    const TMenuItem* Item;
+    int Top;
+    int Height;
+  };
+  // `textWidth` measures an item's caption in the face it is drawn in.
+  MenuRows(const TPopupMenu& menu, const MenuLayout& layout, const std::function<int(const TMenuItem&)>& textWidth);
+  const std::vector<Row>& Rows() const { return rows_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The selectable row under a point of the menu, or -1.
+  int RowAt(int x, int y) const;
+  // The next selectable row after `from` (-1: none yet) going up (-1) or
+  // down (+1), wrapping; `from` itself when none other is.
+  int Next(int from, int direction) const;
+  const TMenuItem* Item(int row) const { return rows_[static_cast<std::size_t>(row)].Item; }
+
+ private:
+  static bool Selectable(const Row& r) { return !r.Item->IsSeparator() && r.Item->Enabled; }
+  std::vector<Row> rows_;
+  int width_ = 0, height_ = 0;
+};
 
 // The message box's sizes in pixels; at scale 1 with the usual font, the
 // 96-DPI layout: margins 16, glyph 32, OK button 80 x 26, 12 above the bottom.

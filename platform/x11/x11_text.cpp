@@ -1,4 +1,5 @@
 #include "platform/x11/x11_text.h"
+#include "platform/posix/symbols.h"
 #include "platform/x11/x11_monitors.h"
 
 #include <X11/Xft/Xft.h>
@@ -40,13 +41,7 @@ const X11Text::Api* X11Text::LoadXft(std::string& error) {
     error = failure;
     return nullptr;
   }
-  const auto get = [&](auto& fn, const char* name) {
-    void* sym = dlsym(lib, name);
-    if (!sym && failure.empty()) failure = std::string("libXft.so.2 has no ") + name;
-    // NOTE: POSIX lets the pointer dlsym returns stand for a function.
-    static_assert(sizeof fn == sizeof sym);
-    std::memcpy(&fn, &sym, sizeof fn);
-  };
+  const auto get = [&](auto& fn, const char* name) { posix::BindSymbol(lib, fn, name, failure); };
   get(api.FontOpenName, "XftFontOpenName");
   get(api.FontClose, "XftFontClose");
   get(api.ColorAllocValue, "XftColorAllocValue");

@@ -134,5 +134,53 @@ TEST(MessageLayout, At96DpiTheFixedLayoutAndLargerAbove) {
   }
 }
 
+// The rows every shell's menu is drawn and clicked by: at 96 DPI the
+// fly's menu is 165 pixels high, separators and a disabled item never take
+// a click or the highlight, and the arrow keys wrap past them.
+TEST(MenuRows, SeparatorsAndDisabledItemsAreSkippedByClicksAndKeys) {
+  TPopupMenu menu;
+  const auto add = [&menu](const char* caption, bool enabled = true, bool visible = true) {
+    TMenuItem item;
+    item.Caption = caption;
+    item.Enabled = enabled;
+    item.Visible = visible;
+    menu.Items.push_back(item);
+  };
+  add("About...");
+  add("-");
+  add("OnTop");
+  add("StartUp");
+  add("hidden", true, false);
+  add("-");
+  add("Add fly");
+  add("Add 5 flies", false);
+  add("-");
+  add("Exit");
+  const MenuLayout m = MenuLayoutFor(1.0, kSansAt96);
+  const MenuRows rows(menu, m, [](const TMenuItem& item) { return static_cast<int>(item.Caption.size()) * 7; });
+  ASSERT_EQ(rows.Rows().size(), 9u);  // the hidden item has no row
+  EXPECT_EQ(rows.Height(), 6 * 22 + 3 * 9 + 6);
+  EXPECT_EQ(rows.Width(), m.MinWidth);
+  const struct {
+    int x, y, row;
+  } points[] = {
+      {30, 3, 0},      // About...
+      {30, 25 + 4, -1},  // the separator under it
+      {30, 34 + 10, 2},  // OnTop
+      {30, 120, -1},     // Add 5 flies, disabled
+      {30, 150, 8},      // Exit
+      {30, 162, -1},     // the padding under it
+      {-1, 10, -1}, {30, 165, -1}, {140, 10, -1},  // outside
+  };
+  for (const auto& p : points) EXPECT_EQ(rows.RowAt(p.x, p.y), p.row) << p.x << "," << p.y;
+  const struct {
+    int from, direction, next;
+  } steps[] = {
+      {-1, 1, 0}, {0, 1, 2}, {3, 1, 5}, {5, 1, 8}, {8, 1, 0},  // down, past separators and the disabled item
+      {-1, -1, 8}, {8, -1, 5}, {2, -1, 0}, {0, -1, 8},         // up, wrapping
+  };
+  for (const auto& s : steps) EXPECT_EQ(rows.Next(s.from, s.direction), s.next) << s.from << " " << s.direction;
+}
+
 }  // namespace
 }  // namespace wingabout::x11
