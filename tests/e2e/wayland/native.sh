@@ -263,15 +263,17 @@ run_compositor() {
     fail "[$COMP] appears as a layer surface in the top layer" "layer $layer"
 
   # It walks, and stays on the output.
-  local l t seen=() out=0 n
-  for n in $(seq 30); do
+  # A rest between runs lasts up to six seconds: watched until it has walked.
+  local l t seen=() out=0 n=0 i
+  for i in $(seq 100); do
     read -r l t < <(fly_at)
     seen+=("$l,$t")
     { [ "$l" -lt -30 ] || [ "$t" -lt -30 ] || [ "$l" -gt $((SW - 30)) ] || [ "$t" -gt $((SH - 30)) ]; } && out=$((out + 1))
+    n=$(printf '%s\n' "${seen[@]}" | sort -u | wc -l)
+    [ "$n" -ge 8 ] && [ "$i" -ge 30 ] && break
     sleep 0.1
   done
-  n=$(printf '%s\n' "${seen[@]}" | sort -u | wc -l)
-  [ "$n" -ge 3 ] && [ "$out" = 0 ] && pass "[$COMP] walks inside the output ($n places in 3 s)" ||
+  [ "$n" -ge 3 ] && [ "$out" = 0 ] && pass "[$COMP] walks inside the output ($n places in ${#seen[@]} looks)" ||
     fail "[$COMP] walks inside the output" "$n places, $out outside: ${seen[*]}"
 
   # A click on a clear pixel (a corner of the fly's square) reaches the
