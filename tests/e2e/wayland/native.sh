@@ -228,8 +228,9 @@ open_layer_menu() {  # name
   return 1
 }
 
-# How many colours a rectangle of a screenshot shows: 1 where only a
-# window's plain background is seen, many where the fly is.
+# How many colours a rectangle of a screenshot shows: one or two where a
+# window's plain background (and maybe an edge of its frame) is seen, dozens
+# where the fly is.
 colours() {  # shot x y w h
   convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -format '%k' info:
 }
@@ -324,7 +325,7 @@ run_compositor() {
   shot below
   local seen
   seen=$(colours below "$(px $((l > 0 ? (l < SW - 60 ? l : SW - 60) : 0)))" "$(px $((t > 40 ? (t < SH - 60 ? t : SH - 60) : 40)))" "$(px 60)" "$(px 60)")
-  [ "$seen" = 1 ] && pass "[$COMP] OnTop off: under a native window the fly is not seen" ||
+  [ "$seen" -lt 5 ] && pass "[$COMP] OnTop off: under a native window the fly is not seen" ||
     fail "[$COMP] OnTop off: under a native window the fly is not seen" "$seen colours where it is"
   kill "$term" 2>/dev/null
   wait "$term" 2>/dev/null
@@ -355,7 +356,7 @@ run_compositor() {
   shot fullscreen
   read -r l t < <(fly_at)
   seen=$(colours fullscreen "$(px $((l > 0 ? (l < SW - 60 ? l : SW - 60) : 0)))" "$(px $((t > 40 ? (t < SH - 60 ? t : SH - 60) : 40)))" "$(px 60)" "$(px 60)")
-  [ "$m1" = "$m2" ] && [ "$seen" = 1 ] && pass "[$COMP] a full-screen native window hides the fly and stops it" ||
+  [ "$m1" = "$m2" ] && [ "$seen" -lt 5 ] && pass "[$COMP] a full-screen native window hides the fly and stops it" ||
     fail "[$COMP] a full-screen native window hides the fly and stops it" "$((m2 - m1)) moves in 1.5 s, $seen colours where it is"
   kill "$term" 2>/dev/null
   wait "$term" 2>/dev/null
