@@ -279,12 +279,22 @@ run_compositor() {
 
   # A click on a clear pixel (a corner of the fly's square) reaches the
   # window below; the fly hears none of them.
-  local got=0 tries=0 before
+  # NOTE: KWin places and sizes the window as it likes; the clicks go only
+  # inside its frame (weston's toy toolkit draws it #cccccc), clear of the
+  # title bar.
+  local got=0 tries=0 before frame='#cccccc' ew eh ex ey
+  xdotool mousemove 0 0
+  shot events
+  read -r ew eh ex ey < <(convert "$work/events.png" -fuzz 1% -fill black +opaque "$frame" -fill white -opaque "$frame" \
+    -trim -format '%w %h %X %Y' info:)
+  ex=$((${ex#+} + 10)) ey=$((${ey#+} + 30)) ew=$((ew - 20)) eh=$((eh - 40))
   before=$(grep -c 'state: pressed' "$work/events.log")
-  while [ $tries -lt 3 ]; do
+  for _ in $(seq 200); do
+    [ $tries -ge 3 ] && break
     read -r l t < <(fly_at)
-    # Clear of the window's title bar and borders.
-    [ "$t" -lt 20 ] || [ "$l" -lt 10 ] || [ $((l + 70)) -gt "$SW" ] || [ $((t + 70)) -gt "$SH" ] && { sleep 0.3; continue; }
+    # Inside the window's face, clear of its title bar and borders.
+    [ "$(px $((l + 2)))" -lt "$ex" ] || [ "$(px $((t + 58)))" -lt "$ey" ] ||
+      [ "$(px $((l + 2)))" -gt $((ex + ew)) ] || [ "$(px $((t + 58)))" -gt $((ey + eh)) ] && { sleep 0.1; continue; }
     tries=$((tries + 1))
     xdotool mousemove "$(px $((l + 2)))" "$(px $((t + 58)))" click 1
     sleep 0.3
