@@ -9,7 +9,7 @@ SUDO=
 [ "$(id -u)" = 0 ] || SUDO=sudo
 
 build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libspng-dev
-            libx11-dev libxext-dev libxfixes-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+            libx11-dev libxext-dev libxfixes-dev libxrender-dev libxft-dev libfontconfig-dev fonts-dejavu-core
             googletest libgtest-dev libbenchmark-dev
             g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev libxrandr-dev
             # the native Wayland front-end (fontconfig and FreeType: their headers)
