@@ -170,18 +170,21 @@ sleep 0.5
 geometry "$win"
 [ "$GW" = 60 ] && [ "$GH" = 60 ] && pass "appears 60x60" || fail "appears 60x60" "${GW}x${GH}"
 
-# Walks: 48 samples over 12 s, inside the output's bounds.
-samples=() out=0
-for i in $(seq 48); do
+# Walks: samples every quarter second, inside the output's bounds, for 12 s
+# and on (up to 30 s) until it has stood in 10 places: two of its rests
+# (up to 6 s each) may fall into the first 12 s.
+samples=() out=0 distinct=0
+for i in $(seq 120); do
   p=$(position "$win")
   samples+=("$p")
   x=${p%,*} y=${p#*,}
   if [ "$x" -lt -20 ] || [ "$x" -gt $((SW - 40)) ] || [ "$y" -lt -20 ] || [ "$y" -gt $((SH - 40)) ]; then out=1; fi
+  distinct=$(printf '%s\n' "${samples[@]}" | sort -u | wc -l)
+  [ "$i" -ge 48 ] && [ "$distinct" -ge 10 ] && break
   sleep 0.25
 done
-distinct=$(printf '%s\n' "${samples[@]}" | sort -u | wc -l)
 if [ "$distinct" -ge 10 ] && [ "$out" = 0 ]; then
-  pass "walks and stays inside the screen ($distinct places in 12 s)"
+  pass "walks and stays inside the screen ($distinct places in ${#samples[@]} looks)"
 else
   fail "walks and stays inside the screen" "$distinct places, out of bounds: $out, samples ${samples[*]}"
 fi
