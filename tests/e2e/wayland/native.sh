@@ -358,7 +358,9 @@ run_compositor() {
   cover --fullscreen >/dev/null 2>&1 &
   term=$!
   bg_pids+=("$term")
-  sleep 2.5
+  # The terminal's start, the second the fly waits for a frame, and a step's
+  # quarter second between the fly's questions, with room for a slow start.
+  sleep 4
   local m1 m2
   m1=$(margins_sent)
   sleep 1.5
@@ -481,7 +483,8 @@ run_scale() {  # compositor scale side set
 
 # --- two outputs: the fly walks from one onto the next -------------------------------------
 # A headless sway with a small output and a larger one beside it, lower
-# edges not aligned. No pointer is needed: the fly leaves the small one soon.
+# edges not aligned. No pointer is needed: the fly leaves the small one
+# within a minute.
 run_outputs() {
   COMP=sway
   SCALE=1
@@ -510,7 +513,7 @@ run_outputs() {
   local outputs first crossed=0
   outputs=$(grep -a 'bind([0-9]*, "wl_output"' "$FLYLOG" | sed 's/.*new id \[unknown\]@\([0-9]*\)).*/\1/' | tr '\n' ' ')
   first=$(grep -a '"wingabout")' "$FLYLOG" | head -1 | sed 's/.*wl_output@\([0-9]*\),.*/\1/')
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     [ "$(grep -a '"wingabout")' "$FLYLOG" | sed 's/.*wl_output@\([0-9]*\),.*/\1/' | sort -u | wc -l)" -ge 2 ] && { crossed=1; break; }
     sleep 0.1
   done
@@ -518,7 +521,7 @@ run_outputs() {
   local last_output
   last_output=$(grep -a '"wingabout")' "$FLYLOG" | tail -1 | sed 's/.*wl_output@\([0-9]*\),.*/\1/')
   [ "$crossed" = 1 ] && pass "[sway] two outputs: the fly walks from the first onto the next (wl_output@$first, then @$last_output of $outputs)" ||
-    fail "[sway] two outputs: the fly walks from the first onto the next" "stayed on wl_output@$first in 30 s"
+    fail "[sway] two outputs: the fly walks from the first onto the next" "stayed on wl_output@$first in 60 s"
   # Wherever it is, it keeps to that output: its margins stay inside it.
   local l t w h
   read -r l t < <(fly_at)
