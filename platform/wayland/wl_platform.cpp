@@ -523,6 +523,8 @@ void WaylandPlatform::Pump(ModalSurface* modal) {
   } else {
     terminated_ = terminated_ || !form_;
   }
+  // A list of this round's own: a handler may open a menu, whose loop runs
+  // this again while the list is being walked.
   std::vector<std::function<void()>> due;
   due.swap(pending_);
   for (auto& f : due) f();
@@ -752,7 +754,8 @@ void WaylandPlatform::Flush() {
   Output* middle = OutputAt(left_ + f.Width / 2, top_ + f.Height / 2);
   if (!middle) return;
   const Rect square{left_, top_, left_ + f.Width, top_ + f.Height};
-  std::vector<Output*> wanted{middle};
+  std::vector<Output*>& wanted = wantedScratch_;  // kept: a step allocates nothing
+  wanted.assign(1, middle);
   for (std::size_t i = 0; i < monitorOutputs_.size(); ++i) {
     const Rect& b = monitors_[i].Bounds;
     Output* o = monitorOutputs_[i];

@@ -293,6 +293,7 @@ class WaylandPlatform final : public Platform {
   bool scaleChanged_ = false;
   // What the fly must hear, kept until the dispatch is over.
   std::vector<std::function<void()>> pending_;
+  std::vector<Output*> wantedScratch_;      // the outputs the fly's square touches
 
   std::unique_ptr<WaylandText> text_;
   bool textFailed_ = false;
