@@ -8,6 +8,7 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ Atoms InternAtoms(Display* d, int screen) {
   // The wallpaper's pixmap, as feh, nitrogen, hsetroot and the desktops set it.
   a.XRootPmapId = get("_XROOTPMAP_ID");
   a.NetWmStateAbove = get("_NET_WM_STATE_ABOVE");
+  a.NetWmStateBelow = get("_NET_WM_STATE_BELOW");
   a.NetWmStateSkipTaskbar = get("_NET_WM_STATE_SKIP_TASKBAR");
   a.NetWmStateSkipPager = get("_NET_WM_STATE_SKIP_PAGER");
   a.NetWmPid = get("_NET_WM_PID");
@@ -205,6 +207,35 @@ bool X11Connection::HandleWindowManagerEvent(const XEvent& event) {
     return true;
   }
   return false;
+}
+
+// The name the WM gives its check window. A round trip or two, asked once
+// at the fly window's creation.
+std::string X11Connection::WindowManagerName() {
+  if (!WindowManagerRunning()) return {};
+  const FetchedProperty name(display_, wmCheckWindow_, atoms_.NetWmName, atoms_.Utf8String, 64);
+  return ReadText(name.Reply(), atoms_.Utf8String, 256).value_or(std::string{});
+}
+
+// NOTE: Xwayland 23 and later offer the XWAYLAND extension; before it (22
+// in Debian 12) Xwayland is known by the names it gives its RandR
+// outputs: XWAYLAND0 and on.
+bool X11Connection::IsXwayland() const {
+  if (!display_) return false;
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(display_, "XWAYLAND", &opcode, &event, &error)) return true;
+  if (!XRRQueryExtension(display_, &event, &error)) return false;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
+  if (!resources) return false;
+  bool named = false;
+  if (resources->noutput > 0) {
+    if (XRROutputInfo* output = XRRGetOutputInfo(display_, resources, resources->outputs[0])) {
+      named = output->name && std::strncmp(output->name, "XWAYLAND", 8) == 0;
+      XRRFreeOutputInfo(output);
+    }
+  }
+  XRRFreeScreenResources(resources);
+  return named;
 }
 
 }  // namespace wingabout::x11

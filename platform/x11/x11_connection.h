@@ -26,7 +26,7 @@ struct Atoms {
        NetWmStateAbove = 0, NetWmStateSkipTaskbar = 0, NetWmStateSkipPager = 0, NetWmPid = 0, NetWmName = 0,
        Utf8String = 0, NetWorkarea = 0, NetCurrentDesktop = 0, NetSupportingWmCheck = 0, CompositorSelection = 0,
        NetWmDesktop = 0, NetWmStateSticky = 0, NetWmIcon = 0, NetClientListStacking = 0,
-       NetWmWindowTypeDesktop = 0, XRootPmapId = 0;
+       NetWmWindowTypeDesktop = 0, XRootPmapId = 0, NetWmStateBelow = 0;
 };
 
 // What a step of the walk cost on the wire, for the end-to-end tests: steps
@@ -81,6 +81,11 @@ class X11Connection {
   // True when the event says the window manager may have come or gone; the
   // answer of WindowManagerRunning is then asked afresh.
   bool HandleWindowManagerEvent(const XEvent& event);
+  // The running EWMH WM's _NET_WM_NAME ("Mutter", "Weston WM"); empty
+  // without one, or when it gives no name.
+  std::string WindowManagerName();
+  // Whether the X server is Xwayland: it offers the XWAYLAND extension.
+  bool IsXwayland() const;
 
  private:
   static int OnError(Display* display, XErrorEvent* event);

@@ -116,6 +116,28 @@ void Stacking::LowerBeneathWindows(Window fly) {
   XConfigureWindow(d, fly, CWSibling | CWStackMode, &changes);
 }
 
+// EWMH's _NET_WM_STATE client message to the root, twice: the layer left
+// is removed first, so the WM never holds both.
+void Stacking::AskForLayer(Window fly, bool topmost) {
+  Display* d = connection_.display();
+  const Atoms& atoms = connection_.atoms();
+  constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
+  const Atom layers[2] = {topmost ? atoms.NetWmStateBelow : atoms.NetWmStateAbove,
+                          topmost ? atoms.NetWmStateAbove : atoms.NetWmStateBelow};
+  for (int i = 0; i < 2; ++i) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = fly;
+    event.xclient.message_type = atoms.NetWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = i == 0 ? kRemove : kAdd;
+    event.xclient.data.l[1] = static_cast<long>(layers[i]);
+    event.xclient.data.l[3] = kFromApplication;
+    XSendEvent(d, connection_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  }
+  XFlush(d);
+}
+
 // Every kStackCheckNs at the most, counted from the last look.
 void Stacking::LookIfDue(Window fly) {
   const std::int64_t now = posix::MonotonicNs();

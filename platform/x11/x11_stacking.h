@@ -22,6 +22,8 @@ class Stacking {
   void RaiseIfCovered(Window fly);
   // Lays `fly` beneath every ordinary window, above the desktop's own.
   void LowerBeneathWindows(Window fly);
+  // Asks the WM to keep a managed `fly` above ordinary windows, or beneath them.
+  void AskForLayer(Window fly, bool topmost);
   // When the next look at the stack is due (CLOCK_MONOTONIC, ns), for a
   // window that the server does not tell of being covered.
   std::int64_t NextLook() const { return nextLook_; }

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_window.h"
 #include "platform/x11/x11_fetch.h"
+#include "platform/x11/x11_managed.h"
 #include "platform/x11/x11_props.h"
 #include "platform/x11/x11_stacking.h"
 
@@ -9,6 +10,8 @@
 #include <X11/extensions/shape.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace wingabout::x11 {
 namespace {
@@ -31,7 +34,8 @@ FlyWindow::~FlyWindow() {
 }
 
 // The fly's window: ARGB where the server has such a visual, override-
-// redirect, never focused. Hidden at first.
+// redirect (or, where that is better, a managed dock: x11_managed.h), never
+// focused. Hidden at first.
 // NOTE: override-redirect because the X window managers of Wayland
 // compositors place managed windows themselves: sway centres a floating
 // window at every configure (and widens it to its 75 x 50 minimum), weston
@@ -65,11 +69,17 @@ void FlyWindow::Create() {
   // every step, and wake us a second time each tick. A WM's frame is noticed
   // by the properties it sets on a window it manages (WM_STATE at least).
   attrs.event_mask = EventMask();
-  attrs.override_redirect = True;
+  kind_ = ChosenKind();
+  attrs.override_redirect = kind_ == FlyWindowKind::OverrideRedirect ? True : False;
   id_ = XCreateWindow(d, connection_.root(), wanted_.Left, wanted_.Top, static_cast<unsigned>(wanted_.Width),
                       static_cast<unsigned>(wanted_.Height), 0, depth_, InputOutput, visual_,
                       CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect, &attrs);
-  connection_.SetCommonProperties(id_, "Wingabout", "fly", "_NET_WM_WINDOW_TYPE_UTILITY");
+  // NOTE: mutter lays a dock beneath a full-screen window on its monitor,
+  // and beneath ordinary windows with _NET_WM_STATE_BELOW; a utility or
+  // normal window it keeps above a full-screen one, a notification above all.
+  connection_.SetCommonProperties(id_, "Wingabout", "fly",
+                                  kind_ == FlyWindowKind::Managed ? "_NET_WM_WINDOW_TYPE_DOCK"
+                                                                  : "_NET_WM_WINDOW_TYPE_UTILITY");
   connection_.SetIcon(id_);
   WriteSizeHints();
   // Every workspace: 0xFFFFFFFF is "all desktops".
@@ -98,6 +108,15 @@ void FlyWindow::Create() {
   if (!error_) WallpaperChanged();
 }
 
+// The kind of window for this session: only under Xwayland is the WM asked
+// for its name.
+FlyWindowKind FlyWindow::ChosenKind() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!wayland || !*wayland) return FlyWindowKind::OverrideRedirect;
+  const std::string wmName = connection_.WindowManagerName();
+  return ChooseFlyWindowKind({true, connection_.IsXwayland(), wmName});
+}
+
 // VisibilityNotify tells us when something covers the fly, which OnTop
 // answers by raising it.
 long FlyWindow::EventMask() {
@@ -110,8 +129,11 @@ void FlyWindow::WriteNetWmState() {
   const Atoms& atoms = connection_.atoms();
   Atom states[4] = {atoms.NetWmStateSkipTaskbar, atoms.NetWmStateSkipPager, atoms.NetWmStateSticky,
                     atoms.NetWmStateAbove};
+  // A managed window is laid beneath the others by its WM.
+  const bool below = !topmost_ && kind_ == FlyWindowKind::Managed;
+  if (below) states[3] = atoms.NetWmStateBelow;
   XChangeProperty(connection_.display(), id_, atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states), topmost_ ? 4 : 3);
+                  reinterpret_cast<const unsigned char*>(states), topmost_ || below ? 4 : 3);
 }
 
 // Min and max size equal to the frame: a WM that sees the window offers no
@@ -415,7 +437,7 @@ void FlyWindow::PropertyChanged() {
 // whenever something covers the fly (a window of the screen's depth, where
 // no compositor runs).
 void FlyWindow::Obscured() {
-  if (topmost_ && mapped_) stacking_.RaiseIfCovered(id_);
+  if (topmost_ && mapped_ && kind_ == FlyWindowKind::OverrideRedirect) stacking_.RaiseIfCovered(id_);
 }
 
 // NOTE: a redirected window gets no VisibilityNotify when something covers
@@ -425,7 +447,8 @@ void FlyWindow::Obscured() {
 // Under Xwayland this matters for clicks too: X picks the window for a click
 // by its own stacking, whatever the compositor draws on top.
 bool FlyWindow::StackCheckWanted() const {
-  return topmost_ && mapped_ && (compositing_ || argb_) && !connection_.Lost();
+  return topmost_ && mapped_ && (compositing_ || argb_) && !connection_.Lost() &&
+         kind_ == FlyWindowKind::OverrideRedirect;
 }
 
 // The stacking's next look, while OnTop wants looks at all.
@@ -481,6 +504,11 @@ void FlyWindow::Unmap() {
 void FlyWindow::SetTopmost(bool topmost) {
   topmost_ = topmost;
   if (!id_ || connection_.Lost()) return;
+  // A managed window's states are its WM's once it is mapped: it is asked.
+  if (mapped_ && kind_ == FlyWindowKind::Managed) {
+    stacking_.AskForLayer(id_, topmost);
+    return;
+  }
   WriteNetWmState();
   if (!mapped_) return;
   if (topmost)

@@ -1,5 +1,5 @@
 // The fly's window: a 32-bit ARGB window where the server has such a visual,
-// override-redirect, never focused. Every frame it shows goes up to the
+// override-redirect (a managed dock under mutter's Xwayland), never focused. Every frame it shows goes up to the
 // server once, as a pixmap kept by the frame's id; a step then only points
 // the window at that pixmap and, when the outline differs, sets its shape.
 #pragma once
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_managed.h"
 #include "platform/x11/x11_pure.h"
 
 namespace wingabout::x11 {
@@ -85,6 +86,7 @@ class FlyWindow {
   };
 
   static long EventMask();
+  FlyWindowKind ChosenKind();
   void WriteNetWmState();
   void WriteSizeHints();
   int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
@@ -107,6 +109,7 @@ class FlyWindow {
   bool argb_ = false;
   GC gc_ = nullptr;
   std::uint32_t error_ = 0;  // an X error that made the window unusable
+  FlyWindowKind kind_ = FlyWindowKind::OverrideRedirect;
   Box wanted_;               // where the core wants the window
   Box sent_;                 // where X has been told it is
 
