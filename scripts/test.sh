@@ -103,6 +103,8 @@ suite "e2e: 64 flies on one display: the limit, --close-all, a report under the 
 suite "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
   tests/e2e/wayland/run.sh sway weston kwin mutter
 suite "e2e: Linux program natively on Wayland beside native windows (sway, KWin)" tests/e2e/wayland/native.sh sway kwin
+suite "e2e: Linux program through Xwayland beside native windows (mutter, weston)" \
+  tests/e2e/wayland/xwayland-native.sh mutter weston
 suite "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 suite "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh

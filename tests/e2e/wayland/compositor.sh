@@ -3,12 +3,16 @@
 # own mount, network and process namespaces with a private /tmp (every
 # compositor here takes the first free X display, and sway and mutter take :0).
 #
-#   start_compositor sway|weston|kwin|mutter   sets COMP_PID, DISPLAY, XAUTHORITY,
+#   start_compositor sway|weston|kwin|mutter|mutter-nested
+#                                              sets COMP_PID, DISPLAY, XAUTHORITY,
 #                                              WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+#                                              (mutter-nested: mutter in a window
+#                                              on an Xvfb of its own, with a real
+#                                              pointer; WESTON_SCALE: weston's)
 #   stop_compositor                            ends it by its process id
 #   as_session CMD...                          runs CMD as the compositor's user
-#   HOST_DISPLAY                               weston only: the X display its output
-#                                              window and its pointer are on
+#   HOST_DISPLAY                               weston and mutter-nested: the X display
+#                                              its output window and pointer are on
 #
 # Needs $work (a private directory), bg_pids (lib/suite.sh; the clean-up ends
 # weston's Xvfb with them) and $SW x $SH (the output size).
@@ -41,7 +45,7 @@ wait_for_x() {
       [ -e "$d" ] || continue
       [ ":${d##*/X}" = "$HOST_DISPLAY" ] && continue
       DISPLAY=":${d##*/X}"
-      [ "$1" = mutter ] && XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+      [ "${1%-nested}" = mutter ] && XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
       export DISPLAY XAUTHORITY
       if [ "$COMP_USER" != root ]; then
         # NOTE: Xwayland admits only its own user at first; the test's X
@@ -95,8 +99,12 @@ EOF
       DISPLAY=$saved
       printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\nlocking=false\n' \
         "${BG#\#}" >"$work/weston.ini"
-      DISPLAY=$HOST_DISPLAY weston --backend=x11-backend.so --xwayland --width="$SW" --height="$SH" \
-        --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" --idle-time=0 >"$work/compositor.log" 2>&1 &
+      # Its width and height are logical: the window on the Xvfb is the
+      # output's size, scale times those.
+      DISPLAY=$HOST_DISPLAY weston --backend=x11-backend.so --xwayland --width="$((SW / ${WESTON_SCALE:-1}))" \
+        --height="$((SH / ${WESTON_SCALE:-1}))" \
+        --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" --idle-time=0 --scale="${WESTON_SCALE:-1}" \
+        >"$work/compositor.log" 2>&1 &
       COMP_PID=$!
       ;;
     kwin)
@@ -111,6 +119,17 @@ EOF
     mutter)
       HOME=$work/home dbus-run-session -- mutter --wayland --headless --virtual-monitor "${SW}x${SH}" \
         --wayland-display "$WAYLAND_DISPLAY" --sm-disable >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      ;;
+    mutter-nested)
+      # mutter's window on the Xvfb is its one monitor: xdotool there moves
+      # mutter's pointer, and a screenshot of the Xvfb is what it drew.
+      local saved=${DISPLAY:-} n xpid
+      xvfb_start "${SW}x${SH}" 9 || return 1
+      HOST_DISPLAY=$DISPLAY
+      DISPLAY=$saved
+      DISPLAY=$HOST_DISPLAY HOME=$work/home MUTTER_DEBUG_DUMMY_MODE_SPECS="${SW}x${SH}" dbus-run-session -- \
+        mutter --nested --wayland --wayland-display "$WAYLAND_DISPLAY" --sm-disable >"$work/compositor.log" 2>&1 &
       COMP_PID=$!
       ;;
     *)

@@ -1,0 +1,372 @@
+#!/usr/bin/env bash
+# End to end: the X11 program through Xwayland beside NATIVE Wayland windows,
+# on the compositors without the layer shell (mutter, weston), each in a
+# window on an Xvfb of its own: xdotool there moves the compositor's real
+# pointer and a screenshot of the Xvfb is what it drew. Under mutter the fly
+# is a managed dock, under weston an override-redirect window
+# (platform/x11/x11_managed.cpp says why).
+#
+#   tests/e2e/wayland/xwayland-native.sh [mutter] [weston]   (default: both)
+#
+# WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_SHOTS=DIR
+# keeps the screenshots. Runs in its own mount, network and process
+# namespace with a private /tmp, as tests/e2e/wayland/run.sh does.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+. "$here/../lib/suite.sh"
+. "$here/../lib/display.sh"
+. "$here/../lib/windows.sh"
+. "$here/compositor.sh"
+
+if [ -z "${WINGABOUT_XWN_INNER:-}" ]; then
+  suite_begin xwn
+  suite_needs unshare dbus-run-session Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
+    mutter weston weston-terminal weston-eventdemo stdbuf
+  BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
+  [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
+  [ "$(id -u)" = 0 ] || suite_skip "this suite needs root for its namespaces"
+  WINGABOUT_XWN_INNER=1 WINGABOUT_BIN=$BIN unshare --mount --net --pid --fork --mount-proc --kill-child "$0" "$@"
+  exit $?
+fi
+
+# --- inside the namespace ---------------------------------------------------------------
+# What is run from files after /tmp turns private (a checkout or a binary
+# may lie under it) is copied out first.
+keep=$(mktemp -d /var/tmp/wingabout-xwn.XXXXXX)
+trap 'rm -rf "$keep"' EXIT
+cp "$WINGABOUT_BIN" "$keep/wingabout"
+BIN=$keep/wingabout
+case $PWD/ in /tmp/*) cd / ;; esac
+mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
+suite_begin xwn
+chmod 0755 "$work"
+at_exit 'stop_compositor; rm -rf "$keep"'
+SHOTS=${WINGABOUT_E2E_SHOTS:-}
+[ -n "$SHOTS" ] && mkdir -p "$SHOTS"
+comps=("$@")
+[ ${#comps[@]} = 0 ] && comps=(mutter weston)
+SW=1024
+SH=768
+BG='#3070b0'
+POINTER_PICK=unreliable  # Xwayland may name a window below the fly
+printf '#!/bin/sh\nexec sleep 60\n' >"$work/quiet"
+chmod 0755 "$work/quiet"
+
+# The pointer is the compositor's, on its Xvfb.
+pointer_to() { DISPLAY=$HOST_DISPLAY xdotool mousemove "$1" "$2"; }
+press() { DISPLAY=$HOST_DISPLAY xdotool "$@"; }
+shot() {  # name
+  DISPLAY=$HOST_DISPLAY import -window root "$work/$1.png"
+  [ -n "$SHOTS" ] && cp "$work/$1.png" "$SHOTS/$COMP-$1.png"
+  return 0
+}
+# How many colours the fly's square shows (its part on the screen): one or
+# two where a native window's plain face covers it, hundreds where it is seen.
+colours_at() {  # shot x y
+  local x=$(($2 < 0 ? 0 : $2)) y=$(($3 < 0 ? 0 : $3))
+  convert "$work/$1.png" -crop "60x60+$x+$y" +repage -format '%k' info:
+}
+setting() { sed -n "s/^$1=//Ip" "$cfg/wingabout/wingabout.conf" 2>/dev/null | head -1; }
+native() {  # client args... (in the background; sets NATIVE)
+  env -u DISPLAY HOME="$work/home" "$@" >/dev/null 2>&1 &
+  NATIVE=$!
+  bg_pids+=("$NATIVE")
+}
+end_native() { kill "$NATIVE" 2>/dev/null; wait "$NATIVE" 2>/dev/null; }
+menu_gone() {
+  for _ in $(seq 20); do xdotool search --all --pid "$FLY" --classname '^menu$' >/dev/null 2>&1 || return 0; sleep 0.1; done
+  return 1
+}
+# Holds the fly and right-clicks its body; sets MENU, MX MY (its corner).
+# NOTE: the menu is a popup of Xwayland's: it grabs only what Xwayland gets,
+# so neither a key (the keyboard stays with the native window) nor a click
+# on a native window reaches it; a chosen item closes it.
+right_click_menu() {
+  local px py
+  for _ in 1 2 3; do
+    freeze "$win" || continue
+    eval "$(DISPLAY=$HOST_DISPLAY xdotool getmouselocation --shell | grep -E '^[XY]=')"
+    px=$X py=$Y
+    # weston gives the pointer to the surface under it only once it moves.
+    pointer_to $((px + 1)) "$py"
+    pointer_to "$px" "$py"
+    sleep 0.2
+    press click 3
+    if MENU=$(find_window "$FLY" menu 20); then
+      geometry "$MENU"
+      MX=$GX MY=$GY
+      [ "$px" -ge $((GX - 2)) ] && [ "$px" -le $((GX + GW + 2)) ] && [ "$py" -ge $((GY - 2)) ] &&
+        [ "$py" -le $((GY + GH + 2)) ] && return 0
+      echo "menu ${GW}x${GH}+$GX+$GY for the pointer at $px,$py" >>"$work/misses.log"
+      return 1
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+# Clicks OnTop in the open menu (its third row: 3 of frame, About 22,
+# separator 9) and waits for the menu to go.
+click_ontop() {
+  pointer_to $((MX + 40)) $((MY + 45))
+  sleep 0.2
+  press click 1
+  menu_gone
+}
+# The compositor, then everything else this run started (its Xvfb too,
+# whose display the next compositor's Xwayland must not be taken for).
+stop_session() {
+  stop_compositor
+  stop_bg
+  for _ in $(seq 30); do [ -e "/tmp/.X11-unix/X${HOST_DISPLAY#:}" ] || break; sleep 0.1; done
+  HOST_DISPLAY=
+}
+# The fly's states as its WM (or we) last wrote them.
+states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
+
+run_compositor() {  # mutter|weston
+  COMP=$1
+  label=$COMP
+  local name=$COMP
+  [ "$COMP" = mutter ] && name=mutter-nested
+  if ! start_compositor "$name"; then
+    fail "starts in a window of its own with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+    stop_session
+    return
+  fi
+  pointer_to 0 0
+  sleep 1
+  # A native window that logs its clicks fills the desktop beneath the fly.
+  env -u DISPLAY stdbuf -oL weston-eventdemo --log-button -w "$SW" -h "$SH" >"$work/events.log" 2>&1 &
+  local events=$!
+  bg_pids+=("$events")
+  sleep 1.5
+  # Where its face is: inside the frame its toolkit draws #cccccc, clear of
+  # the title bar (each compositor places it as it likes).
+  shot events
+  local ew eh ex ey
+  read -r ew eh ex ey < <(convert "$work/events.png" -fuzz 1% -fill black +opaque '#cccccc' -fill white \
+    -opaque '#cccccc' -trim -format '%w %h %X %Y' info:)
+  ex=$((${ex#+} + 10)) ey=$((${ey#+} + 40)) ew=$((ew - 20)) eh=$((eh - 50))
+
+  cfg=$work/config.$COMP
+  mkdir -p "$cfg"
+  XDG_CONFIG_HOME=$cfg WINGABOUT_BACKEND=x11 "$BIN" >"$work/fly.$COMP.log" 2>&1 &
+  FLY=$!
+  bg_pids+=("$FLY")
+  if ! win=$(find_window "$FLY" fly); then
+    fail "appears" "no fly window ($(cat "$work/fly.$COMP.log"))"
+    stop_session
+    return
+  fi
+  # NOTE: weston draws a new Xwayland window only once its pointer has moved.
+  pointer_to 300 5
+  sleep 0.3
+  pointer_to 0 0
+  sleep 0.5
+  local kind=override-redirect
+  xwininfo -id "$win" -all | grep -q 'Override Redirect State: no' && kind=managed
+  # It walks: a place every quarter second, each a step from the last (a WM
+  # that placed it elsewhere would make it jump), until it has stood in 8.
+  local samples=() jumps=0 prev= p n=0 dx dy
+  for i in $(seq 120); do
+    p=$(position "$win")
+    samples+=("$p")
+    if [ -n "$prev" ]; then
+      dx=$((${p%,*} - ${prev%,*})) dy=$((${p#*,} - ${prev#*,}))
+      [ $((dx * dx + dy * dy)) -gt 10000 ] && jumps=$((jumps + 1))
+    fi
+    prev=$p
+    n=$(printf '%s\n' "${samples[@]}" | sort -u | wc -l)
+    [ "$n" -ge 8 ] && [ "$i" -ge 20 ] && break
+    sleep 0.25
+  done
+  geometry "$win"
+  [ "$GW" = 60 ] && [ "$n" -ge 8 ] && [ "$jumps" = 0 ] &&
+    pass "appears as a 60x60 $kind window and walks ($n places in ${#samples[@]} looks, no jump)" ||
+    fail "appears and walks" "${GW}x${GH} $kind, $n places, $jumps jumps: ${samples[*]}"
+  # Held still, it is drawn where X says it is.
+  local seen=0 c=
+  for _ in $(seq 10); do
+    freeze "$win" || continue
+    geometry "$win"
+    [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ "$GX" -le $((SW - 60)) ] && [ "$GY" -le $((SH - 60)) ] ||
+      { pointer_to 0 0; sleep 1; continue; }
+    shot walk
+    c=$(colours_at walk "$GX" "$GY")
+    [ "$c" -ge 20 ] && { seen=1; break; }
+  done
+  [ "$seen" = 1 ] && pass "drawn where X places it ($c colours in its square at $GX,$GY)" ||
+    fail "drawn where X places it" "${c:-no} colours at ${GX:-?},${GY:-?}"
+
+  # Clicks on clear pixels (a corner of the held fly's square) reach the
+  # native window below.
+  local before tries=0 got
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  for _ in $(seq 40); do
+    [ "$tries" -ge 3 ] && break
+    freeze "$win" || continue
+    geometry "$win"
+    [ "$GX" -ge "$ex" ] && [ "$GY" -ge "$ey" ] && [ $((GX + 60)) -le $((ex + ew)) ] && [ $((GY + 60)) -le $((ey + eh)) ] ||
+      { pointer_to 0 0; sleep 1; continue; }
+    tries=$((tries + 1))
+    pointer_to $((GX + 2)) $((GY + 2))
+    sleep 0.15
+    press click 1
+    sleep 0.3
+  done
+  got=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  # NOTE: weston gives Xwayland every click inside the fly's square (no
+  # input region of its surface follows the X input shape), and X, finding
+  # no window of its own under a clear pixel, drops it.
+  if [ "$COMP" = weston ]; then
+    echo "NOTE [$COMP] $got of $tries clicks on clear pixels of the held fly reached the native window below"
+  else
+    [ "$tries" = 3 ] && [ "$got" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
+    fail "clicks on clear pixels reach the native window below" "$got of $tries reached it"
+  fi
+  kill "$events" 2>/dev/null
+  wait "$events" 2>/dev/null
+  pointer_to 0 0
+  sleep 1
+
+  # The menu opens at the pointer; OnTop in it acts at once.
+  if right_click_menu; then
+    pass "the right-click menu opens at the pointer"
+    click_ontop
+    sleep 0.5
+    if [ "$(setting OnTop)" = 0 ] && ! states | grep -q _NET_WM_STATE_ABOVE &&
+       { [ "$kind" != managed ] || states | grep -q _NET_WM_STATE_BELOW; }; then
+      pass "OnTop unticked in it: saved, and the fly leaves the layer above ($(states | sed 's/.*= //'))"
+    else
+      fail "OnTop unticked in the menu" "OnTop=$(setting OnTop), $(states)"
+    fi
+  else
+    fail "the right-click menu opens at the pointer" "no menu at the pointer: $(cat "$work/misses.log" 2>/dev/null)"
+  fi
+
+  # OnTop off: a native window over the fly hides it.
+  pointer_to 0 0
+  native weston-terminal --maximized --shell="$work/quiet"
+  sleep 2.5
+  geometry "$win"
+  shot ontop-off
+  c=$(colours_at ontop-off "$GX" "$((GY < 60 ? 60 : GY))")
+  # NOTE: weston draws an override-redirect Xwayland window above every
+  # native one, and a managed one it would not let walk.
+  if [ "$COMP" = weston ]; then
+    echo "NOTE [$COMP] OnTop off: weston draws the fly above a native window ($c colours in its square)"
+  else
+    [ "$c" -lt 5 ] && pass "OnTop off: under a native window the fly is not seen ($c colours)" ||
+      fail "OnTop off: under a native window the fly is not seen" "$c colours in its square at $GX,$GY"
+  fi
+  end_native
+  sleep 1
+  # ... and where it is seen, a right-click opens its menu; OnTop again.
+  if right_click_menu; then
+    click_ontop
+    sleep 0.5
+    [ "$(setting OnTop)" = 1 ] && states | grep -q _NET_WM_STATE_ABOVE &&
+      pass "OnTop off: where seen, its menu opens; OnTop ticked again puts it above" ||
+      fail "OnTop ticked again" "OnTop=$(setting OnTop), $(states)"
+  else
+    fail "OnTop off: where seen, a right-click opens its menu" "no menu: $(cat "$work/misses.log" 2>/dev/null)"
+  fi
+
+  # A focused full-screen native window covers it; once it goes, it is seen.
+  pointer_to 0 0
+  native weston-terminal --fullscreen --shell="$work/quiet"
+  sleep 3
+  geometry "$win"
+  shot fullscreen
+  c=$(colours_at fullscreen "$GX" "$GY")
+  [ "$c" -lt 5 ] && pass "a focused full-screen native window covers it ($c colours in its square)" ||
+    fail "a focused full-screen native window covers it" "$c colours in its square at $GX,$GY"
+  end_native
+  seen=0
+  for _ in $(seq 10); do
+    sleep 0.5
+    geometry "$win" || break
+    shot after-fullscreen
+    c=$(colours_at after-fullscreen "$GX" "$GY")
+    [ "$c" -ge 20 ] && { seen=1; break; }
+  done
+  [ "$seen" = 1 ] && pass "... and once it is gone the fly is seen again ($c colours)" ||
+    fail "... and once it is gone the fly is seen again" "${c:-no} colours at ${GX:-?},${GY:-?}"
+
+  # A double-click ends it with 0, and it saves.
+  rm -f "$cfg/wingabout/wingabout.conf"
+  RC=124
+  for _ in 1 2; do
+    freeze "$win" || continue
+    press click --repeat 2 --delay 60 1
+    wait_exit "$FLY" 5
+    [ "$RC" = 124 ] || break
+  done
+  [ "$RC" = 0 ] && [ "$(setting OnTop)" = 1 ] && pass "a double-click ends it with 0 and saves" ||
+    fail "a double-click ends it with 0 and saves" "exit $RC (124: still running), OnTop=$(setting OnTop)"
+  stop_session
+}
+
+# weston with its output at scale 2 and Xft.dpi 192: weston grows X windows
+# by 2 itself, so the fly's window stays 60 pixels of the X screen (120 on
+# the output), not grown a second time.
+run_scale() {
+  COMP=weston-scale2
+  label=$COMP
+  if ! WESTON_SCALE=2 start_compositor weston; then
+    fail "starts at scale 2" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+    stop_session
+    return
+  fi
+  echo 'Xft.dpi: 192' | xrdb -merge
+  cfg=$work/config.scale
+  mkdir -p "$cfg"
+  XDG_CONFIG_HOME=$cfg WINGABOUT_BACKEND=x11 "$BIN" >"$work/fly.scale.log" 2>&1 &
+  FLY=$!
+  bg_pids+=("$FLY")
+  if ! win=$(find_window "$FLY" fly); then
+    fail "appears at scale 2" "no fly window"
+    stop_session
+    return
+  fi
+  pointer_to 300 5
+  sleep 0.3
+  pointer_to 0 0
+  sleep 1
+  local w h ok=0 _ big
+  for _ in $(seq 20); do
+    geometry "$win"
+    # Wholly on the output (its X screen is half the output's size), clear
+    # of the cursor in its corner.
+    if [ "$GX" -ge 30 ] && [ "$GY" -ge 30 ] && [ "$GX" -le $((SW / 2 - 90)) ] && [ "$GY" -le $((SH / 2 - 90)) ]; then
+      shot scale2
+      geometry "$win"
+      # The fly's pixels on the output: what differs from the background
+      # around twice its X place, in a square big enough for it grown twice.
+      read -r w h < <(convert "$work/scale2.png" -crop "240x240+$((2 * GX - 60))+$((2 * GY - 60))" +repage \
+        -fuzz 3% -fill black -opaque "$BG" -fill white +opaque black -trim -format '%w %h' info:)
+      [ "${w:-0}" -ge 20 ] && { ok=1; break; }
+    fi
+    sleep 0.5
+  done
+  [ -n "$SHOTS" ] && [ "$ok" = 1 ] &&
+    convert "$work/scale2.png" -crop "240x240+$((2 * GX - 60))+$((2 * GY - 60))" +repage "$SHOTS/weston-scale2-fly.png"
+  big=$((w > h ? w : h))
+  [ "$ok" = 1 ] && [ "$GW" = 60 ] && [ "$GH" = 60 ] && [ "$big" -gt 60 ] && [ "$big" -le 120 ] &&
+    pass "scale 2, Xft.dpi 192: a 60x60 X window, the fly ${w}x$h of the output's pixels (grown once, by weston)" ||
+    fail "scale 2, Xft.dpi 192: grown once" "X window ${GW}x${GH}, on the output ${w:-?}x${h:-?}"
+  kill "$FLY" 2>/dev/null
+  wait "$FLY" 2>/dev/null
+  stop_session
+}
+
+for c in "${comps[@]}"; do
+  case $c in
+    mutter) run_compositor mutter ;;
+    weston) run_compositor weston; run_scale ;;
+    *) fail "compositor" "unknown: $c" ;;
+  esac
+done
+label=
+finish
