@@ -113,6 +113,22 @@ click_ontop() {
   press click 1
   menu_gone
 }
+# Holds the fly with the pointer once its square lies wholly in a box of
+# the screen: waits, the pointer away, until it walks there (a fly held
+# where it stands would stay put). Sets GX GY.
+hold_within() {  # x0 y0 x1 y1
+  for _ in $(seq 120); do
+    geometry "$win" || return 1
+    if [ "$GX" -ge $(($1 + 8)) ] && [ "$GY" -ge $(($2 + 8)) ] && [ $((GX + 68)) -le "$3" ] && [ $((GY + 68)) -le "$4" ] &&
+       freeze "$win" && geometry "$win" && [ "$GX" -ge "$1" ] && [ "$GY" -ge "$2" ] && [ $((GX + 60)) -le "$3" ] &&
+       [ $((GY + 60)) -le "$4" ]; then
+      return 0
+    fi
+    pointer_to 0 0
+    sleep 0.5
+  done
+  return 1
+}
 # The compositor, then everything else this run started (its Xvfb too,
 # whose display the next compositor's Xwayland must not be taken for).
 stop_session() {
@@ -187,11 +203,8 @@ run_compositor() {  # mutter|weston
     fail "appears and walks" "${GW}x${GH} $kind, $n places, $jumps jumps: ${samples[*]}"
   # Held still, it is drawn where X says it is.
   local seen=0 c=
-  for _ in $(seq 10); do
-    freeze "$win" || continue
-    geometry "$win"
-    [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ "$GX" -le $((SW - 60)) ] && [ "$GY" -le $((SH - 60)) ] ||
-      { pointer_to 0 0; sleep 1; continue; }
+  for _ in 1 2 3; do
+    hold_within 0 0 "$SW" "$SH" || continue
     shot walk
     c=$(colours_at walk "$GX" "$GY")
     [ "$c" -ge 20 ] && { seen=1; break; }
@@ -201,19 +214,22 @@ run_compositor() {  # mutter|weston
 
   # Clicks on clear pixels (a corner of the held fly's square) reach the
   # native window below.
-  local before tries=0 got
+  local before tries=0 got clicked=
   before=$(grep -c 'state: pressed' "$work/events.log")
-  for _ in $(seq 40); do
+  for _ in 1 2 3 4 5; do
     [ "$tries" -ge 3 ] && break
-    freeze "$win" || continue
-    geometry "$win"
-    [ "$GX" -ge "$ex" ] && [ "$GY" -ge "$ey" ] && [ $((GX + 60)) -le $((ex + ew)) ] && [ $((GY + 60)) -le $((ey + eh)) ] ||
-      { pointer_to 0 0; sleep 1; continue; }
+    hold_within "$ex" "$ey" $((ex + ew)) $((ey + eh)) || continue
     tries=$((tries + 1))
+    # NOTE: a loaded mutter may take the press before it has found the
+    # surface now under the moved pointer: a hand rests a moment, and moves
+    # a pixel, before it clicks.
+    pointer_to $((GX + 3)) $((GY + 2))
+    sleep 0.3
     pointer_to $((GX + 2)) $((GY + 2))
-    sleep 0.15
+    sleep 0.3
     press click 1
     sleep 0.3
+    clicked+=" $((GX + 2)),$((GY + 2))"
   done
   got=$(($(grep -c 'state: pressed' "$work/events.log") - before))
   # NOTE: weston gives Xwayland every click inside the fly's square (no
@@ -223,7 +239,7 @@ run_compositor() {  # mutter|weston
     echo "NOTE [$COMP] $got of $tries clicks on clear pixels of the held fly reached the native window below"
   else
     [ "$tries" = 3 ] && [ "$got" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
-    fail "clicks on clear pixels reach the native window below" "$got of $tries reached it"
+    fail "clicks on clear pixels reach the native window below" "$got of $tries reached it (at$clicked; its face ${ew}x$eh+$ex+$ey)"
   fi
   kill "$events" 2>/dev/null
   wait "$events" 2>/dev/null
