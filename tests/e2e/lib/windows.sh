@@ -14,8 +14,15 @@
 #                           in decimal
 #   pointer_window          the top-level window under the pointer
 #   pointer_to X Y          moves the pointer (a suite may redefine it)
+#   press ARG...            xdotool's click or key (a suite may redefine it)
 #   freeze WINDOW [TRIES]   the pointer on the fly's body, the fly still
 #   open_menu WINDOW PID    right-clicks the fly; sets MENU, MX MY MW MH
+#   menu_at_pointer WINDOW PID  right-clicks the held fly where the pointer
+#                           really is, with the suite's pointer_to and press;
+#                           true once its menu opened with the pointer on it
+#                           (sets MENU, MX MY MW MH), else false with MISSED
+#   double_click_close WINDOW PID  double-clicks the held fly, a second time
+#                           if it still runs; RC: its exit code (124: running)
 #   click_item ITEM         clicks that item of the open menu
 #   menu_click WINDOW PID ITEM  both, and waits for the menu to go
 #   click_ok BOX            clicks a message box's OK button
@@ -114,6 +121,48 @@ open_menu() {  # window pid
   MENU=$(find_window "$2" menu 30) || return 1
   geometry "$MENU"
   MX=$GX MY=$GY MW=$GW MH=$GH
+}
+
+press() { xdotool "$@"; }
+
+menu_at_pointer() {  # window pid
+  local px py
+  MISSED= MENU=
+  freeze "$1" || { MISSED="could not hold it"; return 1; }
+  # Where the pointer really is: a fly may have taken a step since it was
+  # put there.
+  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+  px=$X py=$Y
+  # NOTE: weston's pointer (its X11 backend's) can lag X's by a move: put
+  # both on the same pixel before the press. And weston gives the pointer to
+  # the surface under it only when it moves: after the last menu went away
+  # from under a pointer that stayed put, a press would reach no window. A
+  # hand never holds quite still; a one-pixel move stands in for it.
+  pointer_to $((px + 1)) "$py"
+  pointer_to "$px" "$py"
+  sleep 0.2
+  press click 3
+  MENU=$(find_window "$2" menu 20) || { MISSED="no menu"; return 1; }
+  geometry "$MENU"
+  MX=$GX MY=$GY MW=$GW MH=$GH
+  # The pointer is on one of its corners, or within it near a screen edge.
+  [ "$px" -ge $((GX - 2)) ] && [ "$px" -le $((GX + GW + 2)) ] && [ "$py" -ge $((GY - 2)) ] &&
+    [ "$py" -le $((GY + GH + 2)) ] && return 0
+  MISSED="menu ${GW}x${GH}+$GX+$GY for the pointer at $px,$py"
+  return 1
+}
+
+# NOTE: weston relays the clicks from its Xvfb; on a loaded machine they
+# have reached Xwayland more than the 400 ms of a double-click apart, so a
+# second try is allowed.
+double_click_close() {  # window pid
+  RC=124
+  for _ in 1 2; do
+    freeze "$1" || continue
+    press click --repeat 2 --delay 60 1
+    wait_exit "$2" 5
+    [ "$RC" = 124 ] || break
+  done
 }
 
 # Clicks a menu item by its place in the fixed layout at 96 DPI: 3 pixels of

@@ -323,31 +323,12 @@ fi
 # A right-click on the body opens the menu at the pointer, six times out of six.
 opened=0 missed=
 for i in $(seq 6); do
-  freeze "$win" || continue
-  # Where the pointer really is: a fly may have taken a step since it was
-  # put there.
-  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
-  px=$X py=$Y
-  # NOTE: weston's pointer (its X11 backend's) can lag X's by a move: put
-  # both on the same pixel before the press. And weston gives the pointer to
-  # the surface under it only when it moves: after the last menu went away
-  # from under a pointer that stayed put, a press would reach no window. A
-  # hand never holds quite still; a one-pixel move stands in for it.
-  pointer_to $((px + 1)) "$py"
-  pointer_to "$px" "$py"
-  sleep 0.2
-  press click 3
-  if ! menu=$(find_window "$FLY" menu 20); then
-    missed+=" no menu;"
+  if menu_at_pointer "$win" "$FLY"; then
+    opened=$((opened + 1))
   else
-    geometry "$menu"
-    # The pointer is on one of its corners, or within it near a screen edge.
-    if [ "$px" -ge $((GX - 2)) ] && [ "$px" -le $((GX + GW + 2)) ] && [ "$py" -ge $((GY - 2)) ] &&
-       [ "$py" -le $((GY + GH + 2)) ]; then
-      opened=$((opened + 1))
-    else
-      missed+=" menu ${GW}x${GH}+$GX+$GY for the pointer at $px,$py;"
-    fi
+    missed+=" $MISSED;"
+  fi
+  if [ -n "$MENU" ]; then
     [ "$i" = 1 ] && [ "$SCREEN_SHOT" = yes ] && screenshot "$work/$comp-menu.png"
     # Escape, or else a click away from it (the keyboard may not reach it
     # through weston's relay).
@@ -364,16 +345,8 @@ done
 [ "$opened" = 6 ] && pass "a right-click on the body opens the menu at the pointer (6 of 6)" ||
   fail "a right-click on the body opens the menu at the pointer" "$opened of 6:$missed"
 
-# A double-click on the body closes with 0 and saves. NOTE: weston relays
-# the clicks from its Xvfb; on a loaded machine they have reached Xwayland
-# more than the 400 ms of a double-click apart, so a second try is allowed.
-RC=124
-for _ in 1 2; do
-  freeze "$win" || continue
-  press click --repeat 2 --delay 60 1
-  wait_exit "$FLY" 5
-  [ "$RC" = 124 ] || break
-done
+# A double-click on the body closes with 0 and saves.
+double_click_close "$win" "$FLY"
 if [ "$RC" = 0 ] && [ "$(setting "$cfg" OnTop)" = 1 ] && [ "$(setting "$cfg" Startup)" = 1 ]; then
   pass "a double-click closes with 0 and saves"
 else

@@ -78,29 +78,16 @@ menu_gone() {
   for _ in $(seq 20); do xdotool search --all --pid "$FLY" --classname '^menu$' >/dev/null 2>&1 || return 0; sleep 0.1; done
   return 1
 }
-# Holds the fly and right-clicks its body; sets MENU, MX MY (its corner).
+# A right-click on the held fly's body; a hand whose click the walking fly
+# slipped from clicks again. Sets MENU, MX MY (its corner).
 # NOTE: the menu is a popup of Xwayland's: it grabs only what Xwayland gets,
 # so neither a key (the keyboard stays with the native window) nor a click
 # on a native window reaches it; a chosen item closes it.
 right_click_menu() {
-  local px py
   for _ in 1 2 3; do
-    freeze "$win" || continue
-    eval "$(DISPLAY=$HOST_DISPLAY xdotool getmouselocation --shell | grep -E '^[XY]=')"
-    px=$X py=$Y
-    # weston gives the pointer to the surface under it only once it moves.
-    pointer_to $((px + 1)) "$py"
-    pointer_to "$px" "$py"
-    sleep 0.2
-    press click 3
-    if MENU=$(find_window "$FLY" menu 20); then
-      geometry "$MENU"
-      MX=$GX MY=$GY
-      [ "$px" -ge $((GX - 2)) ] && [ "$px" -le $((GX + GW + 2)) ] && [ "$py" -ge $((GY - 2)) ] &&
-        [ "$py" -le $((GY + GH + 2)) ] && return 0
-      echo "menu ${GW}x${GH}+$GX+$GY for the pointer at $px,$py" >>"$work/misses.log"
-      return 1
-    fi
+    menu_at_pointer "$win" "$FLY" && return 0
+    echo "$MISSED" >>"$work/misses.log"
+    [ -n "$MENU" ] && return 1
     sleep 0.5
   done
   return 1
@@ -128,6 +115,22 @@ hold_within() {  # x0 y0 x1 y1
     sleep 0.5
   done
   return 1
+}
+# Opens the menu and clicks OnTop in it: 0 once the setting and the fly's
+# states say `want` (1: above; 0: not above and, for a managed fly, beneath),
+# 1 when they do not, 2 when no menu opened at the pointer.
+ontop_by_menu() {  # want
+  right_click_menu || return 2
+  click_ontop
+  sleep 0.5
+  [ "$(setting OnTop)" = "$1" ] || return 1
+  if [ "$1" = 1 ]; then
+    states | grep -q _NET_WM_STATE_ABOVE || return 1
+  else
+    ! states | grep -q _NET_WM_STATE_ABOVE || return 1
+    [ "$kind" != managed ] || states | grep -q _NET_WM_STATE_BELOW || return 1
+  fi
+  return 0
 }
 # The compositor, then everything else this run started (its Xvfb too,
 # whose display the next compositor's Xwayland must not be taken for).
@@ -247,19 +250,14 @@ run_compositor() {  # mutter|weston
   sleep 1
 
   # The menu opens at the pointer; OnTop in it acts at once.
-  if right_click_menu; then
-    pass "the right-click menu opens at the pointer"
-    click_ontop
-    sleep 0.5
-    if [ "$(setting OnTop)" = 0 ] && ! states | grep -q _NET_WM_STATE_ABOVE &&
-       { [ "$kind" != managed ] || states | grep -q _NET_WM_STATE_BELOW; }; then
-      pass "OnTop unticked in it: saved, and the fly leaves the layer above ($(states | sed 's/.*= //'))"
-    else
-      fail "OnTop unticked in the menu" "OnTop=$(setting OnTop), $(states)"
-    fi
-  else
-    fail "the right-click menu opens at the pointer" "no menu at the pointer: $(cat "$work/misses.log" 2>/dev/null)"
-  fi
+  ontop_by_menu 0
+  case $? in
+    0) pass "the right-click menu opens at the pointer"
+       pass "OnTop unticked in it: saved, and the fly leaves the layer above ($(states | sed 's/.*= //'))" ;;
+    1) pass "the right-click menu opens at the pointer"
+       fail "OnTop unticked in the menu" "OnTop=$(setting OnTop), $(states)" ;;
+    *) fail "the right-click menu opens at the pointer" "no menu at the pointer: $(cat "$work/misses.log" 2>/dev/null)" ;;
+  esac
 
   # OnTop off: a native window over the fly hides it.
   pointer_to 0 0
@@ -279,15 +277,12 @@ run_compositor() {  # mutter|weston
   end_native
   sleep 1
   # ... and where it is seen, a right-click opens its menu; OnTop again.
-  if right_click_menu; then
-    click_ontop
-    sleep 0.5
-    [ "$(setting OnTop)" = 1 ] && states | grep -q _NET_WM_STATE_ABOVE &&
-      pass "OnTop off: where seen, its menu opens; OnTop ticked again puts it above" ||
-      fail "OnTop ticked again" "OnTop=$(setting OnTop), $(states)"
-  else
-    fail "OnTop off: where seen, a right-click opens its menu" "no menu: $(cat "$work/misses.log" 2>/dev/null)"
-  fi
+  ontop_by_menu 1
+  case $? in
+    0) pass "OnTop off: where seen, its menu opens; OnTop ticked again puts it above" ;;
+    1) fail "OnTop ticked again" "OnTop=$(setting OnTop), $(states)" ;;
+    *) fail "OnTop off: where seen, a right-click opens its menu" "no menu: $(cat "$work/misses.log" 2>/dev/null)" ;;
+  esac
 
   # A focused full-screen native window covers it; once it goes, it is seen.
   pointer_to 0 0
@@ -312,13 +307,7 @@ run_compositor() {  # mutter|weston
 
   # A double-click ends it with 0, and it saves.
   rm -f "$cfg/wingabout/wingabout.conf"
-  RC=124
-  for _ in 1 2; do
-    freeze "$win" || continue
-    press click --repeat 2 --delay 60 1
-    wait_exit "$FLY" 5
-    [ "$RC" = 124 ] || break
-  done
+  double_click_close "$win" "$FLY"
   [ "$RC" = 0 ] && [ "$(setting OnTop)" = 1 ] && pass "a double-click ends it with 0 and saves" ||
     fail "a double-click ends it with 0 and saves" "exit $RC (124: still running), OnTop=$(setting OnTop)"
   stop_session
