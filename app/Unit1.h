@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/timer.h"
 #include "behaviour/random.h"
 #include "behaviour/region.h"
 #include "platform/events.h"
@@ -16,6 +15,8 @@
 #include "settings/menu.h"
 #include "sprite/compose.h"
 #include "sprite/frame_cache.h"
+#include "toolkit/form.h"
+#include "toolkit/timer.h"
 
 namespace wingabout {
 
@@ -42,7 +43,9 @@ inline constexpr int HoverPauseTicks = 200;
 inline constexpr int RunTickInterval = 10;
 inline constexpr int ShowAnimationMs = 500;
 
-class TfrmMain final : public FlyEvents {
+// The main form: its window's Left, Top, Width and Height are the TForm's,
+// which tells the shell of them once per handler.
+class TfrmMain final : public TForm, public FlyEvents {
  public:
   // The form works on the state it is given; the program entry hands it the
   // process's one FlyState. Random draws come from `random`.

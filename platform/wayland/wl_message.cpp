@@ -171,10 +171,13 @@ void Show(WaylandPlatform& p, std::string_view title, std::string_view text, boo
 
 }  // namespace
 
-void WaylandPlatform::ShowMessage(std::string_view title, std::string_view text) { Show(*this, title, text, false); }
-
-void WaylandPlatform::ShowErrorReport(std::string_view title, std::string_view text) {
-  Show(*this, title, text, true);
+// Boxes as ordinary windows of our own drawing; a log line goes to standard
+// error, which the session's log keeps.
+void WaylandPlatform::Tell(MessageKind kind, std::string_view title, std::string_view text) {
+  if (kind == MessageKind::Log)
+    posix::LogErrorLine(title, text);
+  else
+    Show(*this, title, text, kind == MessageKind::ErrorReport);
 }
 
 }  // namespace wingabout::wayland

@@ -13,12 +13,10 @@
 #include <cstring>
 
 #include "behaviour/region.h"
-#include "platform/png_decode.h"
 #include "platform/posix/process.h"
 #include "platform/wayland/wl_pure.h"
 #include "platform/wayland/wl_text.h"
 #include "platform/x11/x11_pure.h"
-#include "resources/embedded_frames.h"
 
 #include <wayland-client.h>
 
@@ -551,32 +549,25 @@ void WaylandPlatform::StartTimer(int intervalMs) {
 // ---------------------------------------------------------------------------
 // The fly's surface
 
-bool WaylandPlatform::MakeLayered(std::uint32_t& errorCode) {
-  if (uploadError_) {
-    errorCode = uploadError_;
-    return false;
-  }
-  return true;
-}
-
-std::string WaylandPlatform::SystemErrorText(std::uint32_t errorCode) {
-  return std::strerror(static_cast<int>(errorCode));
-}
-
-bool WaylandPlatform::UpdateLayered(const LayeredUpdate& update) {
-  left_ = update.X;
-  top_ = update.Y;
-  const int index = FrameIndex(update);
-  if (index < 0) return false;
-  frame_ = index;
-  return true;
+// A layer surface takes per-pixel alpha as it is; what can stop it is shared
+// memory for a frame's buffer, which a draw before this one could not have.
+ShowOutcome WaylandPlatform::ShowFrame(int left, int top, const FramePicture& frame) {
+  ShowOutcome outcome;
+  if (uploadError_) outcome.WindowRefused = std::strerror(static_cast<int>(uploadError_));
+  left_ = left;
+  top_ = top;
+  width_ = frame.Width;
+  height_ = frame.Height;
+  const int index = FrameIndex(frame);
+  outcome.Shown = index >= 0;
+  if (outcome.Shown) frame_ = index;
+  return outcome;
 }
 
 // The frame's buffer, made at its first show: its pixels go into shared
 // memory once, and every later show only attaches it.
-int WaylandPlatform::FrameIndex(const LayeredUpdate& update) {
-  const std::uint64_t id =
-      update.FrameId ? update.FrameId : x11::FrameKey(update.Pixels, update.Width, update.Height) | 1;
+int WaylandPlatform::FrameIndex(const FramePicture& update) {
+  const std::uint64_t id = update.Id ? update.Id : x11::FrameKey(update.Pixels, update.Width, update.Height) | 1;
   for (std::size_t i = 0; i < frames_.size(); ++i)
     if (frames_[i].Id == id && frames_[i].Width == update.Width && frames_[i].Height == update.Height)
       return static_cast<int>(i);
@@ -891,11 +882,7 @@ WaylandText* WaylandPlatform::Text() {
 }
 
 // ---------------------------------------------------------------------------
-// Frames, process, clock
-
-std::span<const std::uint8_t> WaylandPlatform::FindFrame(std::string_view name) { return EmbeddedFrame(name); }
-
-DecodedPng WaylandPlatform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+// Process, clock
 
 std::string WaylandPlatform::ProgramPath() {
   if (programPath_.empty()) programPath_ = posix::OwnProgramPath();
@@ -911,7 +898,5 @@ bool WaylandPlatform::OpenAddress(std::string_view address) { return posix::Open
 std::uint64_t WaylandPlatform::ClockTicks() { return posix::ClockSeed(); }
 
 std::uint32_t WaylandPlatform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
-
-void WaylandPlatform::LogError(std::string_view title, std::string_view text) { posix::LogErrorLine(title, text); }
 
 }  // namespace wingabout::wayland

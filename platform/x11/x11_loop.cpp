@@ -89,7 +89,6 @@ void EventLoop::Pump(ModalWindow* modal) {
     return;
   }
   Display* display = connection_.display();
-  window_.FlushGeometry();
   // XPending sends what is buffered and reads what has come. After a poll
   // that only the timer ended there is nothing to read: skip that syscall.
   bool readable = true;

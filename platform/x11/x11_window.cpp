@@ -131,8 +131,7 @@ Rect FlyWindow::Bounds() const {
   return {wanted_.Left, wanted_.Top, wanted_.Left + wanted_.Width, wanted_.Top + wanted_.Height};
 }
 
-// The core sets Left and Top one by one; X hears of them once, as one
-// configure, at the draw or before we sleep.
+// Sends the place and size the core last gave, as one configure.
 void FlyWindow::FlushGeometry() {
   if (!id_ || connection_.Lost()) return;
   const bool moved = wanted_.Left != sent_.Left || wanted_.Top != sent_.Top;
@@ -148,16 +147,10 @@ void FlyWindow::FlushGeometry() {
   sent_ = wanted_;
 }
 
-// The window is ARGB or shaped from its creation: nothing to add, only
-// whether the server made it.
-bool FlyWindow::MakeLayered(std::uint32_t& errorCode) const {
-  if (error_) {
-    errorCode = error_;
-    return false;
-  }
-  if (id_) return true;
-  errorCode = ENXIO;
-  return false;
+void FlyWindow::Move(int left, int top) {
+  wanted_.Left = left;
+  wanted_.Top = top;
+  FlushGeometry();
 }
 
 // Shows the composed frame. A frame seen before is already on the server:
@@ -165,18 +158,28 @@ bool FlyWindow::MakeLayered(std::uint32_t& errorCode) const {
 // background pointed at that frame's pixmap, its outline (when it differs)
 // and a copy of the pixmap into the window. The server repaints exposures
 // from the background itself, so no Expose ever comes back to us.
-bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
+// The window is ARGB or shaped from its creation: a window the server
+// refused (its X error) or never made (ENXIO) is what can stop the alpha.
+ShowOutcome FlyWindow::Show(int left, int top, const FramePicture& update) {
+  ShowOutcome outcome;
+  if (error_ || !id_) outcome.WindowRefused = connection_.ErrorText(error_ ? error_ : ENXIO);
+  outcome.Shown = Draw(left, top, update);
+  return outcome;
+}
+
+// The picture part of Show: false when it could not be shown.
+bool FlyWindow::Draw(int left, int top, const FramePicture& update) {
   if (!id_ || connection_.Lost()) return false;
   Display* d = connection_.display();
   const unsigned long firstRequest = XNextRequest(d);
   const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
   if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return false;
-  wanted_ = {update.X, update.Y, update.Width, update.Height};
+  wanted_ = {left, top, update.Width, update.Height};
   FlushGeometry();
   // NOTE: the blend's constant alpha is 255 for every draw the form makes
   // once it is shown; a whole-window opacity has no cheap equivalent here.
   // A frame of ours is known by its identity; other pixels by a hash of them.
-  const std::uint64_t key = update.FrameId != 0 ? (std::uint64_t{1} << 63) | update.FrameId
+  const std::uint64_t key = update.Id != 0 ? (std::uint64_t{1} << 63) | update.Id
                                                 : FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
   const bool blending = Blending();
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
@@ -219,7 +222,7 @@ bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
 
 // Puts a new frame and its outline on the server, making room when the cache
 // is full. The index of its entry; -1 when Xlib could not describe the image.
-int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
+int FlyWindow::UploadFrame(const FramePicture& update, std::uint64_t key) {
   Display* d = connection_.display();
   const auto w = static_cast<unsigned>(update.Width), h = static_cast<unsigned>(update.Height);
   // Premultiplied BGRA in memory is ARGB32 read as little-endian words; Xlib

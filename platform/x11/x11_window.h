@@ -26,23 +26,14 @@ class FlyWindow {
   void Create();
   Window Id() const { return id_; }
   bool Mapped() const { return mapped_; }
-  // Where the core wants the window (X hears of it at the draw or before
-  // the loop sleeps).
+  // Where the core last put the window.
   Rect Bounds() const;
-  int Left() const { return wanted_.Left; }
-  int Top() const { return wanted_.Top; }
-  void SetLeft(int left) { wanted_.Left = left; }
-  void SetTop(int top) { wanted_.Top = top; }
-  void SetWidth(int width) { wanted_.Width = width; }
-  void SetHeight(int height) { wanted_.Height = height; }
-  // Sends the place and size the core set since the last time.
-  void FlushGeometry();
-
-  // True when the window exists; else false with the X error (tagged) or
-  // errno's code for why not.
-  bool MakeLayered(std::uint32_t& errorCode) const;
-  // Shows premultiplied pixels; false when they could not be shown.
-  bool UpdateLayered(const LayeredUpdate& update);
+  // Moves the window to (left, top), sizes it to the frame and shows the
+  // frame: one configure at most, then the frame's pixmap. The outcome says
+  // why a window the server refused cannot show it, and whether it did.
+  ShowOutcome Show(int left, int top, const FramePicture& frame);
+  // Moves the window, keeping its size and picture: one configure.
+  void Move(int left, int top);
   // Maps the window: on top with OnTop, beneath the windows without.
   void Map();
   // Takes the window off the screen as ICCCM withdraws a window.
@@ -87,7 +78,9 @@ class FlyWindow {
   static long EventMask();
   void WriteNetWmState();
   void WriteSizeHints();
-  int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
+  bool Draw(int left, int top, const FramePicture& frame);
+  void FlushGeometry();
+  int UploadFrame(const FramePicture& frame, std::uint64_t key);
   void FreeFrames();
   void ApplyShape();
   bool Blending() const;
