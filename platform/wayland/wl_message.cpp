@@ -12,7 +12,7 @@
 #include "platform/wayland/wl_drawn.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/wayland/wl_text.h"
-#include "platform/x11/x11_metrics.h"
+#include "platform/draw/layout.h"
 
 #include <wayland-client.h>
 
@@ -29,7 +29,7 @@ class MessageBox final : public ModalSurface {
   MessageBox(WaylandPlatform& platform, WaylandText& text, std::string_view title, std::string_view body, bool error)
       : p_(platform),
         text_(text),
-        m_(x11::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
+        m_(draw::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
         title_(title),
         error_(error) {
     lines_ = posix::SplitLines(body);
@@ -147,7 +147,7 @@ class MessageBox final : public ModalSurface {
 
   WaylandPlatform& p_;
   WaylandText& text_;
-  x11::MessageLayout m_;
+  draw::MessageLayout m_;
   std::string title_;
   bool error_;
   std::vector<std::string> lines_;

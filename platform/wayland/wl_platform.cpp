@@ -13,10 +13,11 @@
 #include <cstring>
 
 #include "behaviour/region.h"
+#include "platform/draw/outline.h"
+#include "platform/posix/deadline.h"
 #include "platform/posix/process.h"
 #include "platform/wayland/wl_pure.h"
 #include "platform/wayland/wl_text.h"
-#include "platform/x11/x11_pure.h"
 
 #include <wayland-client.h>
 
@@ -505,7 +506,7 @@ void WaylandPlatform::Pump(ModalSurface* modal) {
       const std::int64_t coverAt = frameAskedAt_ + kCoveredAfterNs;
       if (!wake || coverAt < *wake) wake = coverAt;
     }
-    const int timeout = x11::PollTimeoutMs(wake, Now());
+    const int timeout = posix::PollTimeoutMs(wake, Now());
     const int ready = pending_.empty() ? poll(fds, 3, timeout) : poll(fds, 3, 0);
     if (ready > 0 && fds[0].revents) {
       if (wl_display_read_events(display_) < 0) lost();
@@ -537,7 +538,7 @@ void WaylandPlatform::FireTimerIfDue() {
   if (!deadline_ || !form_) return;
   const std::int64_t now = Now();
   if (now < *deadline_) return;
-  deadline_ = x11::NextDeadline(*deadline_, interval_, now);
+  deadline_ = posix::NextDeadline(*deadline_, interval_, now);
   form_->TimerFired();
 }
 
@@ -567,7 +568,7 @@ ShowOutcome WaylandPlatform::ShowFrame(int left, int top, const FramePicture& fr
 // The frame's buffer, made at its first show: its pixels go into shared
 // memory once, and every later show only attaches it.
 int WaylandPlatform::FrameIndex(const FramePicture& update) {
-  const std::uint64_t id = update.Id ? update.Id : x11::FrameKey(update.Pixels, update.Width, update.Height) | 1;
+  const std::uint64_t id = update.Id ? update.Id : draw::FrameKey(update.Pixels, update.Width, update.Height) | 1;
   for (std::size_t i = 0; i < frames_.size(); ++i)
     if (frames_[i].Id == id && frames_[i].Width == update.Width && frames_[i].Height == update.Height)
       return static_cast<int>(i);
@@ -588,11 +589,11 @@ int WaylandPlatform::FrameIndex(const FramePicture& update) {
   munmap(mapped, bytes);
   close(fd);
   std::vector<std::uint8_t> mask;
-  std::vector<x11::OutlineRect> rects;
-  x11::BuildShapeMask(update.Pixels, f.Width, f.Height, mask);
-  x11::OutlineRectangles(mask, f.Width, f.Height, rects);
+  std::vector<draw::OutlineRect> rects;
+  draw::BuildShapeMask(update.Pixels, f.Width, f.Height, mask);
+  draw::OutlineRectangles(mask, f.Width, f.Height, rects);
   f.Body.reserve(rects.size());
-  for (const x11::OutlineRect& r : rects) f.Body.push_back({r.X, r.Y, r.Width, r.Height});
+  for (const draw::OutlineRect& r : rects) f.Body.push_back({r.X, r.Y, r.Width, r.Height});
   uploadError_ = 0;
   frames_.push_back(std::move(f));
   return static_cast<int>(frames_.size() - 1);

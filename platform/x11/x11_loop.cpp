@@ -2,7 +2,7 @@
 #include "platform/posix/process.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_monitors.h"
-#include "platform/x11/x11_pure.h"
+#include "platform/posix/deadline.h"
 #include "platform/x11/x11_window.h"
 
 #include <fcntl.h>
@@ -100,7 +100,7 @@ void EventLoop::Pump(ModalWindow* modal) {
     std::optional<std::int64_t> wake = deadline_;
     if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
       wake = look;
-    const int timeout = PollTimeoutMs(wake, MonotonicNs());
+    const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 3, timeout);
     if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
       closeRequested_ = true;
@@ -129,7 +129,7 @@ void EventLoop::FireTimerIfDue() {
   if (!deadline_ || !fly_) return;
   const std::int64_t now = MonotonicNs();
   if (now < *deadline_) return;
-  deadline_ = NextDeadline(*deadline_, interval_, now);
+  deadline_ = posix::NextDeadline(*deadline_, interval_, now);
   fly_->TimerFired();
 }
 

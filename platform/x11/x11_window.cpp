@@ -1,6 +1,7 @@
 #include "platform/x11/x11_window.h"
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_props.h"
+#include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_stacking.h"
 
 #include <X11/Xatom.h>
@@ -180,7 +181,7 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update) {
   // once it is shown; a whole-window opacity has no cheap equivalent here.
   // A frame of ours is known by its identity; other pixels by a hash of them.
   const std::uint64_t key = update.Id != 0 ? (std::uint64_t{1} << 63) | update.Id
-                                                : FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
+                                                : draw::FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
   const bool blending = Blending();
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
     // The same frame: only a blend made elsewhere needs making again.
@@ -245,14 +246,14 @@ int FlyWindow::UploadFrame(const FramePicture& update, std::uint64_t key) {
     XFreePixmap(d, frame.Picture);
     return -1;
   }
-  BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
-  frame.MaskKey = FrameKey(maskScratch_, update.Width, update.Height);
+  draw::BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
+  frame.MaskKey = draw::FrameKey(maskScratch_, update.Width, update.Height);
   // NOTE: no 1-bit pixmaps: Xlib loads libXcursor (and libXrender) at the
   // first one, to watch for cursors, and the server would turn the bitmap
   // into a region at every change of outline.
-  OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
+  draw::OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
   frame.Outline.reserve(outlineScratch_.size());
-  for (const OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
+  for (const draw::OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
 
   if (frames_.size() < kFrameCacheLimit) {
     frames_.push_back(std::move(frame));

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/draw/outline.h"
 #include "platform/x11/x11_connection.h"
-#include "platform/x11/x11_pure.h"
 
 namespace wingabout::x11 {
 
@@ -116,7 +116,7 @@ class FlyWindow {
   int shownFrame_ = -1;  // index into frames_, -1 before the first draw
   std::uint64_t useClock_ = 0;
   std::vector<std::uint8_t> maskScratch_;
-  std::vector<OutlineRect> outlineScratch_;
+  std::vector<draw::OutlineRect> outlineScratch_;
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
 
   // --- soft pixels without a compositor ---
