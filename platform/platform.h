@@ -190,7 +190,7 @@ class Platform {
   // Traits().HasTaskbarWindow.
   virtual void LeaveTaskbar() { Unavailable("LeaveTaskbar"); }
 
-  // --- screen -------------------------------------------------------------
+  // --- the desktop ----------------------------------------------------------
   // The scale of the display the fly's window is on: 1.0 at 96 DPI, 2.0 at
   // 192. Asked at every tick, so a shell answers from what it already knows.
   virtual double DisplayScale() = 0;
