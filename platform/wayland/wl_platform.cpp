@@ -30,7 +30,6 @@
 namespace wingabout::wayland {
 namespace {
 
-constexpr std::uint32_t kDoubleClickMs = 400;
 // A commit whose frame callback has not come after this long was not drawn:
 // something covers the whole fly.
 constexpr std::int64_t kCoveredAfterNs = 1'000'000'000;
@@ -435,7 +434,9 @@ void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, st
     return;
   }
   if (button == kBtnLeft) {
-    if (lastLeftPress_ && time - *lastLeftPress_ <= kDoubleClickMs) {
+    // The desktop's own double-click time, read at the first click.
+    static const std::uint32_t doubleClickMs = static_cast<std::uint32_t>(posix::DesktopDoubleClickMs());
+    if (lastLeftPress_ && time - *lastLeftPress_ <= doubleClickMs) {
       lastLeftPress_.reset();
       pending_.push_back([this] { form_->DoubleClicked(); });
       return;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_loop.h"
 #include "platform/posix/process.h"
+#include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/posix/deadline.h"
@@ -16,8 +17,6 @@
 
 namespace wingabout::x11 {
 namespace {
-
-constexpr Time kDoubleClickMs = 400;
 
 // The loop Xlib's I/O error handler tells the fly through.
 EventLoop* instance = nullptr;
@@ -188,7 +187,9 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
       if (modal) break;  // a menu or message is open: it owns the user's clicks
       const XButtonEvent& b = event.xbutton;
       if (b.button == Button1) {
-        if (haveLeftPress_ && b.time - lastLeftPress_ <= kDoubleClickMs) {
+        // The desktop's own double-click time, read at the first click.
+        static const Time doubleClickMs = static_cast<Time>(posix::DesktopDoubleClickMs());
+        if (haveLeftPress_ && b.time - lastLeftPress_ <= doubleClickMs) {
           haveLeftPress_ = false;
           fly_->DoubleClicked();
         } else {

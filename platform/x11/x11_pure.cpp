@@ -15,7 +15,14 @@ int EntryToEvict(std::span<const std::uint64_t> lastUse, int keep) {
 
 // Packs each image as width, height and ARGB words.
 std::vector<long> NetWmIconItems(std::span<const IconImage> images) {
+  // Sized once: the icons come to a few thousand words of 8 bytes each, and
+  // growing by doubling would leave twice that on the heap.
+  std::size_t total = 0;
+  for (const IconImage& image : images)
+    if (image.Width > 0 && image.Height > 0)
+      total += 2 + static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
   std::vector<long> items;
+  items.reserve(total);
   for (const IconImage& image : images) {
     if (image.Width <= 0 || image.Height <= 0) continue;
     const std::size_t pixels = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);

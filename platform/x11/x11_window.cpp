@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
@@ -254,6 +255,13 @@ int FlyWindow::UploadFrame(const FramePicture& update, std::uint64_t key) {
   draw::OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
   frame.Outline.reserve(outlineScratch_.size());
   for (const draw::OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
+  // The server builds the outline's region once; a step that changes the
+  // outline then sends a 20-byte request instead of every rectangle, and the
+  // server copies a region instead of banding them again.
+  if (connection_.HasRegions()) {
+    frame.Shape = XFixesCreateRegion(d, frame.Outline.data(), static_cast<int>(frame.Outline.size()));
+    frame.Outline = {};
+  }
 
   if (frames_.size() < kFrameCacheLimit) {
     frames_.push_back(std::move(frame));
@@ -264,6 +272,7 @@ int FlyWindow::UploadFrame(const FramePicture& update, std::uint64_t key) {
   const int victim = EntryToEvict(lastUse, shownFrame_);
   ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
   if (old.Render) XRenderFreePicture(d, old.Render);
+  if (old.Shape) XFixesDestroyRegion(d, old.Shape);
   // The server holds a background pixmap while it is in use, so this one is
   // not freed under the window's feet.
   XFreePixmap(d, old.Picture);
@@ -347,6 +356,7 @@ void FlyWindow::WallpaperChanged() {
 void FlyWindow::FreeFrames() {
   for (const ServerFrame& f : frames_) {
     if (f.Render) XRenderFreePicture(connection_.display(), f.Render);
+    if (f.Shape) XFixesDestroyRegion(connection_.display(), f.Shape);
     XFreePixmap(connection_.display(), f.Picture);
   }
   frames_.clear();
@@ -369,13 +379,13 @@ void FlyWindow::ApplyShape() {
   const bool wantBounding = !compositing_ || !argb_ || reparented_;
   // The bounding shape bounds input as well: one shape request per frame is
   // enough, and the other kind goes back to the whole window once.
-  if (wantBounding) {
-    XShapeCombineRectangles(d, id_, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
-    if (!boundingShaped_) XShapeCombineMask(d, id_, ShapeInput, 0, 0, None, ShapeSet);
-  } else {
-    XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, rects.data(), count, ShapeSet, YXBanded);
-    if (boundingShaped_) XShapeCombineMask(d, id_, ShapeBounding, 0, 0, None, ShapeSet);
-  }
+  const int kind = wantBounding ? ShapeBounding : ShapeInput;
+  if (frame.Shape)
+    XFixesSetWindowShapeRegion(d, id_, kind, 0, 0, frame.Shape);
+  else
+    XShapeCombineRectangles(d, id_, kind, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+  if (wantBounding != boundingShaped_)
+    XShapeCombineMask(d, id_, wantBounding ? ShapeInput : ShapeBounding, 0, 0, None, ShapeSet);
   boundingShaped_ = wantBounding;
   shapedKey_ = frame.MaskKey;
 }

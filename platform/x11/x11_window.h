@@ -67,7 +67,8 @@ class FlyWindow {
     std::uint64_t MaskKey = 0;  // FrameKey of the outline
     Pixmap Picture = 0;
     XID Render = 0;  // the pixmap as an XRender picture, made when blending needs it
-    std::vector<XRectangle> Outline;
+    XID Shape = 0;                    // the outline as an XFixes region, where the server keeps regions
+    std::vector<XRectangle> Outline;  // the outline as rectangles, where it does not
     std::uint64_t LastUse = 0;
   };
   // A place and size of the window.
