@@ -480,10 +480,21 @@ void TfrmMain::ReportDrawFailure(int kind, std::string_view text) {
 }
 
 // The window takes the frame's size and shows it where Left and Top stand,
-// in one call to the shell. Its two failures are reported apart: a window
+// in one call to the shell, after the layered style where that is a step of
+// its own. Its two failures are reported apart: a window
 // that refuses per-pixel alpha in the system's words, a refused picture as
 // "No!!!!!". The draw tries the picture either way.
 void TfrmMain::DrawFrame() {
+  bool failed = false;
+  // Where the style is a step of its own it comes first, and a refusal is
+  // told before the frame is made, whatever becomes of the frame.
+  if (platform_.Traits().LayeredStyle) {
+    const std::string refused = platform_.MakeLayered();
+    if (!refused.empty()) {
+      failed = true;
+      ReportDrawFailure(kLayeredFailed, TrimErrorText(refused));
+    }
+  }
   // Composed at its first draw in this set, then only looked up.
   const CachedFrame& frame = state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
   const DecodedPng& png = frame.Png;
@@ -495,7 +506,6 @@ void TfrmMain::DrawFrame() {
   const ShowOutcome shown = ShowFrame(
       {FrameIdOf(state_.FrameName, state_.FrameSet), png.Width, png.Height, frame.Picture.Bits, state_.Opacity});
 
-  bool failed = false;
   if (!shown.WindowRefused.empty()) {
     failed = true;
     ReportDrawFailure(kLayeredFailed, TrimErrorText(shown.WindowRefused));

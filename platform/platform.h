@@ -63,6 +63,10 @@ struct ShellTraits {
   // The first appearance can be animated (AnimateWindow): Windows. The X11
   // and Wayland shells map or attach at once.
   bool AnimatedShow = false;
+  // Per-pixel alpha is a style the window takes at each draw, before the
+  // picture is made, and the system may refuse it: Windows. X11 and Wayland
+  // windows are made with it (a refusal there comes back from ShowFrame).
+  bool LayeredStyle = false;
 };
 
 // The kinds of message the fly gives.
@@ -183,6 +187,10 @@ class Platform {
   // The first appearance, grown in from the window's centre over that many
   // milliseconds. Only where Traits().AnimatedShow; elsewhere ShowWindow.
   virtual void AnimateShow(int /*milliseconds*/) { Unavailable("AnimateShow"); }
+  // Gives the window its per-pixel-alpha style, as each draw does first, even
+  // when it has it already; the system's words when that is refused, else
+  // empty. Only where Traits().LayeredStyle.
+  virtual std::string MakeLayered() { Unavailable("MakeLayered"); }
   // Keeps the window above ordinary windows, or beneath them.
   virtual void SetTopmost(bool topmost) = 0;
   // Takes the program off the taskbar at start-up: hides the application's

@@ -53,10 +53,11 @@ TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
       "Seed",
       "Monitors",  // read once, for the primary monitor's centre
       "StartTimer(412)",
-      "ShowFrame(1_1," + std::to_string(c.x) + "," + std::to_string(c.y) + ")",
-      c.has.AnimatedShow ? "AnimateShow(500)" : "ShowWindow",
   };
   expected.insert(expected.end(), rest.begin(), rest.end());
+  if (c.has.LayeredStyle) expected.push_back("MakeLayered");
+  expected.push_back("ShowFrame(1_1," + std::to_string(c.x) + "," + std::to_string(c.y) + ")");
+  expected.push_back(c.has.AnimatedShow ? "AnimateShow(500)" : "ShowWindow");
   EXPECT_EQ(platform.Calls, expected);
   EXPECT_TRUE(platform.ErrorReports.empty());
   EXPECT_EQ(platform.Window(), (NullWindow{c.x, c.y, 60, 60, true, true, FrameIdOf("1_1", 100)}));
@@ -72,7 +73,7 @@ TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
   EXPECT_EQ(random.seeds, (std::vector<std::uint64_t>{MixSeed(platform.Clock, platform.Pid)}));
 }
 
-constexpr ShellTraits kWindowsLike{.HasTaskbarWindow = true, .AnimatedShow = true};
+constexpr ShellTraits kWindowsLike{.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
 constexpr ShellTraits kLinuxLike{};
 
 INSTANTIATE_TEST_SUITE_P(Screens, StartUpTest,
@@ -424,14 +425,20 @@ TEST_F(FormFixture, AFailedStepStillMovesTheWindowButDrawsNothing) {
 }
 
 // A walking tick tells the shell of the window once: the draw carries the
-// place the tick set, with the picture.
+// place the tick set, with the picture. Where the layered style is a step of
+// its own (Windows) the draw takes it first, as every draw does.
 TEST_F(FormFixture, AWalkingTickTellsTheShellOnce) {
+  platform.Has.LayeredStyle = false;
   StartUp();
   platform.FireTimer(*form);  // the first tick restarts the timer at 10 ms
   platform.ClearCalls();
   platform.FireTimer(*form);
   EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,958,537)"}));
   EXPECT_EQ(platform.Window(), (NullWindow{958, 537, 60, 60, true, true, FrameIdOf("1_2", 100)}));
+  platform.Has.LayeredStyle = true;
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "MakeLayered", "ShowFrame(1_3,957,534)"}));
 }
 
 TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
@@ -799,6 +806,35 @@ TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesO
   EXPECT_EQ(platform.Messages[0].Text, "Access is denied");
   EXPECT_EQ(platform.Messages[0].Title, "wingabout");
   EXPECT_EQ(platform.Updates.size(), 1u) << "the update still runs";
+}
+
+// Where the style is a step of its own (Windows) it is told before the frame
+// is made; where the window is made with it (X11, Wayland) a refusal comes
+// back with the show. Either way both reports come, the layered one first.
+TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
+  for (const bool ownStep : {true, false}) {
+    SCOPED_TRACE(ownStep ? "the style a step of its own" : "the window made with it");
+    NullPlatform p;
+    p.Has.LayeredStyle = ownStep;
+    FlyState s;
+    test::ScriptedRandom r;
+    r.Push({0, 0, 1, 1, 99});
+    TfrmMain f(p, s, r);
+    f.Show();
+    p.FireTimer(f);  // the first tick restarts the timer at 10 ms
+    p.FailLayered = true;
+    p.ErrorText = "Access is denied.";
+    p.FrameOverrides[FrameNameOf(s.Heading, s.FrameNo)] = {1, 2, 3};  // the next tick's frame
+    p.ClearCalls();
+    p.FireTimer(f);
+    std::vector<std::string> boxes;
+    for (const std::string& call : p.Calls)
+      if (call.rfind("Show", 0) == 0 && call.find("Frame") == std::string::npos) boxes.push_back(call.substr(0, call.find('(')));
+    if (ownStep)
+      EXPECT_EQ(boxes, (std::vector<std::string>{"ShowMessage", "ShowErrorReport"}));
+    else
+      EXPECT_EQ(boxes, (std::vector<std::string>{"ShowErrorReport"})) << "no window to refuse without a frame";
+  }
 }
 
 TEST_F(FormFixture, AFailedUpdateIsReportedOnceUntilADrawSucceeds) {

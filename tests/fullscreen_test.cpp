@@ -73,7 +73,7 @@ TEST_F(WalkingFly, ComesBackWhereItWasAndWalksOnInTheSameRun) {
   platform.SetFullScreen(*form, false);
   const std::string frame =
       "ShowFrame(" + before.FrameName + "," + std::to_string(before.Left) + "," + std::to_string(before.Top) + ")";
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{frame, "ShowWindow", "StartTimer(10)"}));
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"MakeLayered", frame, "ShowWindow", "StartTimer(10)"}));
   EXPECT_TRUE(platform.Visible);
   EXPECT_FALSE(form->HiddenForFullScreen());
   EXPECT_EQ(platform.Updates.back().Opacity, 255);

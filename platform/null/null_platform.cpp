@@ -343,6 +343,14 @@ std::string FrameLabel(std::uint32_t id) {
 
 }  // namespace
 
+// Where the style is a step of its own (Windows) FailLayered refuses it
+// here; elsewhere ShowFrame reports the window's refusal.
+std::string NullPlatform::MakeLayered() {
+  if (!Has.LayeredStyle) Platform::MakeLayered();
+  if (Recording) Record("MakeLayered");
+  return FailLayered ? ErrorText : std::string();
+}
+
 ShowOutcome NullPlatform::ShowFrame(int left, int top, const FramePicture& frame) {
   if (Recording) {
     Record("ShowFrame(" + FrameLabel(frame.Id) + "," + std::to_string(left) + "," + std::to_string(top) + ")");
@@ -351,7 +359,7 @@ ShowOutcome NullPlatform::ShowFrame(int left, int top, const FramePicture& frame
                        std::vector<std::uint8_t>(frame.Pixels.begin(), frame.Pixels.end())});
   }
   ShowOutcome outcome;
-  if (FailLayered) outcome.WindowRefused = ErrorText;
+  if (FailLayered && !Has.LayeredStyle) outcome.WindowRefused = ErrorText;
   // As a layered update does: the window takes its place and size even when
   // the picture is refused.
   Left = left;

@@ -148,7 +148,7 @@ class NullPlatform final : public Platform, public FrameSource {
   // (and allocates) is the core's alone.
   bool Recording = true;
   // What the shell has: Windows' steps unless a test says otherwise.
-  ShellTraits Has{.HasTaskbarWindow = true, .AnimatedShow = true};
+  ShellTraits Has{.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
   // The window as the shell was last told of it.
   int Left = 532, Top = 318, Width = 117, Height = 96;
   bool Visible = false;
@@ -261,6 +261,7 @@ class NullPlatform final : public Platform, public FrameSource {
   ShellTraits Traits() const override { return Has; }
   int Run(FlyEvents& fly) override;
   void Terminate() override;
+  std::string MakeLayered() override;
   ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override;
   void MoveWindow(int left, int top) override;
   void HideWindow() override;

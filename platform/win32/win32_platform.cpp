@@ -322,11 +322,17 @@ int Win32Platform::Run(FlyEvents& form) {
   return 0;
 }
 
-// Makes the window layered and shows the frame with its top-left corner at
-// (left, top): one UpdateLayeredWindow moves, sizes and draws it.
+// The layered style, in the system's words when it is refused.
+std::string Win32Platform::MakeLayered() {
+  if (const DWORD error = AddLayeredStyle()) return SystemMessage(error);
+  return {};
+}
+
+// Shows the frame with its top-left corner at (left, top): one
+// UpdateLayeredWindow moves, sizes and draws it. The form has made the
+// window layered just before (MakeLayered).
 ShowOutcome Win32Platform::ShowFrame(int left, int top, const FramePicture& frame) {
   ShowOutcome outcome;
-  if (const DWORD error = AddLayeredStyle()) outcome.WindowRefused = SystemMessage(error);
   outcome.Shown = UpdateLayered(left, top, frame);
   // A refused update leaves the window where it was: it still takes the
   // place and size the form gave it, as it would without the picture.

@@ -23,9 +23,12 @@ class Win32Platform final : public Platform {
   ~Win32Platform() override;
 
   // The program's taskbar steps and the grow-in animation: both of Windows.
-  ShellTraits Traits() const override { return {.HasTaskbarWindow = true, .AnimatedShow = true}; }
+  ShellTraits Traits() const override {
+    return {.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
+  }
   int Run(FlyEvents& fly) override;
   void Terminate() override;
+  std::string MakeLayered() override;
   ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override;
   void MoveWindow(int left, int top) override;
   void HideWindow() override;
