@@ -496,15 +496,20 @@ void TfrmMain::DrawFrame() {
     }
   }
   // Composed at its first draw in this set, then only looked up.
-  const CachedFrame& frame = state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
-  const DecodedPng& png = frame.Png;
-  state_.FramePng = &png;
-  state_.FrameBitmap = &frame.Picture;
-
-  SetWidth(png.Width);
-  SetHeight(png.Height);
-  const ShowOutcome shown = ShowFrame(
-      {FrameIdOf(state_.FrameName, state_.FrameSet), png.Width, png.Height, frame.Picture.Bits, state_.Opacity});
+  const CachedFrame* frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
+  const std::uint32_t id = FrameIdOf(state_.FrameName, state_.FrameSet);
+  SetWidth(frame->Png.Width);
+  SetHeight(frame->Png.Height);
+  ShowOutcome shown = ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+  if (shown.NeedsPixels) {
+    // The shell let go of a frame it had: it gets the pixels once more.
+    frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet, true);
+    shown = ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+  }
+  state_.FramePng = &frame->Png;
+  state_.FrameBitmap = &frame->Picture;
+  // A shell that holds what it has shown needs no copy of ours.
+  if (shown.Shown && platform_.Traits().KeepsFrames) state_.Frames.DropPixels(state_.FrameName);
 
   if (!shown.WindowRefused.empty()) {
     failed = true;

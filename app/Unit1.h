@@ -31,7 +31,9 @@ struct FlyState {
   std::string FrameName = "1_1";  // frame to draw
   std::int32_t HoverTicks = 0;    // ticks left standing still under the mouse, 0..200
   std::uint8_t Opacity = 0;       // whole-window opacity, 255 from start-up on
-  const Bitmap32* FrameBitmap = nullptr;  // the current frame, premultiplied BGRA (held by Frames)
+  // The current frame, premultiplied BGRA (held by Frames; its pixels only
+  // until a shell that keeps frames has them).
+  const Bitmap32* FrameBitmap = nullptr;
   const DecodedPng* FramePng = nullptr;   // the current frame's size and colour type (held by Frames)
   FrameCache Frames;              // every frame of the set in use drawn so far, composed
   int FrameSet = 100;             // frame set in use, percent of the 60-pixel frames

@@ -50,6 +50,9 @@ struct ShowOutcome {
   std::string WindowRefused;
   // Whether the picture reached the screen.
   bool Shown = true;
+  // A frame handed by its Id alone that the shell does not hold (any more):
+  // nothing was shown, and the same show with the pixels will do.
+  bool NeedsPixels = false;
 };
 
 // What a shell has beyond what every shell does, said once. The core asks
@@ -67,6 +70,11 @@ struct ShellTraits {
   // picture is made, and the system may refuse it: Windows. X11 and Wayland
   // windows are made with it (a refusal there comes back from ShowFrame).
   bool LayeredStyle = false;
+  // The shell keeps every frame it has shown, found by its Id, for as long
+  // as it runs (server pixmaps on X11, shared-memory buffers the compositor
+  // holds on Wayland): the core then keeps no pixels of a shown frame and
+  // hands its Id alone. Windows copies the pixels at every draw.
+  bool KeepsFrames = false;
 };
 
 // The kinds of message the fly gives.

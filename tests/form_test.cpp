@@ -837,6 +837,34 @@ TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
   }
 }
 
+// A shell that keeps what it was shown (X11's pixmaps, Wayland's buffers) gets
+// each frame's pixels once; the fly keeps none of them, and a shell that let
+// a frame go gets it again.
+TEST_F(FormFixture, AShellThatKeepsFramesGetsEachFramesPixelsOnce) {
+  platform.Has = {.KeepsFrames = true};
+  StartUp();
+  for (int i = 0; i < 7; ++i) platform.FireTimer(*form);  // 1_1 again, 1_2 .. 1_6, 1_1
+  ASSERT_EQ(platform.Updates.size(), 8u);
+  std::set<std::uint32_t> seen;
+  for (const NullPlatform::Update& u : platform.Updates) {
+    const bool first = seen.insert(u.Frame).second;
+    EXPECT_EQ(u.PixelsCopy.size(), first ? 60u * 60u * 4u : 0u) << "frame " << u.Frame << (first ? " first" : " again");
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100));
+  EXPECT_EQ(state.FrameBitmap->Bits.capacity(), 0u) << "no copy of ours";
+  EXPECT_EQ(state.Frames.Compositions(), 6);
+
+  platform.Held.clear();  // the shell let its frames go
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,950,519)", "ShowFrame(1_2,950,519)"}));
+  EXPECT_EQ(platform.Updates.back().PixelsCopy.size(), 60u * 60u * 4u);
+  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_2", 100));
+  EXPECT_TRUE(platform.Messages.empty()) << "nothing failed";
+  EXPECT_EQ(state.Frames.Compositions(), 7);
+}
+
 TEST_F(FormFixture, AFailedUpdateIsReportedOnceUntilADrawSucceeds) {
   platform.FailUpdate = true;
   StartUp();

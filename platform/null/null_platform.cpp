@@ -360,6 +360,11 @@ ShowOutcome NullPlatform::ShowFrame(int left, int top, const FramePicture& frame
   }
   ShowOutcome outcome;
   if (FailLayered && !Has.LayeredStyle) outcome.WindowRefused = ErrorText;
+  if (Has.KeepsFrames && frame.Pixels.empty() && !Held.contains(frame.Id)) {
+    outcome.NeedsPixels = true;
+    outcome.Shown = false;
+    return outcome;
+  }
   // As a layered update does: the window takes its place and size even when
   // the picture is refused.
   Left = left;
@@ -371,6 +376,7 @@ ShowOutcome NullPlatform::ShowFrame(int left, int top, const FramePicture& frame
     return outcome;
   }
   ShownFrame = frame.Id;
+  if (Has.KeepsFrames && !frame.Pixels.empty()) Held.insert(frame.Id);
   return outcome;
 }
 

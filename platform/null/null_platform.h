@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +159,9 @@ class NullPlatform final : public Platform, public FrameSource {
   bool Terminated = false;
   std::uint32_t ShownFrame = 0;  // the FrameId of the last show that went through
   std::vector<Update> Updates;
+  // With Has.KeepsFrames: the frames shown with their pixels, which a show
+  // by Id alone finds. Clearing it stands for a shell that let them go.
+  std::set<std::uint32_t> Held;
   std::vector<Box> Messages;
   std::vector<Box> ErrorReports;
   std::vector<Box> Logged;             // errors written to the log, not shown

@@ -562,6 +562,9 @@ ShowOutcome WaylandPlatform::ShowFrame(int left, int top, const FramePicture& fr
   height_ = frame.Height;
   const int index = FrameIndex(frame);
   outcome.Shown = index >= 0;
+  // A frame by its Id alone that has no buffer here: it comes again with
+  // its pixels.
+  outcome.NeedsPixels = index < 0 && frame.Id != 0 && frame.Pixels.empty();
   if (outcome.Shown) frame_ = index;
   return outcome;
 }

@@ -88,7 +88,8 @@ class WaylandPlatform final : public Platform {
   // --- Platform --------------------------------------------------------------
   // A layer surface has no task-list entry and no owner, and the compositor
   // animates what it likes: none of the Windows steps.
-  ShellTraits Traits() const override { return {}; }
+  // Every frame shown stays in a buffer of its own, found by its Id.
+  ShellTraits Traits() const override { return {.KeepsFrames = true}; }
   int Run(FlyEvents& fly) override;
   void Terminate() override { terminated_ = true; }
   // The compositor hears of the window's place, frame and visibility once

@@ -54,7 +54,8 @@ class X11Platform final : public Platform {
   // skip-taskbar, so no panel lists it. No animated show.
   // NOTE: a 500 ms grow-in is left out: a window the size of one frame gains
   // nothing from it, and it would cost a resize per step.
-  ShellTraits Traits() const override { return {}; }
+  // Every frame shown stays on the server as a pixmap, found by its Id.
+  ShellTraits Traits() const override { return {.KeepsFrames = true}; }
   int Run(FlyEvents& fly) override { return loop_.Run(fly, settings_.SettingsPath()); }
   void Terminate() override { loop_.Terminate(); }
   ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override {

@@ -32,6 +32,8 @@ class FlyWindow {
   // frame: one configure at most, then the frame's pixmap. The outcome says
   // why a window the server refused cannot show it, and whether it did.
   ShowOutcome Show(int left, int top, const FramePicture& frame);
+  // Whether the frame of that Id is on the server.
+  bool Holds(std::uint32_t id) const;
   // Moves the window, keeping its size and picture: one configure.
   void Move(int left, int top);
   // Maps the window: on top with OnTop, beneath the windows without.
