@@ -49,7 +49,8 @@ FlyState Fly;
 TfrmMain* frmMain = nullptr;
 
 TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
-    : PopupMenu(BuildPopupMenu()),
+    : TForm(platform),
+      PopupMenu(BuildPopupMenu()),
       Timer1(platform, RunTickInterval),
       pmiOnTop(*PopupMenu.Find("pmiOnTop")),
       pmiStartUp(*PopupMenu.Find("pmiStartUp")),
@@ -69,6 +70,8 @@ TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
 // ---------------------------------------------------------------------------
 // Dispatch: what the shells call
 
+// The window's Left and Top reach the shell once the handler is over, as one
+// move, unless the handler drew (the draw carries them).
 template <class F>
 void TfrmMain::Dispatch(F&& handler) {
   try {
@@ -76,6 +79,7 @@ void TfrmMain::Dispatch(F&& handler) {
   } catch (const std::exception& e) {
     ShowErrorReport(e.what());
   }
+  Flush();
 }
 
 void TfrmMain::Show() {
@@ -83,10 +87,11 @@ void TfrmMain::Show() {
   shown_ = true;
   try {
     FormShow(nullptr);
+    Flush();
   } catch (const std::exception& e) {
     // The start-up ended early: report it, then show the window plainly.
     ShowErrorReport(e.what());
-    platform_.ShowPlain();
+    platform_.ShowWindow();
   }
 }
 
@@ -119,6 +124,7 @@ void TfrmMain::ContextMenu(int screenX, int screenY) {
   if (closed_ || menuDepth_ > 0) return;
   const TMenuItem* chosen = nullptr;
   {
+    Flush();
     ModalScope open(menuDepth_);
     chosen = platform_.TrackPopupMenu(PopupMenu, screenX, screenY);
   }
@@ -177,8 +183,7 @@ void TfrmMain::UpdateFullScreenHiding() {
   // A full-screen window covers its whole monitor: the fly is behind it when
   // the middle of its window lies inside.
   const int size = FrameSizeOf(state_.FrameSet);
-  const Rect window{platform_.WindowLeft(), platform_.WindowTop(), platform_.WindowLeft() + size,
-                    platform_.WindowTop() + size};
+  const Rect window{Left(), Top(), Left() + size, Top() + size};
   const bool hide = fullScreenArea_ && HideInFullScreen && FullScreenCoversFly(*fullScreenArea_, window);
   if (hide == hiddenForFullScreen_) return;
   hiddenForFullScreen_ = hide;
@@ -191,7 +196,7 @@ void TfrmMain::UpdateFullScreenHiding() {
   // The same frame at the same place, in case the system dropped the
   // picture of the hidden window; the run goes on from where it stopped.
   Dispatch([this] { DrawFrame(); });
-  platform_.ShowPlain();
+  platform_.ShowWindow();
   if (resumeTimer_) Timer1.SetEnabled(true);
 }
 
@@ -241,14 +246,16 @@ void TfrmMain::ShowHeldReports() {
 
 void TfrmMain::ShowMessage(std::string_view text) {
   if (HoldWhileMenuOpen(false, text)) return;
+  Flush();
   ModalScope open(modalDepth_);
-  platform_.ShowMessage(title_, text);
+  platform_.Tell(MessageKind::Plain, title_, text);
 }
 
 void TfrmMain::ShowErrorReport(std::string_view text) {
   if (HoldWhileMenuOpen(true, text)) return;
+  Flush();
   ModalScope open(modalDepth_);
-  platform_.ShowErrorReport(title_, text);
+  platform_.Tell(MessageKind::ErrorReport, title_, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,8 +263,10 @@ void TfrmMain::ShowErrorReport(std::string_view text) {
 
 void TfrmMain::FormShow(void*) {
   LoadSettings();
-  platform_.HideApplicationWindow();
-  platform_.SetOwnerToDesktop();
+  // Where the program has a taskbar window of its own (Windows): off the
+  // taskbar, the desktop as the fly's owner.
+  const ShellTraits has = platform_.Traits();
+  if (has.HasTaskbarWindow) platform_.LeaveTaskbar();
   random_.Seed(MixSeed(platform_.ClockTicks(), platform_.ProcessId()));
   state_.FrameSet = FrameSetFor(platform_.DisplayScale());
   // The window's top-left corner at the centre of the primary monitor, the
@@ -276,14 +285,19 @@ void TfrmMain::FormShow(void*) {
       state_.FlyY = place->Y;
     }
   }
-  platform_.SetWindowLeft(static_cast<int>(state_.FlyX));
-  platform_.SetWindowTop(static_cast<int>(state_.FlyY));
+  SetLeft(static_cast<int>(state_.FlyX));
+  SetTop(static_cast<int>(state_.FlyY));
   PlanRun(true);
   state_.Opacity = 255;
   DrawFrame();
   FollowFullScreen();
   // A fly that starts behind a full-screen window first appears when it goes.
-  if (!hiddenForFullScreen_) platform_.AnimateShow(ShowAnimationMs);
+  // It grows in where the system can animate it, and shows at once elsewhere.
+  if (hiddenForFullScreen_) return;
+  if (has.AnimatedShow)
+    platform_.AnimateShow(ShowAnimationMs);
+  else
+    platform_.ShowWindow();
 }
 
 void TfrmMain::FormCloseQuery(void*, bool& CanClose) {
@@ -306,7 +320,7 @@ void TfrmMain::ReportSaveFailure(std::string_view text) {
   // At the session's end nobody answers a box, and the session would wait
   // for it before killing us: the failure goes to the log instead.
   if (closeReason_ == TCloseReason::crSession)
-    platform_.LogError(title_, text);
+    platform_.Tell(MessageKind::Log, title_, text);
   else
     ShowErrorReport(text);
 }
@@ -352,8 +366,10 @@ void TfrmMain::Timer1Timer(void*) {
   BringBackIfLost(monitors);
 
   // The window goes where the last step led; the fly is one step ahead.
-  platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
-  platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
+  // The shell hears of it with the draw, or as a move when the step is
+  // refused.
+  SetLeft(RoundHalfEven(state_.FlyX));
+  SetTop(RoundHalfEven(state_.FlyY));
 
   // Steps, margins and nudges grow with the frame; the ticks keep their time.
   const double scale = WalkScaleOf(state_.FrameSet);
@@ -413,8 +429,8 @@ void TfrmMain::DisplayScaleChanged() {
     // The window stands where it is drawn, which during a run is a step
     // behind the fly: it keeps its own middle.
     const int shift = RoundHalfEven(moved);
-    platform_.SetWindowLeft(platform_.WindowLeft() + shift);
-    platform_.SetWindowTop(platform_.WindowTop() + shift);
+    SetLeft(Left() + shift);
+    SetTop(Top() + shift);
     if (!hiddenForFullScreen_) DrawFrame();
   });
 }
@@ -442,10 +458,10 @@ void TfrmMain::ScreensChanged() {
     // stands a step behind the fly, so it may be lost while the fly is not:
     // it then goes to where the fly already is.
     const std::vector<Monitor>& monitors = platform_.Monitors();
-    const bool windowLost = WhollyOutside(platform_.WindowLeft(), platform_.WindowTop(), monitors, Body());
+    const bool windowLost = WhollyOutside(Left(), Top(), monitors, Body());
     if (!BringBackIfLost(monitors) && !windowLost) return;
-    platform_.SetWindowLeft(RoundHalfEven(state_.FlyX));
-    platform_.SetWindowTop(RoundHalfEven(state_.FlyY));
+    SetLeft(RoundHalfEven(state_.FlyX));
+    SetTop(RoundHalfEven(state_.FlyY));
   });
   // Moved, or the monitors under a full-screen window changed.
   if (fullScreenArea_) UpdateFullScreenHiding();
@@ -463,37 +479,43 @@ void TfrmMain::ReportDrawFailure(int kind, std::string_view text) {
   ShowMessage(text);
 }
 
+// The window takes the frame's size and shows it where Left and Top stand,
+// in one call to the shell, after the layered style where that is a step of
+// its own. Its two failures are reported apart: a window
+// that refuses per-pixel alpha in the system's words, a refused picture as
+// "No!!!!!". The draw tries the picture either way.
 void TfrmMain::DrawFrame() {
   bool failed = false;
-  std::uint32_t errorCode = 0;
-  if (!platform_.MakeLayered(errorCode)) {
-    failed = true;
-    ReportDrawFailure(kLayeredFailed, TrimErrorText(platform_.SystemErrorText(errorCode)));
+  // Where the style is a step of its own it comes first, and a refusal is
+  // told before the frame is made, whatever becomes of the frame.
+  if (platform_.Traits().LayeredStyle) {
+    const std::string refused = platform_.MakeLayered();
+    if (!refused.empty()) {
+      failed = true;
+      ReportDrawFailure(kLayeredFailed, TrimErrorText(refused));
+    }
   }
-
   // Composed at its first draw in this set, then only looked up.
-  const CachedFrame& frame = state_.Frames.Get(platform_, state_.FrameName, state_.FrameSet);
-  const DecodedPng& png = frame.Png;
-  state_.FramePng = &png;
-  state_.FrameBitmap = &frame.Picture;
+  const CachedFrame* frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
+  const std::uint32_t id = FrameIdOf(state_.FrameName, state_.FrameSet);
+  SetWidth(frame->Png.Width);
+  SetHeight(frame->Png.Height);
+  ShowOutcome shown = ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+  if (shown.NeedsPixels) {
+    // The shell let go of a frame it had: it gets the pixels once more.
+    frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet, true);
+    shown = ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+  }
+  state_.FramePng = &frame->Png;
+  state_.FrameBitmap = &frame->Picture;
+  // A shell that holds what it has shown needs no copy of ours.
+  if (shown.Shown && platform_.Traits().KeepsFrames) state_.Frames.DropPixels(state_.FrameName);
 
-  LayeredUpdate update;
-  update.X = platform_.WindowLeft();
-  update.Y = platform_.WindowTop();
-  update.Width = png.Width;
-  update.Height = png.Height;
-  update.SrcX = 0;
-  update.SrcY = 0;
-  update.ColorKey = 0;
-  update.Blend = {BlendOpSourceOver, 0, state_.Opacity, AlphaFormatPremultiplied};
-  update.Flags = UpdateWithAlpha;
-  update.Pixels = frame.Picture.Bits;
-  update.FrameId = FrameIdOf(state_.FrameName, state_.FrameSet);
-
-  platform_.SetWindowWidth(png.Width);
-  platform_.SetWindowHeight(png.Height);
-
-  if (!platform_.UpdateLayered(update)) {
+  if (!shown.WindowRefused.empty()) {
+    failed = true;
+    ReportDrawFailure(kLayeredFailed, TrimErrorText(shown.WindowRefused));
+  }
+  if (!shown.Shown) {
     failed = true;
     ReportDrawFailure(kUpdateFailed, "No!!!!!");
   }

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/timer.h"
 #include "behaviour/random.h"
 #include "behaviour/region.h"
 #include "platform/events.h"
@@ -16,6 +15,8 @@
 #include "settings/menu.h"
 #include "sprite/compose.h"
 #include "sprite/frame_cache.h"
+#include "toolkit/form.h"
+#include "toolkit/timer.h"
 
 namespace wingabout {
 
@@ -30,7 +31,9 @@ struct FlyState {
   std::string FrameName = "1_1";  // frame to draw
   std::int32_t HoverTicks = 0;    // ticks left standing still under the mouse, 0..200
   std::uint8_t Opacity = 0;       // whole-window opacity, 255 from start-up on
-  const Bitmap32* FrameBitmap = nullptr;  // the current frame, premultiplied BGRA (held by Frames)
+  // The current frame, premultiplied BGRA (held by Frames; its pixels only
+  // until a shell that keeps frames has them).
+  const Bitmap32* FrameBitmap = nullptr;
   const DecodedPng* FramePng = nullptr;   // the current frame's size and colour type (held by Frames)
   FrameCache Frames;              // every frame of the set in use drawn so far, composed
   int FrameSet = 100;             // frame set in use, percent of the 60-pixel frames
@@ -42,7 +45,9 @@ inline constexpr int HoverPauseTicks = 200;
 inline constexpr int RunTickInterval = 10;
 inline constexpr int ShowAnimationMs = 500;
 
-class TfrmMain final : public FlyEvents {
+// The main form: its window's Left, Top, Width and Height are the TForm's,
+// which tells the shell of them once per handler.
+class TfrmMain final : public TForm, public FlyEvents {
  public:
   // The form works on the state it is given; the program entry hands it the
   // process's one FlyState. Random draws come from `random`.

@@ -34,10 +34,14 @@ namespace {
 
 // A fly walking, at the scale given in percent: the first run's frames are
 // all drawn once before the measurement, as a fly that has walked a while.
+// Args: the scale in percent; 1 for a shell that keeps the frames it was
+// shown (X11, Wayland), 0 for one that takes the pixels at every draw
+// (Windows).
 void BM_WalkingTick(benchmark::State& st) {
   NullPlatform platform;
   platform.Recording = false;
   platform.Scale = static_cast<double>(st.range(0)) / 100.0;
+  platform.Has.KeepsFrames = st.range(1) != 0;
   FlyState state;
   DefaultRandom random;
   TfrmMain form(platform, state, random);
@@ -59,8 +63,9 @@ void BM_WalkingTick(benchmark::State& st) {
   st.counters["compositions/tick"] =
       static_cast<double>(state.Frames.Compositions() - compositionsBefore) / static_cast<double>(ticks);
   st.counters["composed"] = state.Frames.Compositions();
+  st.counters["frame KiB held"] = static_cast<double>(state.Frames.PixelBytes()) / 1024.0;
 }
-BENCHMARK(BM_WalkingTick)->Arg(100)->Arg(200);
+BENCHMARK(BM_WalkingTick)->Args({100, 0})->Args({200, 0})->Args({100, 1})->Args({200, 1});
 
 // One composition, as the first draw of each frame pays it.
 void BM_ComposeFromDecoded(benchmark::State& st) {

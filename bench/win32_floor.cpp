@@ -1,6 +1,8 @@
 // The floor of the Windows stack: a 60 x 60 layered window moved one pixel by
-// UpdateLayeredWindow every 10 ms, with nothing else going on. The fly can
-// not cost less than this; bench/wine_footprint.sh measures both.
+// UpdateLayeredWindow every 10 ms, with nothing else going on. A walking tick
+// of the fly is the same one call (the Windows shell's ShowFrame, with its
+// own device contexts and the layered style checked first); the fly can not
+// cost less than this, and bench/wine_footprint.sh measures both.
 #include <windows.h>
 
 #include <cstdint>

@@ -19,6 +19,9 @@
 #           pointer lands on its body; at a corner pixel that is rare, and
 #           the "while moving" columns leave such pauses out anyway.
 #
+# WINGABOUT_BENCH_DPI=192 sets Xft.dpi on each Xvfb first, so the fly walks
+# with its 120-pixel frames (the others do not read it).
+#
 # Per run: the candidate's CPU time (utime + stime from /proc/<pid>/stat)
 # and the X server's over the window, as % of one core; its peak RSS
 # (VmHWM). Where the candidate has a window (the fly, the cat) also both CPU
@@ -37,7 +40,7 @@ export PATH=$PATH:/usr/games  # where Debian puts oneko
 . "$root/tests/e2e/lib/suite.sh"
 . "$root/tests/e2e/lib/display.sh"
 suite_begin bench
-require_tools Xvfb xdpyinfo xdotool xwininfo oneko xpenguins
+require_tools Xvfb xdpyinfo xdotool xwininfo oneko xpenguins $([ -n "${WINGABOUT_BENCH_DPI:-}" ] && echo xrdb)
 [ -x "$BIN" ] || { echo "$BIN is not built"; exit 1; }
 
 hwm_kb() { awk '/^VmHWM/{print $2}' "/proc/$1/status"; }
@@ -67,6 +70,7 @@ measure() {  # name still|moving command...
   local name=$1 pointer=$2 n xpid pid mover=""
   shift 2
   xvfb_start "${SW}x${SH}" 90
+  [ -z "${WINGABOUT_BENCH_DPI:-}" ] || echo "Xft.dpi: $WINGABOUT_BENCH_DPI" | xrdb -merge
   xdotool mousemove $((SW - 1)) 0  # away from the fly's start and from the cat
   XDG_CONFIG_HOME=$work/config "$@" >"$work/$name.log" 2>&1 &
   pid=$!
@@ -133,7 +137,7 @@ for c in "${CANDIDATES[@]}"; do
   measure "$c" moving "${cmd[@]}"
 done
 
-[ ${#CANDIDATES[@]} = 3 ] || exit 0
+[ ${#CANDIDATES[@]} = 3 ] && [ -z "${WINGABOUT_BENCH_DPI:-}" ] || exit 0
 out=$root/bench/x11-footprint.md
 # The analysis below the table is written by hand; a new run keeps it.
 analysis=""

@@ -1,8 +1,14 @@
 # Writes a C++ source that carries the sprite frames inside the program.
 #   cmake -DFRAMES_DIR=<dir> -DOUTPUT=<file.cpp> -P embed_frames.cmake
 # frames/1_1.png is "1_1"; frames/150/1_1.png, of the 150 % set, is "1_1@150".
-file(GLOB frames RELATIVE "${FRAMES_DIR}" "${FRAMES_DIR}/*.png" "${FRAMES_DIR}/*/*.png")
+# The 100 % set first, then each larger set in a run of its own: a fly reads
+# only its own set, and pages of the program are read in from the disk (and
+# count as its memory) around each one it touches.
+file(GLOB frames RELATIVE "${FRAMES_DIR}" "${FRAMES_DIR}/*.png")
+file(GLOB scaled RELATIVE "${FRAMES_DIR}" "${FRAMES_DIR}/*/*.png")
 list(SORT frames)
+list(SORT scaled)
+list(APPEND frames ${scaled})
 set(body "")
 set(table "")
 set(index 0)

@@ -1,8 +1,11 @@
-// The one interface through which the fly reaches its operating system.
+// The one interface through which the fly reaches its operating system,
+// by intent: what the fly wants done, not which system calls do it.
 //
-// The core (app/, behaviour/, sprite/, settings/) talks to the OS only through
-// this class. Each shell (win32, x11, null) implements every method; a shell
-// that forgets one fails to compile because the class cannot be instantiated.
+// The core (app/, toolkit/, behaviour/, sprite/, settings/) talks to the OS
+// only through this class. Each shell (win32, x11, wayland, null) implements
+// every pure method; a shell that forgets one fails to compile because the
+// class cannot be instantiated. The few steps only some systems have are
+// named in ShellTraits, and the core takes them only where a shell says so.
 #pragma once
 
 #include <cstdint>
@@ -23,37 +26,64 @@ class FlyEvents;
 class TPopupMenu;
 class TMenuItem;
 
-// The four bytes of a layered window's blend function, in this order.
-struct BlendFunction {
-  std::uint8_t BlendOp = 0;      // AC_SRC_OVER
-  std::uint8_t BlendFlags = 0;
-  std::uint8_t SourceConstantAlpha = 0;
-  std::uint8_t AlphaFormat = 0;  // AC_SRC_ALPHA: premultiplied per-pixel alpha
-  friend bool operator==(const BlendFunction&, const BlendFunction&) = default;
-};
-
-inline constexpr std::uint8_t BlendOpSourceOver = 0;      // AC_SRC_OVER
-inline constexpr std::uint8_t AlphaFormatPremultiplied = 1;  // AC_SRC_ALPHA
-inline constexpr std::uint32_t UpdateWithAlpha = 2;        // ULW_ALPHA
-
-// Everything one layered update hands to the OS. Pixels are premultiplied
-// BGRA, 4 bytes a pixel, top row first, Width * 4 bytes a row.
-struct LayeredUpdate {
-  int X = 0;  // destination point: the window's Left and Top at the draw
-  int Y = 0;
+// A frame to show. The same Id always comes with the same pixels, so a
+// shell that keeps frames (server pixmaps, shared-memory buffers, a DIB) finds
+// its copy by the Id and reads the pixels only the first time.
+struct FramePicture {
+  // FrameIdOf(name, set): which frame of which set. 0: not a frame of ours;
+  // the shell must then look at the pixels.
+  std::uint32_t Id = 0;
   int Width = 0;
   int Height = 0;
-  int SrcX = 0;
-  int SrcY = 0;
-  std::uint32_t ColorKey = 0;
-  BlendFunction Blend;
-  std::uint32_t Flags = 0;
+  // Premultiplied BGRA, 4 bytes a pixel, top row first, Width * 4 bytes a row.
   std::span<const std::uint8_t> Pixels;
-  // Which frame of which set the pixels are: the same id always comes with
-  // the same pixels, so a shell that keeps frames (server pixmaps) finds
-  // its copy by the id, never by looking at the pixels. 0: not a frame of
-  // ours; the shell must then look.
-  std::uint32_t FrameId = 0;
+  // The whole window's opacity, 255 for every draw once the fly is shown.
+  std::uint8_t Opacity = 255;
+};
+
+// How a ShowFrame came out: the two ways a draw can fail, each on its own.
+struct ShowOutcome {
+  // Why the window cannot take a picture with per-pixel alpha, in the
+  // system's words ("Access is denied." on Windows when the layered style is
+  // refused; the X or errno text of a window the server did not make); empty
+  // when it can. The shell still tries the picture.
+  std::string WindowRefused;
+  // Whether the picture reached the screen.
+  bool Shown = true;
+  // A frame handed by its Id alone that the shell does not hold (any more):
+  // nothing was shown, and the same show with the pixels will do.
+  bool NeedsPixels = false;
+};
+
+// What a shell has beyond what every shell does, said once. The core asks
+// for an optional step only where the shell says it has it; the base class
+// refuses the steps a shell does not have (see LeaveTaskbar, AnimateShow).
+struct ShellTraits {
+  // The program has a top-level window of its own that carries its taskbar
+  // button, and the fly's window takes an owner: Windows. X11 and Wayland
+  // windows of ours have no taskbar entry to begin with.
+  bool HasTaskbarWindow = false;
+  // The first appearance can be animated (AnimateWindow): Windows. The X11
+  // and Wayland shells map or attach at once.
+  bool AnimatedShow = false;
+  // Per-pixel alpha is a style the window takes at each draw, before the
+  // picture is made, and the system may refuse it: Windows. X11 and Wayland
+  // windows are made with it (a refusal there comes back from ShowFrame).
+  bool LayeredStyle = false;
+  // The shell keeps every frame it has shown, found by its Id, for as long
+  // as it runs (server pixmaps on X11, shared-memory buffers the compositor
+  // holds on Wayland): the core then keeps no pixels of a shown frame and
+  // hands its Id alone. Windows copies the pixels at every draw.
+  bool KeepsFrames = false;
+};
+
+// The kinds of message the fly gives.
+enum class MessageKind {
+  Plain,        // a modal box: no icon, one OK button, centred
+  ErrorReport,  // the application's error report: error icon, one OK button
+  // An error nobody is there to see in a box (the session is ending): a line
+  // where the system keeps such lines (standard error; the debug output).
+  Log,
 };
 
 // How a read of a stored Boolean setting came out.
@@ -127,49 +157,56 @@ class StoreLock {
   bool held_;
 };
 
-class Platform : public FrameSource {
+// What the fly needs of its system, in the order a fly needs it: its
+// window, the desktop, the timer, the menu, messages, the process, the
+// settings and the full-screen watch.
+class Platform {
  public:
   virtual ~Platform() = default;
+
+  // What this shell has beyond the common steps.
+  virtual ShellTraits Traits() const = 0;
 
   // --- the application ---------------------------------------------------
   // Creates the fly's window hidden (532, 318, 117 x 96, no border), shows it
   // through fly.Show(), and tells the fly of every event (the timer, the
   // mouse, the menu, a close) until Terminate. Returns the process's exit code.
   virtual int Run(FlyEvents& fly) = 0;
-
-  // --- the fly's window -------------------------------------------------
-  virtual int WindowLeft() = 0;
-  virtual int WindowTop() = 0;
-  // Moves the window, keeping its size.
-  virtual void SetWindowLeft(int left) = 0;
-  virtual void SetWindowTop(int top) = 0;
-  // Sizes the window, keeping its position.
-  virtual void SetWindowWidth(int width) = 0;
-  virtual void SetWindowHeight(int height) = 0;
-  // Adds the layered (per-pixel alpha) style. On failure returns false and
-  // sets errorCode to the system's code for it.
-  virtual bool MakeLayered(std::uint32_t& errorCode) = 0;
-  // The system's text for an error code, as the system words it.
-  virtual std::string SystemErrorText(std::uint32_t errorCode) = 0;
-  // Shows premultiplied pixels at the given place. False on failure.
-  virtual bool UpdateLayered(const LayeredUpdate& update) = 0;
-  // Keeps the window above ordinary windows, or stops doing so.
-  virtual void SetTopmost(bool topmost) = 0;
-  // Start-up steps that only concern the desktop, kept in the start-up's
-  // order. The fly's window already has no taskbar button on either system
-  // (a tool window on Windows, override-redirect on X11), so the first does
-  // nothing there; the desktop becomes the owner on Windows only, where the
-  // window is owned; the grow-in animation makes the window visible (X11 has
-  // none and shows it plainly).
-  virtual void HideApplicationWindow() = 0;
-  virtual void SetOwnerToDesktop() = 0;
-  virtual void AnimateShow(int milliseconds) = 0;
-  // Shows the window without animation (after a failed start-up).
-  virtual void ShowPlain() = 0;
   // Ends the message loop; the program then exits with code 0.
   virtual void Terminate() = 0;
 
-  // --- screen -------------------------------------------------------------
+  // --- the fly's window -------------------------------------------------
+  // The window's place is the core's: the shell hears of it here and never
+  // answers it back.
+  // Moves the window's top-left corner to (left, top), sizes it to the frame
+  // and shows the frame there, in one call; a hidden window takes the picture
+  // and stays hidden. Windows makes the window layered first (again at every
+  // draw, so a style someone else cleared comes back) and hands all of it to
+  // one UpdateLayeredWindow; X11 points the window at the frame's pixmap and
+  // shape; Wayland attaches the frame's buffer.
+  virtual ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) = 0;
+  // Moves the window, keeping its size and picture.
+  virtual void MoveWindow(int left, int top) = 0;
+  // Takes the window off the screen, keeping its place, size and picture.
+  virtual void HideWindow() = 0;
+  // Puts the window on the screen without animation or activation: again
+  // after HideWindow, or at once after a start-up that ended early.
+  virtual void ShowWindow() = 0;
+  // The first appearance, grown in from the window's centre over that many
+  // milliseconds. Only where Traits().AnimatedShow; elsewhere ShowWindow.
+  virtual void AnimateShow(int /*milliseconds*/) { Unavailable("AnimateShow"); }
+  // Gives the window its per-pixel-alpha style, as each draw does first, even
+  // when it has it already; the system's words when that is refused, else
+  // empty. Only where Traits().LayeredStyle.
+  virtual std::string MakeLayered() { Unavailable("MakeLayered"); }
+  // Keeps the window above ordinary windows, or beneath them.
+  virtual void SetTopmost(bool topmost) = 0;
+  // Takes the program off the taskbar at start-up: hides the application's
+  // own taskbar window, then makes the desktop the fly's owner. Only where
+  // Traits().HasTaskbarWindow.
+  virtual void LeaveTaskbar() { Unavailable("LeaveTaskbar"); }
+
+  // --- the desktop ----------------------------------------------------------
   // The scale of the display the fly's window is on: 1.0 at 96 DPI, 2.0 at
   // 192. Asked at every tick, so a shell answers from what it already knows.
   virtual double DisplayScale() = 0;
@@ -186,13 +223,9 @@ class Platform : public FrameSource {
   virtual void StopTimer() = 0;
 
   // --- messages -------------------------------------------------------------
-  // A plain modal box: no icon, one OK button, centred. Returns when closed.
-  virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
-  // The application's error report: error icon, one OK button.
-  virtual void ShowErrorReport(std::string_view title, std::string_view text) = 0;
-  // An error nobody is there to see in a box (the session is ending): written
-  // where the system keeps such lines (standard error; the debug output).
-  virtual void LogError(std::string_view title, std::string_view text) = 0;
+  // Shows or writes one message, captioned with the title; a box returns
+  // when the user has closed it.
+  virtual void Tell(MessageKind kind, std::string_view title, std::string_view text) = 0;
 
   // --- popup menu -----------------------------------------------------------
   // Opens the menu at the given screen point and waits for the user. Returns
@@ -204,7 +237,11 @@ class Platform : public FrameSource {
   // open.
   virtual void DismissMenu() = 0;
 
-  // --- frames: FindFrame and DecodePng, from FrameSource -----------------------
+  // --- frames ---------------------------------------------------------------
+  // The program's own frames and the build's decoder for them: the embedded
+  // PNG files and libspng on Linux (EmbeddedFrames, for every Linux shell),
+  // the program's resources and WIC on Windows.
+  virtual FrameSource& Frames() = 0;
 
   // --- process --------------------------------------------------------------
   // The running program's full path (UTF-8).
@@ -233,9 +270,13 @@ class Platform : public FrameSource {
   // the foreground window four times a second (Wine tells no other process
   // of a new foreground window).
   virtual std::optional<Rect> WatchFullScreen() = 0;
-  // Takes the window off the screen, keeping its place, size and picture;
-  // ShowPlain brings it back.
-  virtual void HideWindow() = 0;
+
+ protected:
+  // A step the shell does not have: the core asked for what Traits() says
+  // is missing, which is a fault of the core, reported as any error is.
+  [[noreturn]] static void Unavailable(const char* step) {
+    throw Error(std::string(step) + " is not available on this system");
+  }
 };
 
 }  // namespace wingabout

@@ -4,7 +4,8 @@
 #
 #   base/                 plain types (Rect, Monitor, Error)
 #   behaviour/  sprite/   pure rules and pictures, on base/
-#   toolkit/              the form's timer and menu as intents, on the shell interface
+#   toolkit/              the form's window, timer and menu as intents, on the
+#                         shell interface
 #   settings/             names, messages and the menu as designed, on toolkit/
 #   app/                  the fly and its form, on all of the above
 #   platform/platform.h   the shell interface, on base/ and the decoded picture
@@ -13,6 +14,9 @@
 #                         program's entry (*_main.cpp) joins a shell to the fly
 #   platform/posix/       what any Linux shell shares: on the shell interface alone,
 #                         never on one display's shell
+#   platform/draw/        what the Linux shells draw the same way (layouts, outlines):
+#                         no display header, on base/ and the menu as data alone
+#   platform/embedded_frames.h  the frames carried in the program, as a FrameSource
 #
 # Fails, naming the file and line, on an include that points up or sideways.
 set -euo pipefail
@@ -21,7 +25,8 @@ cd "$root"
 status=0
 
 hits=$(grep -rnE '^\s*#\s*include\s*[<"](windows\.h|windef\.h|winuser\.h|X11/[^>"]*|wayland-[^>"]*)[>"]' \
-         base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h 2>/dev/null || true)
+         base app behaviour sprite toolkit settings platform/platform.h platform/png_decode.h \
+         platform/embedded_frames.h platform/draw 2>/dev/null || true)
 if [ -n "$hits" ]; then
   echo "the core includes an OS header:"
   echo "$hits"
@@ -40,9 +45,11 @@ platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
 platform/posix/|base/ platform/platform.h
+platform/draw/|base/ toolkit/menu.h
+platform/embedded_frames.h|base/ sprite/decoded_png.h sprite/frame_source.h
 '
 layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/events.h platform/png_decode.h \
-  platform/posix; do
+  platform/posix platform/draw platform/embedded_frames.h; do
   [ -e "$l" ] && echo "$l"; done)
 # shellcheck disable=SC2086
 bad=$(grep -rHnE '^\s*#\s*include\s*"' $layers 2>/dev/null | awk -v rules="$rules" '

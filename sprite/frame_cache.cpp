@@ -25,14 +25,14 @@ std::uint32_t FrameIdOf(std::string_view name, int setPercent) {
   return static_cast<std::uint32_t>(setPercent) * 100u + static_cast<std::uint32_t>(SlotOf(name)) + 1u;
 }
 
-const CachedFrame& FrameCache::Get(FrameSource& source, std::string_view name, int setPercent) {
+const CachedFrame& FrameCache::Get(FrameSource& source, std::string_view name, int setPercent, bool withPixels) {
   if (setPercent != setPercent_) {
     for (std::optional<CachedFrame>& frame : frames_) frame.reset();
     setPercent_ = setPercent;
   }
   if (IsFrameName(name)) {
     std::optional<CachedFrame>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
-    if (slot) return *slot;
+    if (slot && (!withPixels || !slot->Picture.Bits.empty())) return *slot;
     const std::span<const std::uint8_t> bytes = source.FindFrame(FrameResourceName(name, setPercent));
     if (!bytes.empty()) {
       CachedFrame frame;
@@ -45,6 +45,19 @@ const CachedFrame& FrameCache::Get(FrameSource& source, std::string_view name, i
     }
   }
   throw Error("Resource " + FrameResourceName(name, setPercent) + " not found");
+}
+
+std::size_t FrameCache::PixelBytes() const {
+  std::size_t bytes = 0;
+  for (const std::optional<CachedFrame>& frame : frames_)
+    if (frame) bytes += frame->Picture.Bits.capacity();
+  return bytes;
+}
+
+void FrameCache::DropPixels(std::string_view name) {
+  if (!IsFrameName(name)) return;
+  std::optional<CachedFrame>& slot = frames_[static_cast<std::size_t>(SlotOf(name))];
+  if (slot && !slot->Picture.Bits.empty()) std::vector<std::uint8_t>().swap(slot->Picture.Bits);
 }
 
 }  // namespace wingabout

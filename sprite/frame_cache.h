@@ -18,7 +18,9 @@ struct CachedFrame {
   // The frame as decoded: its size and colour type. Its samples are dropped
   // once composed; the picture is all a draw needs.
   DecodedPng Png;
-  Bitmap32 Picture;  // composed: premultiplied BGRA
+  // Composed: premultiplied BGRA. Its pixels go once a shell that keeps
+  // frames holds them (DropPixels); its size stays.
+  Bitmap32 Picture;
 };
 
 
@@ -36,9 +38,15 @@ class FrameCache {
   // carries no such frame or its bytes do not decode; nothing is cached then.
   // One set is kept at a time: asking for another set drops the frames of
   // the last one.
-  const CachedFrame& Get(FrameSource& source, std::string_view name, int setPercent = 100);
+  // With `withPixels` a frame whose pixels were dropped is composed again.
+  const CachedFrame& Get(FrameSource& source, std::string_view name, int setPercent = 100, bool withPixels = false);
+  // Gives back the memory of that frame's pixels, which a shell now holds;
+  // nothing for a frame not in the cache.
+  void DropPixels(std::string_view name);
   // How many pictures were composed so far.
   int Compositions() const { return compositions_; }
+  // The memory the cached pictures' pixels hold, in bytes.
+  std::size_t PixelBytes() const;
 
  private:
   std::array<std::optional<CachedFrame>, 48> frames_;

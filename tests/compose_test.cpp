@@ -146,6 +146,25 @@ TEST(FrameCacheTest, AnotherSetIsComposedAfreshAtItsOwnSize) {
   EXPECT_EQ(cache.Compositions(), 3) << "one set is kept at a time";
 }
 
+// A shell that keeps frames holds the pixels; the cache keeps only the size
+// and composes again only when asked for the pixels.
+TEST(FrameCacheTest, DroppedPixelsGoAndComeBackOnlyWhenAskedFor) {
+  NullPlatform platform;
+  FrameCache cache;
+  const std::vector<std::uint8_t> composed = cache.Get(platform, "4_2").Picture.Bits;
+  cache.DropPixels("4_2");
+  cache.DropPixels("9_9");  // not a frame: nothing
+  const CachedFrame& dropped = cache.Get(platform, "4_2");
+  EXPECT_EQ(dropped.Picture.Bits.capacity(), 0u) << "the memory is given back";
+  EXPECT_EQ(dropped.Picture.Width, 60);
+  EXPECT_EQ(dropped.Png.Height, 60);
+  EXPECT_EQ(cache.Compositions(), 1);
+  EXPECT_EQ(cache.Get(platform, "4_2", 100, true).Picture.Bits, composed);
+  EXPECT_EQ(cache.Compositions(), 2);
+  EXPECT_EQ(cache.Get(platform, "4_2", 100, true).Picture.Bits, composed);
+  EXPECT_EQ(cache.Compositions(), 2) << "pixels still there are not composed again";
+}
+
 TEST(FrameCacheTest, AFrameThatDoesNotDecodeIsAnErrorAndIsNotKept) {
   NullPlatform platform;
   platform.FrameOverrides["3_3"] = {0x89, 'P', 'N', 'G'};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "behaviour/movement.h"
 #include "behaviour/region.h"
@@ -22,37 +23,44 @@ std::vector<std::string> Without(std::vector<std::string> calls, const std::stri
 // Start-up
 
 struct StartUpCase {
+  const char* system;
+  ShellTraits has;
   int screenW, screenH;
   int x, y;
 };
 
+void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.system << " " << c.screenW << "x" << c.screenH; }
+
 class StartUpTest : public FormFixture, public ::testing::WithParamInterface<StartUpCase> {};
 
+// The order is the start-up's own: the settings first (OnTop applied), the
+// taskbar steps where the system has them, the seed, the first plan with the
+// timer armed, the first frame at the centre of the primary monitor, and the
+// window's appearance last.
 TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
   const StartUpCase c = GetParam();
+  platform.Has = c.has;
   platform.ScreenW = c.screenW;
   platform.ScreenH = c.screenH;
   platform.Area = {0, 0, c.screenW, c.screenH - 40};
+  random.order = &platform.Calls;
   random.Push({2, 5, 1, 3, 411});  // base 3, 15 steps, heading 3, delay 412
   Form().Show();
 
-  const std::string left = "SetWindowLeft(" + std::to_string(c.x) + ")";
-  const std::string top = "SetWindowTop(" + std::to_string(c.y) + ")";
-  const std::vector<std::string> expected = {
-      "SetTopmost(1)",  // settings loaded and OnTop applied
-      "HideApplicationWindow",
-      "SetOwnerToDesktop",
+  std::vector<std::string> expected = {"SetTopmost(1)"};  // settings loaded and OnTop applied
+  if (c.has.HasTaskbarWindow) expected.push_back("LeaveTaskbar");
+  const std::vector<std::string> rest = {
+      "Seed",
       "Monitors",  // read once, for the primary monitor's centre
-      left,
-      top,
       "StartTimer(412)",
-      "MakeLayered",
-      "SetWindowWidth(60)",
-      "SetWindowHeight(60)",
-      "UpdateLayered(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")",
-      "AnimateShow(500)",
   };
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  if (c.has.LayeredStyle) expected.push_back("MakeLayered");
+  expected.push_back("ShowFrame(1_1," + std::to_string(c.x) + "," + std::to_string(c.y) + ")");
+  expected.push_back(c.has.AnimatedShow ? "AnimateShow(500)" : "ShowWindow");
   EXPECT_EQ(platform.Calls, expected);
+  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_EQ(platform.Window(), (NullWindow{c.x, c.y, 60, 60, true, true, FrameIdOf("1_1", 100)}));
   EXPECT_EQ(state.FlyX, c.x);
   EXPECT_EQ(state.FlyY, c.y);
   EXPECT_EQ(state.BaseHeading, 3);
@@ -65,8 +73,15 @@ TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
   EXPECT_EQ(random.seeds, (std::vector<std::uint64_t>{MixSeed(platform.Clock, platform.Pid)}));
 }
 
+constexpr ShellTraits kWindowsLike{.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
+constexpr ShellTraits kLinuxLike{};
+
 INSTANTIATE_TEST_SUITE_P(Screens, StartUpTest,
-                         ::testing::Values(StartUpCase{1920, 1080, 960, 540}, StartUpCase{1365, 767, 682, 383}));
+                         ::testing::Values(StartUpCase{"windows", kWindowsLike, 1920, 1080, 960, 540},
+                                           StartUpCase{"windows", kWindowsLike, 1365, 767, 682, 383},
+                                           StartUpCase{"linux", kLinuxLike, 1920, 1080, 960, 540},
+                                           StartUpCase{"linux", kLinuxLike, 1365, 767, 682, 383}),
+                         test::CaseIndexName<StartUpCase>);
 
 TEST_F(FormFixture, BeforeTheShowNothingIsPlannedAndTheTimerIsOff) {
   Form();
@@ -87,11 +102,11 @@ TEST_F(FormFixture, EveryDrawNamesItsFrameSoAShellNeedNotLookAtThePixels) {
   for (int i = 0; i < 8; ++i) platform.FireTimer(*form);
   const std::vector<NullPlatform::Update>& u = platform.Updates;
   ASSERT_GE(u.size(), 8u);
-  EXPECT_EQ(u[0].Args.FrameId, FrameIdOf("1_1", 100));
+  EXPECT_EQ(u[0].Frame, FrameIdOf("1_1", 100));
   for (std::size_t i = 0; i < u.size(); ++i) {
-    EXPECT_NE(u[i].Args.FrameId, 0u);
+    EXPECT_NE(u[i].Frame, 0u);
     for (std::size_t j = 0; j < u.size(); ++j)
-      if (u[i].Args.FrameId == u[j].Args.FrameId) {
+      if (u[i].Frame == u[j].Frame) {
         EXPECT_EQ(u[i].PixelsCopy, u[j].PixelsCopy) << i << " " << j;
       }
   }
@@ -101,16 +116,13 @@ TEST_F(FormFixture, TheFirstDrawShowsFrameOneOneOpaqueAtTheWindowsPlace) {
   random.Push({5});  // base 6: the first picture is still "1_1"
   Form().Show();
   ASSERT_EQ(platform.Updates.size(), 1u);
-  const LayeredUpdate& u = platform.Updates[0].Args;
+  const NullPlatform::Update& u = platform.Updates[0];
   EXPECT_EQ(u.X, 960);
   EXPECT_EQ(u.Y, 540);
   EXPECT_EQ(u.Width, 60);
   EXPECT_EQ(u.Height, 60);
-  EXPECT_EQ(u.SrcX, 0);
-  EXPECT_EQ(u.SrcY, 0);
-  EXPECT_EQ(u.ColorKey, 0u);
-  EXPECT_EQ(u.Blend, (BlendFunction{BlendOpSourceOver, 0, 255, AlphaFormatPremultiplied}));
-  EXPECT_EQ(u.Flags, UpdateWithAlpha);
+  EXPECT_EQ(u.Frame, FrameIdOf("1_1", 100));
+  EXPECT_EQ(u.Opacity, 255);
   Bitmap32 expected;
   ComposeFrame(platform.DecodePng(platform.FindFrame("1_1")), expected);
   EXPECT_EQ(platform.Updates[0].PixelsCopy, expected.Bits);
@@ -137,8 +149,8 @@ TEST_F(FormFixture, AnAddedCopyStartsAtItsOwnPlaceInsideTheArea) {
   EXPECT_EQ(std::vector<std::uint32_t>(random.asked.begin(), random.asked.begin() + 3),
             (std::vector<std::uint32_t>{981, 781, 8}));
   ASSERT_FALSE(platform.Updates.empty());
-  EXPECT_EQ(platform.Updates[0].Args.X, -20);
-  EXPECT_EQ(platform.Updates[0].Args.Y, 760);
+  EXPECT_EQ(platform.Updates[0].X, -20);
+  EXPECT_EQ(platform.Updates[0].Y, 760);
 }
 
 TEST_F(FormFixture, OnlyTheExactArgumentAddMovesTheStart) {
@@ -168,15 +180,15 @@ TEST_F(FormFixture, TheWindowStandsWhereThePreviousStepLed) {
   EXPECT_EQ(state.FrameNo, 2);
   EXPECT_EQ(state.FlyX, 958.5);
   EXPECT_EQ(state.FlyY, 537.0);
-  EXPECT_EQ(platform.Updates.back().Args.X, 960);  // first tick: still at the start
-  EXPECT_EQ(platform.Updates.back().Args.Y, 540);
+  EXPECT_EQ(platform.Updates.back().X, 960);  // first tick: still at the start
+  EXPECT_EQ(platform.Updates.back().Y, 540);
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().Args.X, 958);  // 958.5 rounds to the even 958
-  EXPECT_EQ(platform.Updates.back().Args.Y, 537);
+  EXPECT_EQ(platform.Updates.back().X, 958);  // 958.5 rounds to the even 958
+  EXPECT_EQ(platform.Updates.back().Y, 537);
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().Args.X, 957);  // 957.0
+  EXPECT_EQ(platform.Updates.back().X, 957);  // 957.0
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().Args.X, 956);  // 955.5 -> 956
+  EXPECT_EQ(platform.Updates.back().X, 956);  // 955.5 -> 956
   EXPECT_EQ(state.StepsLeft, 6);
 }
 
@@ -187,14 +199,14 @@ TEST_F(FormFixture, At200PercentTheFrameIs120AndStepsAreDoubled) {
   platform.Scale = 2.0;
   StartUp();  // heading 1 (-1.5, -3), fly at (960, 540)
   ASSERT_FALSE(platform.Updates.empty());
-  EXPECT_EQ(platform.Updates[0].Args.Width, 120);
-  EXPECT_EQ(platform.Updates[0].Args.Height, 120);
+  EXPECT_EQ(platform.Updates[0].Width, 120);
+  EXPECT_EQ(platform.Updates[0].Height, 120);
   EXPECT_EQ(platform.Width, 120);
   EXPECT_EQ(platform.Height, 120);
   platform.FireTimer(*form);
   EXPECT_EQ(state.FlyX, 957.0);
   EXPECT_EQ(state.FlyY, 534.0);
-  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(platform.Updates.back().Width, 120);
   EXPECT_EQ(form->Timer1.Interval(), 10);  // ticks keep their time
 }
 
@@ -209,8 +221,8 @@ TEST_F(FormFixture, TheNearestSetIsDrawnAtEveryScale) {
     TfrmMain f(p, s, r);
     f.Show();
     ASSERT_EQ(p.Updates.size(), 1u);
-    EXPECT_EQ(p.Updates[0].Args.Width, size);
-    EXPECT_EQ(p.Updates[0].Args.Height, size);
+    EXPECT_EQ(p.Updates[0].Width, size);
+    EXPECT_EQ(p.Updates[0].Height, size);
     EXPECT_EQ(p.Updates[0].PixelsCopy.size(), static_cast<std::size_t>(size * size * 4));
   }
 }
@@ -220,14 +232,14 @@ TEST_F(FormFixture, AScaleChangeGrowsTheFlyInPlaceOnTheNextTick) {
   platform.Scale = 2.0;
   platform.FireTimer(*form);
   // The window keeps its middle: (930, 510) + 60 is still (990, 570).
-  EXPECT_EQ(platform.Updates.back().Args.X, 930);
-  EXPECT_EQ(platform.Updates.back().Args.Y, 510);
-  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(platform.Updates.back().X, 930);
+  EXPECT_EQ(platform.Updates.back().Y, 510);
+  EXPECT_EQ(platform.Updates.back().Width, 120);
   EXPECT_EQ(state.FlyX, 930.0 - 3.0);  // and the step is the doubled one
   EXPECT_EQ(state.FlyY, 510.0 - 6.0);
   platform.Scale = 1.0;
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().Args.Width, 60);
+  EXPECT_EQ(platform.Updates.back().Width, 60);
   EXPECT_EQ(state.FlyX, 927.0 + 30.0 - 1.5);
 }
 
@@ -240,14 +252,14 @@ TEST_F(FormFixture, AScaleChangeReachesAFlyBetweenTicksAtOnce) {
   platform.Scale = 2.0;
   form->DisplayScaleChanged();  // a rest may last seconds: no tick waited for
   ASSERT_EQ(platform.Updates.size(), drawn + 1);
-  EXPECT_EQ(platform.Updates.back().Args.X, 930);
-  EXPECT_EQ(platform.Updates.back().Args.Y, 510);
-  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(platform.Updates.back().X, 930);
+  EXPECT_EQ(platform.Updates.back().Y, 510);
+  EXPECT_EQ(platform.Updates.back().Width, 120);
   EXPECT_EQ(state.FlyX, 930.0);
   EXPECT_EQ(state.FlyY, 510.0);
   platform.FireTimer(*form);  // the tick walks on from there, not shifted twice
-  EXPECT_EQ(platform.Updates.back().Args.X, 930);
-  EXPECT_EQ(platform.Updates.back().Args.Width, 120);
+  EXPECT_EQ(platform.Updates.back().X, 930);
+  EXPECT_EQ(platform.Updates.back().Width, 120);
   EXPECT_EQ(state.FlyX, 927.0);
 }
 
@@ -334,7 +346,7 @@ TEST_F(FormFixture, TheLastStepOfARunIsDrawnThenTheNextRunIsArmed) {
   EXPECT_EQ(state.StepsLeft, 30);
   EXPECT_EQ(state.BaseHeading, 1);
   EXPECT_EQ(form->Timer1.Interval(), 7);
-  const auto update = std::find(platform.Calls.begin(), platform.Calls.end(), "UpdateLayered(946,513)");
+  const auto update = std::find(platform.Calls.begin(), platform.Calls.end(), "ShowFrame(1_4,946,513)");
   const auto rearm = std::find(platform.Calls.begin(), platform.Calls.end(), "StartTimer(7)");
   EXPECT_LT(update, rearm);
   // Re-planned without a new base: four draws, no base draw.
@@ -406,9 +418,27 @@ TEST_F(FormFixture, AFailedStepStillMovesTheWindowButDrawsNothing) {
   platform.ClearCalls();
   random.Push({0, 0, 1, 1, 0});
   platform.FireTimer(*form);
-  const std::vector<std::string> expected = {"Monitors", "SetWindowLeft(-19)", "SetWindowTop(97)", "StopTimer",
-                                             "StartTimer(1)"};
+  // The window's place reaches the shell once the tick is over, as a move.
+  const std::vector<std::string> expected = {"Monitors", "StopTimer", "StartTimer(1)", "MoveWindow(-19,97)"};
   EXPECT_EQ(platform.Calls, expected);
+  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100)) << "the picture stays as it was";
+}
+
+// A walking tick tells the shell of the window once: the draw carries the
+// place the tick set, with the picture. Where the layered style is a step of
+// its own (Windows) the draw takes it first, as every draw does.
+TEST_F(FormFixture, AWalkingTickTellsTheShellOnce) {
+  platform.Has.LayeredStyle = false;
+  StartUp();
+  platform.FireTimer(*form);  // the first tick restarts the timer at 10 ms
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,958,537)"}));
+  EXPECT_EQ(platform.Window(), (NullWindow{958, 537, 60, 60, true, true, FrameIdOf("1_2", 100)}));
+  platform.Has.LayeredStyle = true;
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "MakeLayered", "ShowFrame(1_3,957,534)"}));
 }
 
 TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
@@ -532,8 +562,7 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
   StartUp();
   state.FlyX = 2800;  // far right on the second monitor
   state.FlyY = 500;
-  platform.Left = 2800;
-  platform.Top = 500;
+  PlaceWindow(2800, 500);
   // Each change comes between two ticks.
   const auto screensChange = [&](std::optional<std::vector<Monitor>> monitors) {
     platform.Queue(NullEvent::Screens(std::move(monitors)));
@@ -548,7 +577,7 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
 
   // A change that leaves the fly partly inside moves nothing: the nudges walk it.
   state.FlyX = 1870;
-  platform.Left = 1870;
+  PlaceWindow(1870, 500);
   const NullWindow window = platform.Window();
   screensChange(std::nullopt);
   EXPECT_EQ(state.FlyX, 1870.0);
@@ -557,7 +586,7 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
   // The window, a step behind, is lost while the fly is not (a run just
   // ended, the next tick seconds away): the window goes to the fly.
   state.FlyX = 1877.5;  // body from 1897.5: inside
-  platform.Left = 1880;  // body from 1900: lost once the right edge is 1900
+  PlaceWindow(1880, 500);  // body from 1900: lost once the right edge is 1900
   screensChange(std::vector<Monitor>{{{0, 0, 1900, 1080}, {0, 0, 1900, 1040}, true}});
   EXPECT_EQ(state.FlyX, 1877.5);
   EXPECT_EQ(platform.Left, 1878);
@@ -630,7 +659,7 @@ TEST_F(FormFixture, At200PercentOnTwoMonitorsTheDoubledBodyKeepsToTheWorkAreas) 
   // The second monitor is unplugged: the fly comes back to the first one's
   // right edge less 80, not less 40.
   state.FlyX = 2800;
-  platform.Left = 2800;
+  PlaceWindow(2800, form->Top());
   platform.MonitorList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}};
   form->ScreensChanged();
   EXPECT_EQ(state.FlyX, 1840.0);
@@ -770,13 +799,70 @@ TEST_F(FormFixture, TheSessionEndingDuringAUsersReportEndsWithThatClose) {
 // Draw failures and the dispatch of errors
 
 TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesOn) {
-  platform.FailMakeLayered = true;
+  platform.FailLayered = true;
   platform.ErrorText = "Access is denied. \r\n";
   StartUp();
   ASSERT_EQ(platform.Messages.size(), 1u);
   EXPECT_EQ(platform.Messages[0].Text, "Access is denied");
   EXPECT_EQ(platform.Messages[0].Title, "wingabout");
   EXPECT_EQ(platform.Updates.size(), 1u) << "the update still runs";
+}
+
+// Where the style is a step of its own (Windows) it is told before the frame
+// is made; where the window is made with it (X11, Wayland) a refusal comes
+// back with the show. Either way both reports come, the layered one first.
+TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
+  for (const bool ownStep : {true, false}) {
+    SCOPED_TRACE(ownStep ? "the style a step of its own" : "the window made with it");
+    NullPlatform p;
+    p.Has.LayeredStyle = ownStep;
+    FlyState s;
+    test::ScriptedRandom r;
+    r.Push({0, 0, 1, 1, 99});
+    TfrmMain f(p, s, r);
+    f.Show();
+    p.FireTimer(f);  // the first tick restarts the timer at 10 ms
+    p.FailLayered = true;
+    p.ErrorText = "Access is denied.";
+    p.FrameOverrides[FrameNameOf(s.Heading, s.FrameNo)] = {1, 2, 3};  // the next tick's frame
+    p.ClearCalls();
+    p.FireTimer(f);
+    std::vector<std::string> boxes;
+    for (const std::string& call : p.Calls)
+      if (call.rfind("Show", 0) == 0 && call.find("Frame") == std::string::npos) boxes.push_back(call.substr(0, call.find('(')));
+    if (ownStep)
+      EXPECT_EQ(boxes, (std::vector<std::string>{"ShowMessage", "ShowErrorReport"}));
+    else
+      EXPECT_EQ(boxes, (std::vector<std::string>{"ShowErrorReport"})) << "no window to refuse without a frame";
+  }
+}
+
+// A shell that keeps what it was shown (X11's pixmaps, Wayland's buffers) gets
+// each frame's pixels once; the fly keeps none of them, and a shell that let
+// a frame go gets it again.
+TEST_F(FormFixture, AShellThatKeepsFramesGetsEachFramesPixelsOnce) {
+  platform.Has = {.KeepsFrames = true};
+  StartUp();
+  for (int i = 0; i < 7; ++i) platform.FireTimer(*form);  // 1_1 again, 1_2 .. 1_6, 1_1
+  ASSERT_EQ(platform.Updates.size(), 8u);
+  std::set<std::uint32_t> seen;
+  for (const NullPlatform::Update& u : platform.Updates) {
+    const bool first = seen.insert(u.Frame).second;
+    EXPECT_EQ(u.PixelsCopy.size(), first ? 60u * 60u * 4u : 0u) << "frame " << u.Frame << (first ? " first" : " again");
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100));
+  EXPECT_EQ(state.FrameBitmap->Bits.capacity(), 0u) << "no copy of ours";
+  EXPECT_EQ(state.Frames.Compositions(), 6);
+
+  platform.Held.clear();  // the shell let its frames go
+  platform.ClearCalls();
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,950,519)", "ShowFrame(1_2,950,519)"}));
+  EXPECT_EQ(platform.Updates.back().PixelsCopy.size(), 60u * 60u * 4u);
+  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_2", 100));
+  EXPECT_TRUE(platform.Messages.empty()) << "nothing failed";
+  EXPECT_EQ(state.Frames.Compositions(), 7);
 }
 
 TEST_F(FormFixture, AFailedUpdateIsReportedOnceUntilADrawSucceeds) {
@@ -871,7 +957,7 @@ TEST_F(FormFixture, AStartUpThatFailsShowsTheWindowPlainly) {
   platform.FrameOverrides["1_1"] = {0};
   StartUp();
   EXPECT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_EQ(platform.Calls.back(), "ShowPlain");
+  EXPECT_EQ(platform.Calls.back(), "ShowWindow");
   EXPECT_TRUE(form->Timer1.Enabled()) << "the plan was made before the draw";
 }
 

@@ -27,8 +27,8 @@ struct RunState {
 };
 
 RunState Snapshot(const FlyState& s, const NullPlatform& p, const TfrmMain& f) {
-  return {s.FlyX,       s.FlyY,    s.Heading, s.BaseHeading,        s.StepsLeft, s.FrameNo,
-          s.HoverTicks, s.FrameName, p.Left,  p.Top, f.Timer1.Interval()};
+  return {s.FlyX,       s.FlyY,      s.Heading, s.BaseHeading, s.StepsLeft, s.FrameNo,
+          s.HoverTicks, s.FrameName, p.Left,    p.Top,         f.Timer1.Interval()};
 }
 
 // A form that has walked four steps into a run of ten.
@@ -71,12 +71,12 @@ TEST_F(WalkingFly, ComesBackWhereItWasAndWalksOnInTheSameRun) {
   platform.SetFullScreen(*form, true);
   platform.ClearCalls();
   platform.SetFullScreen(*form, false);
-  const std::string place = "UpdateLayered(" + std::to_string(before.Left) + "," + std::to_string(before.Top) + ")";
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"MakeLayered", "SetWindowWidth(60)", "SetWindowHeight(60)",
-                                                      place, "ShowPlain", "StartTimer(10)"}));
+  const std::string frame =
+      "ShowFrame(" + before.FrameName + "," + std::to_string(before.Left) + "," + std::to_string(before.Top) + ")";
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"MakeLayered", frame, "ShowWindow", "StartTimer(10)"}));
   EXPECT_TRUE(platform.Visible);
   EXPECT_FALSE(form->HiddenForFullScreen());
-  EXPECT_EQ(platform.Updates.back().Args.Blend.SourceConstantAlpha, 255);
+  EXPECT_EQ(platform.Updates.back().Opacity, 255);
   EXPECT_EQ(Snapshot(state, platform, *form), before);
 
   platform.FireTimer(*form);
@@ -96,7 +96,7 @@ TEST_F(WalkingFly, RepeatedReportsOfTheSameStateDoNothing) {
   platform.ClearCalls();
   form->FullScreenWindow(std::nullopt);
   form->FullScreenWindow(std::nullopt);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowPlain"), 1);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowWindow"), 1);
 }
 
 // The fly decides whether a full-screen window covers it, from where the
@@ -112,7 +112,7 @@ TEST_F(FormFixture, AFullScreenWindowOnAnotherMonitorHidesTheFlyOnlyOnceItStepsO
   platform.SetFullScreen(*form, true);
   EXPECT_FALSE(form->HiddenForFullScreen()) << "the window is on the other monitor";
   // Put the window's middle one step short of the seam, then walk.
-  platform.Left = 1920 - 30 - 2;
+  PlaceWindow(1920 - 30 - 2, form->Top());
   state.FlyX = platform.Left + 1;
   int steps = 0;
   while (!form->HiddenForFullScreen() && steps < 10) {
@@ -131,7 +131,7 @@ TEST_F(WalkingFly, AFlyClosedWhileHiddenSavesAndEndsWithoutShowing) {
   platform.ClearCalls();
   form->Close();
   EXPECT_TRUE(platform.Terminated);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowPlain"), 0);
+  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowWindow"), 0);
   platform.SetFullScreen(*form, false);  // the window going after the close
   EXPECT_FALSE(platform.Visible);
   EXPECT_FALSE(platform.TimerRunning);

@@ -41,5 +41,11 @@ platform/null/null_platform.cpp|#include "app/Unit1.h"
 platform/wayland/wl_platform.cpp|#include "app/Unit1.h"
 platform/posix/process.cpp|#include "platform/x11/x11_connection.h"
 platform/posix/xdg_settings.h|#include "platform/wayland/wl_pure.h"
+platform/draw/layout.cpp|#include "platform/x11/x11_text.h"
+platform/draw/outline.h|#include "platform/wayland/wl_platform.h"
+platform/draw/outline.cpp|#include <X11/Xlib.h>
+platform/draw/layout.h|#include "app/Unit1.h"
+platform/embedded_frames.h|#include "platform/posix/process.h"
+toolkit/form.h|#include "app/Unit1.h"
 CASES
 exit $bad

@@ -78,7 +78,7 @@ class Listener final : public FlyEvents {
     if (area)
       p_.HideWindow();
     else
-      p_.ShowPlain();
+      p_.ShowWindow();
   }
   void SettingsChanged() override { Hear("settings changed"); }
   const std::string& Title() const override { return title_; }
@@ -229,10 +229,10 @@ TEST(NullLoop, ABoxOpenInsideTheLoopTicksOnAndOutsideItClosesAtOnce) {
   NullPlatform platform;
   Listener fly(platform);
   platform.BoxAnswers = {250, 250};
-  platform.ShowMessage("t", "before the loop runs");
+  platform.Tell(MessageKind::Plain, "t", "before the loop runs");
   EXPECT_EQ(platform.Now, 0);
 
-  fly.onMove = [&] { platform.ShowMessage("t", "opened by a handler"); };
+  fly.onMove = [&] { platform.Tell(MessageKind::Plain, "t", "opened by a handler"); };
   platform.QueueAt(50, NullEvent::Move(1, 1));
   platform.QueueAt(120, NullEvent::Press(TMouseButton::mbLeft, 2, 2));
   platform.Run(fly);
@@ -245,22 +245,32 @@ TEST(NullLoop, TheWindowShowsTheLastFrameThatWentThrough) {
   NullPlatform platform;
   EXPECT_EQ(platform.Window(), (NullWindow{532, 318, 117, 96, false, false, 0}));
   const std::vector<std::uint8_t> pixels(60 * 60 * 4);
-  LayeredUpdate update;
-  update.X = 10;
-  update.Y = 20;
-  update.Width = update.Height = 60;
-  update.Pixels = pixels;
-  update.FrameId = FrameIdOf("3_2", 100);
-  platform.UpdateLayered(update);
+  EXPECT_TRUE(platform.ShowFrame(10, 20, {FrameIdOf("3_2", 100), 60, 60, pixels, 255}).Shown);
   platform.SetTopmost(true);
-  platform.ShowPlain();
+  platform.ShowWindow();
   EXPECT_EQ(platform.Window(), (NullWindow{10, 20, 60, 60, true, true, FrameIdOf("3_2", 100)}));
+  platform.MoveWindow(15, 25);
+  EXPECT_EQ(platform.Window(), (NullWindow{15, 25, 60, 60, true, true, FrameIdOf("3_2", 100)}));
+  // As a layered update the system refuses: the window still goes where it
+  // was told, and the picture stays.
   platform.FailUpdate = true;
-  update.X = 30;
-  update.FrameId = FrameIdOf("3_3", 100);
-  platform.UpdateLayered(update);
-  EXPECT_EQ(platform.Window().Frame, FrameIdOf("3_2", 100)) << "a failed update leaves the picture";
-  EXPECT_EQ(platform.Window().Left, 10);
+  EXPECT_FALSE(platform.ShowFrame(30, 20, {FrameIdOf("3_3", 100), 60, 60, pixels, 255}).Shown);
+  EXPECT_EQ(platform.Window(), (NullWindow{30, 20, 60, 60, true, true, FrameIdOf("3_2", 100)}));
+}
+
+// The steps only some systems have are refused out loud where the shell says
+// it lacks them, as the base class does for a real shell.
+TEST(NullLoop, AStepTheShellDoesNotHaveIsRefused) {
+  NullPlatform platform;
+  platform.Has = {};
+  EXPECT_THROW(platform.LeaveTaskbar(), Error);
+  EXPECT_THROW(platform.AnimateShow(500), Error);
+  EXPECT_FALSE(platform.Visible);
+  platform.Has = {.HasTaskbarWindow = true, .AnimatedShow = true};
+  platform.LeaveTaskbar();
+  platform.AnimateShow(500);
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"LeaveTaskbar", "AnimateShow(500)"}));
+  EXPECT_TRUE(platform.Visible);
 }
 
 TEST(NullLoop, AnotherFlysSettingLandsInTheStoreWithoutCountingAsAWriteOfOurs) {

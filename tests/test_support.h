@@ -34,7 +34,10 @@ class ScriptedRandom final : public Random {
   explicit ScriptedRandom(std::vector<std::uint32_t> script) : script_(script.begin(), script.end()) {}
 
   void Push(std::initializer_list<std::uint32_t> values) { script_.insert(script_.end(), values); }
-  void Seed(std::uint64_t seed) override { seeds.push_back(seed); }
+  void Seed(std::uint64_t seed) override {
+    seeds.push_back(seed);
+    if (order) order->push_back("Seed");
+  }
   std::uint32_t Below(std::uint32_t n) override {
     asked.push_back(n);
     if (script_.empty()) return 0;
@@ -46,6 +49,8 @@ class ScriptedRandom final : public Random {
 
   std::vector<std::uint32_t> asked;
   std::vector<std::uint64_t> seeds;
+  // Where the seeding is written down among other steps ("Seed"), if anywhere.
+  std::vector<std::string>* order = nullptr;
 
  private:
   std::deque<std::uint32_t> script_;
@@ -73,6 +78,12 @@ struct FormFixture : ::testing::Test {
   void StartUp() {
     random.Push({0, 0, 1, 1, 99});
     Form().Show();
+  }
+  // Stands the window at (left, top), as a handler does, the shell told.
+  void PlaceWindow(int left, int top) {
+    form->SetLeft(left);
+    form->SetTop(top);
+    form->Flush();
   }
 };
 

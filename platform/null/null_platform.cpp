@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "platform/events.h"
-#include "platform/png_decode.h"
-#include "resources/embedded_frames.h"
 #include "toolkit/menu.h"
 
 namespace wingabout {
@@ -331,58 +329,61 @@ NullWindow NullPlatform::Window() const {
 // ---------------------------------------------------------------------------
 // Platform
 
-int NullPlatform::WindowLeft() { return Left; }
-int NullPlatform::WindowTop() { return Top; }
+namespace {
 
-void NullPlatform::SetWindowLeft(int left) {
-  Record("SetWindowLeft", left);
-  Left = left;
+// "1_1" for the first frame of the 60-pixel set, "4_2@200" for one of a
+// larger set, as FrameIdOf made the id; "pixels" for a picture of no frame.
+std::string FrameLabel(std::uint32_t id) {
+  if (id == 0) return "pixels";
+  const std::uint32_t set = id / 100, slot = id % 100 - 1;
+  std::string label = std::to_string(slot / 6 + 1) + "_" + std::to_string(slot % 6 + 1);
+  if (set != 100) label += "@" + std::to_string(set);
+  return label;
 }
 
-void NullPlatform::SetWindowTop(int top) {
-  Record("SetWindowTop", top);
-  Top = top;
+}  // namespace
+
+// Where the style is a step of its own (Windows) FailLayered refuses it
+// here; elsewhere ShowFrame reports the window's refusal.
+std::string NullPlatform::MakeLayered() {
+  if (!Has.LayeredStyle) Platform::MakeLayered();
+  if (Recording) Record("MakeLayered");
+  return FailLayered ? ErrorText : std::string();
 }
 
-void NullPlatform::SetWindowWidth(int width) {
-  Record("SetWindowWidth", width);
-  Width = width;
-}
-
-void NullPlatform::SetWindowHeight(int height) {
-  Record("SetWindowHeight", height);
-  Height = height;
-}
-
-bool NullPlatform::MakeLayered(std::uint32_t& errorCode) {
-  Record("MakeLayered");
-  if (FailMakeLayered) {
-    errorCode = LayeredErrorCode;
-    return false;
-  }
-  Layered = true;
-  return true;
-}
-
-std::string NullPlatform::SystemErrorText(std::uint32_t errorCode) {
-  Record("SystemErrorText", static_cast<int>(errorCode));
-  return ErrorText;
-}
-
-bool NullPlatform::UpdateLayered(const LayeredUpdate& update) {
+ShowOutcome NullPlatform::ShowFrame(int left, int top, const FramePicture& frame) {
   if (Recording) {
-    Record("UpdateLayered(" + std::to_string(update.X) + "," + std::to_string(update.Y) + ")");
-    // Keep the pixels as they were at this update.
-    Updates.push_back({update, std::vector<std::uint8_t>(update.Pixels.begin(), update.Pixels.end())});
-    Updates.back().Args.Pixels = Updates.back().PixelsCopy;
+    Record("ShowFrame(" + FrameLabel(frame.Id) + "," + std::to_string(left) + "," + std::to_string(top) + ")");
+    // Keep the pixels as they were at this show.
+    Updates.push_back({left, top, frame.Width, frame.Height, frame.Id, frame.Opacity,
+                       std::vector<std::uint8_t>(frame.Pixels.begin(), frame.Pixels.end())});
   }
-  if (FailUpdate) return false;
-  ShownFrame = update.FrameId;
-  Left = update.X;
-  Top = update.Y;
-  Width = update.Width;
-  Height = update.Height;
-  return true;
+  ShowOutcome outcome;
+  if (FailLayered && !Has.LayeredStyle) outcome.WindowRefused = ErrorText;
+  if (Has.KeepsFrames && frame.Pixels.empty() && !Held.contains(frame.Id)) {
+    outcome.NeedsPixels = true;
+    outcome.Shown = false;
+    return outcome;
+  }
+  // As a layered update does: the window takes its place and size even when
+  // the picture is refused.
+  Left = left;
+  Top = top;
+  Width = frame.Width;
+  Height = frame.Height;
+  if (FailUpdate) {
+    outcome.Shown = false;
+    return outcome;
+  }
+  ShownFrame = frame.Id;
+  if (Has.KeepsFrames && !frame.Pixels.empty()) Held.insert(frame.Id);
+  return outcome;
+}
+
+void NullPlatform::MoveWindow(int left, int top) {
+  if (Recording) Record("MoveWindow(" + std::to_string(left) + "," + std::to_string(top) + ")");
+  Left = left;
+  Top = top;
 }
 
 void NullPlatform::SetTopmost(bool topmost) {
@@ -390,17 +391,25 @@ void NullPlatform::SetTopmost(bool topmost) {
   Topmost = topmost;
 }
 
-void NullPlatform::HideApplicationWindow() { Record("HideApplicationWindow"); }
-void NullPlatform::SetOwnerToDesktop() { Record("SetOwnerToDesktop"); }
+void NullPlatform::LeaveTaskbar() {
+  if (!Has.HasTaskbarWindow) Platform::LeaveTaskbar();
+  Record("LeaveTaskbar");
+}
 
 void NullPlatform::AnimateShow(int milliseconds) {
+  if (!Has.AnimatedShow) Platform::AnimateShow(milliseconds);
   Record("AnimateShow", milliseconds);
   Visible = true;
 }
 
-void NullPlatform::ShowPlain() {
-  Record("ShowPlain");
+void NullPlatform::ShowWindow() {
+  Record("ShowWindow");
   Visible = true;
+}
+
+void NullPlatform::HideWindow() {
+  Record("HideWindow");
+  Visible = false;
 }
 
 void NullPlatform::Terminate() {
@@ -447,17 +456,19 @@ void NullPlatform::OpenBox(std::vector<Box>& boxes, std::string_view kind, std::
   Nested(openFor, nullptr);
 }
 
-void NullPlatform::ShowMessage(std::string_view title, std::string_view text) {
-  OpenBox(Messages, "ShowMessage", title, text);
-}
-
-void NullPlatform::ShowErrorReport(std::string_view title, std::string_view text) {
-  OpenBox(ErrorReports, "ShowErrorReport", title, text);
-}
-
-void NullPlatform::LogError(std::string_view title, std::string_view text) {
-  Record("LogError(" + std::string(text) + ")");
-  Logged.push_back({std::string(title), std::string(text)});
+void NullPlatform::Tell(MessageKind kind, std::string_view title, std::string_view text) {
+  switch (kind) {
+    case MessageKind::Plain:
+      OpenBox(Messages, "ShowMessage", title, text);
+      break;
+    case MessageKind::ErrorReport:
+      OpenBox(ErrorReports, "ShowErrorReport", title, text);
+      break;
+    case MessageKind::Log:
+      Record("LogError(" + std::string(text) + ")");
+      Logged.push_back({std::string(title), std::string(text)});
+      break;
+  }
 }
 
 const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
@@ -487,12 +498,12 @@ void NullPlatform::DismissMenu() {
 std::span<const std::uint8_t> NullPlatform::FindFrame(std::string_view name) {
   auto it = FrameOverrides.find(std::string(name));
   if (it != FrameOverrides.end()) return it->second;
-  return EmbeddedFrame(name);
+  return embedded_.FindFrame(name);
 }
 
 DecodedPng NullPlatform::DecodePng(std::span<const std::uint8_t> png) {
   ++DecodeCount;
-  return DecodePngBytes(png);
+  return embedded_.DecodePng(png);
 }
 
 std::string NullPlatform::ProgramPath() { return Program; }
@@ -519,11 +530,6 @@ SettingsStore& NullPlatform::Settings() { return StoreInUse(); }
 std::optional<Rect> NullPlatform::WatchFullScreen() {
   WatchingFullScreen = true;
   return FullScreenRect();
-}
-
-void NullPlatform::HideWindow() {
-  Record("HideWindow");
-  Visible = false;
 }
 
 }  // namespace wingabout

@@ -10,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/embedded_frames.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 
@@ -119,34 +121,47 @@ class NullSettings final : public SettingsStore {
   std::map<std::string, Value>::iterator Lookup(std::string_view name);
 };
 
-class NullPlatform final : public Platform {
+class NullPlatform final : public Platform, public FrameSource {
  public:
   NullPlatform();
+  NullPlatform(const NullPlatform&) = delete;
+  NullPlatform& operator=(const NullPlatform&) = delete;
+  ~NullPlatform() override = default;
 
   // --- the recorded world ----------------------------------------------------
+  // One ShowFrame as the shell was asked it.
   struct Update {
-    LayeredUpdate Args;                // Pixels points into PixelsCopy
-    std::vector<std::uint8_t> PixelsCopy;
+    int X = 0, Y = 0;  // where the window's top-left corner was to go
+    int Width = 0, Height = 0;
+    std::uint32_t Frame = 0;  // the picture's FrameId
+    std::uint8_t Opacity = 0;
+    std::vector<std::uint8_t> PixelsCopy;  // the pixels as they were at the show
   };
   struct Box {
     std::string Title;
     std::string Text;
   };
 
-  // Every call in order, e.g. "SetWindowLeft(960)", "StartTimer(412)".
+  // Every call in order, e.g. "ShowFrame(1_1,960,540)", "MoveWindow(958,537)",
+  // "StartTimer(412)".
   std::vector<std::string> Calls;
   // Off for a benchmark: no call or update is kept, so what a tick costs
   // (and allocates) is the core's alone.
   bool Recording = true;
+  // What the shell has: Windows' steps unless a test says otherwise.
+  ShellTraits Has{.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
+  // The window as the shell was last told of it.
   int Left = 532, Top = 318, Width = 117, Height = 96;
-  bool Layered = false;
   bool Visible = false;
   std::optional<bool> Topmost;
   bool TimerRunning = false;
   int TimerInterval = 0;
   bool Terminated = false;
-  std::uint32_t ShownFrame = 0;  // the FrameId of the last update that went through
+  std::uint32_t ShownFrame = 0;  // the FrameId of the last show that went through
   std::vector<Update> Updates;
+  // With Has.KeepsFrames: the frames shown with their pixels, which a show
+  // by Id alone finds. Clearing it stands for a shell that let them go.
+  std::set<std::uint32_t> Held;
   std::vector<Box> Messages;
   std::vector<Box> ErrorReports;
   std::vector<Box> Logged;             // errors written to the log, not shown
@@ -167,10 +182,10 @@ class NullPlatform final : public Platform {
   std::string Argument;
   std::uint64_t Clock = 12345;
   std::uint32_t Pid = 4242;
-  bool FailMakeLayered = false;
-  std::uint32_t LayeredErrorCode = 5;
+  // A window that refuses per-pixel alpha, and the system's words for it.
+  bool FailLayered = false;
   std::string ErrorText = "Access is denied.\r\n";
-  bool FailUpdate = false;
+  bool FailUpdate = false;  // the picture does not reach the screen
   bool FailLaunch = false;
   // Called inside a message box or error report, as its nested message loop
   // would run; a test can fire ticks from here.
@@ -247,33 +262,30 @@ class NullPlatform final : public Platform {
   // --- Platform ------------------------------------------------------------
   // Shows the fly, then delivers what is queued, ticks in between, until the
   // fly ends (0: the window goes with it) or the queue is empty (NotEnded).
+  ShellTraits Traits() const override { return Has; }
   int Run(FlyEvents& fly) override;
-  int WindowLeft() override;
-  int WindowTop() override;
-  void SetWindowLeft(int left) override;
-  void SetWindowTop(int top) override;
-  void SetWindowWidth(int width) override;
-  void SetWindowHeight(int height) override;
-  bool MakeLayered(std::uint32_t& errorCode) override;
-  std::string SystemErrorText(std::uint32_t errorCode) override;
-  bool UpdateLayered(const LayeredUpdate& update) override;
-  void SetTopmost(bool topmost) override;
-  void HideApplicationWindow() override;
-  void SetOwnerToDesktop() override;
-  void AnimateShow(int milliseconds) override;
-  void ShowPlain() override;
   void Terminate() override;
+  std::string MakeLayered() override;
+  ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override;
+  void MoveWindow(int left, int top) override;
+  void HideWindow() override;
+  void ShowWindow() override;
+  // Refused, as the base class does, where Has says the shell has no such step.
+  void AnimateShow(int milliseconds) override;
+  void SetTopmost(bool topmost) override;
+  void LeaveTaskbar() override;
   // The primary monitor's work area when no MonitorList is set.
   Rect WorkArea();
   double DisplayScale() override { return Scale; }
   const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
-  void ShowMessage(std::string_view title, std::string_view text) override;
-  void ShowErrorReport(std::string_view title, std::string_view text) override;
-  void LogError(std::string_view title, std::string_view text) override;
+  // Recorded as "ShowMessage(text)", "ShowErrorReport(text)", "LogError(text)".
+  void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   void DismissMenu() override;
+  FrameSource& Frames() override { return *this; }
+  // The program's frames, or a test's bytes in their place; decodes counted.
   std::span<const std::uint8_t> FindFrame(std::string_view name) override;
   DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
   std::string ProgramPath() override;
@@ -285,7 +297,6 @@ class NullPlatform final : public Platform {
   int FliesRunning() override;
   SettingsStore& Settings() override;
   std::optional<Rect> WatchFullScreen() override;
-  void HideWindow() override;
 
   int DecodeCount = 0;
 
@@ -309,6 +320,7 @@ class NullPlatform final : public Platform {
   void Deliver(const NullEvent& event);
   int Outcome();
 
+  EmbeddedFrames embedded_;
   std::vector<Monitor> monitors_;  // what Monitors last answered
   std::deque<Queued> queue_;       // in the order of their time
   FlyEvents* fly_ = nullptr;       // the fly the loop last ran

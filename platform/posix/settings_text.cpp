@@ -164,6 +164,26 @@ bool DesktopEntrySwitchedOff(std::string_view text) {
   return hidden || disabled;
 }
 
+// As KConfig reads it: of a key given twice the last one counts; a group may
+// come back later in the file.
+std::optional<int> KdeDoubleClickMs(std::string_view kdeglobals) {
+  bool inKde = false;
+  std::optional<std::string> value;
+  for (const std::string& line : SplitLines(kdeglobals)) {
+    const EntryLine l = ParseEntryLine(line);
+    if (l.Group) inKde = l.Name == "KDE";
+    if (inKde && l.Key && l.Name == "DoubleClickInterval") value = std::string(l.Value);
+  }
+  if (!value || value->empty() || value->size() > 4) return std::nullopt;
+  int ms = 0;
+  for (const char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+  }
+  if (ms < 100 || ms > 5000) return std::nullopt;
+  return ms;
+}
+
 // Edits the lines in place; the text comes back unchanged, byte for byte,
 // when nothing had to change.
 std::string DesktopEntryPutRight(std::string_view text, std::string_view path) {

@@ -42,6 +42,13 @@ bool DesktopEntrySwitchedOff(std::string_view text);
 // without that group is replaced by DesktopEntryText(path).
 std::string DesktopEntryPutRight(std::string_view text, std::string_view path);
 
+// --- the desktop's own settings ----------------------------------------------
+
+// The double-click time that KDE Plasma's kdeglobals sets for every program:
+// DoubleClickInterval in its [KDE] group, in milliseconds. nullopt when the
+// text sets none, or one outside 100 to 5000 ms (KDE offers 100 to 2000).
+std::optional<int> KdeDoubleClickMs(std::string_view kdeglobals);
+
 // --- settings file ------------------------------------------------------------
 
 // The settings file as lines "name=value"; other lines (comments, blanks) are

@@ -153,6 +153,26 @@ std::string ConfigHome() {
   return ConfigHomeFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), pw ? pw->pw_dir : nullptr);
 }
 
+// The user's file first: KConfig lays it over the system's, key by key.
+int DesktopDoubleClickMs(const std::string& configHome) {
+  std::vector<std::string> files;
+  if (!configHome.empty()) files.push_back(configHome + "/kdeglobals");
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  std::string_view rest = dirs && *dirs ? dirs : "/etc/xdg";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty() && dir.front() == '/') files.push_back(std::string(dir) + "/kdeglobals");
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  std::string text;
+  for (const std::string& file : files)
+    if (ReadFile(file, text) == 1)
+      if (const std::optional<int> ms = KdeDoubleClickMs(text)) return *ms;
+  return 400;
+}
+
 // Through links to the real file; a temporary beside it named for our host
 // and pid, with the old file's mode; fsync, rename, fsync of the folder.
 bool WriteFileAtomically(const std::string& path, std::string_view text) {

@@ -15,6 +15,11 @@ namespace wingabout::posix {
 // absolute, and a store on an empty folder reads nothing and writes nothing.
 std::string ConfigHome();
 
+// The double-click time the desktop sets for every program, in
+// milliseconds: KDE Plasma's kdeglobals, the user's under `configHome` or
+// else the system's under $XDG_CONFIG_DIRS; 400 where none sets one.
+int DesktopDoubleClickMs(const std::string& configHome = ConfigHome());
+
 // The file in the settings folder whose flock keeps the flies in turn. Not
 // named like a save's temporaries (".wingabout.conf.*"), which a save tidies.
 inline constexpr std::string_view kLockFileName = ".lock";

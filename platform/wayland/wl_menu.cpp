@@ -10,7 +10,7 @@
 #include "platform/wayland/wl_drawn.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/wayland/wl_text.h"
-#include "platform/x11/x11_metrics.h"
+#include "platform/draw/layout.h"
 
 #include <wayland-client.h>
 
@@ -29,7 +29,7 @@ class PopupMenu final : public ModalSurface {
   PopupMenu(WaylandPlatform& platform, WaylandText& text, const TPopupMenu& menu)
       : p_(platform),
         text_(text),
-        m_(x11::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
+        m_(draw::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
         rows_(menu, m_, [&text](const TMenuItem& item) { return text.Width(item.Default, item.Caption); }) {}
 
   ~PopupMenu() override { Release(); }
@@ -177,7 +177,7 @@ class PopupMenu final : public ModalSurface {
     canvas.Fill(0, 0, width_, height_, c.Face);
     for (int i = 0; i < m_.Border; ++i) canvas.Frame(i, i, width_ - 2 * i, height_ - 2 * i, c.Shadow);
     for (std::size_t i = 0; i < rows_.Rows().size(); ++i) {
-      const x11::MenuRows::Row& e = rows_.Rows()[i];
+      const draw::MenuRows::Row& e = rows_.Rows()[i];
       if (e.Item->IsSeparator()) {
         canvas.Fill(m_.Border + 4, e.Top + e.Height / 2, width_ - 2 * m_.Border - 8, 1, c.Shadow);
         continue;
@@ -198,8 +198,8 @@ class PopupMenu final : public ModalSurface {
 
   WaylandPlatform& p_;
   WaylandText& text_;
-  x11::MenuLayout m_;
-  x11::MenuRows rows_;
+  draw::MenuLayout m_;
+  draw::MenuRows rows_;
   std::unique_ptr<DrawnSurface> surface_;
   xdg_surface* xdgSurface_ = nullptr;
   xdg_popup* popup_ = nullptr;

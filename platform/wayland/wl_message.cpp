@@ -12,7 +12,7 @@
 #include "platform/wayland/wl_drawn.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/wayland/wl_text.h"
-#include "platform/x11/x11_metrics.h"
+#include "platform/draw/layout.h"
 
 #include <wayland-client.h>
 
@@ -29,7 +29,7 @@ class MessageBox final : public ModalSurface {
   MessageBox(WaylandPlatform& platform, WaylandText& text, std::string_view title, std::string_view body, bool error)
       : p_(platform),
         text_(text),
-        m_(x11::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
+        m_(draw::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
         title_(title),
         error_(error) {
     lines_ = posix::SplitLines(body);
@@ -147,7 +147,7 @@ class MessageBox final : public ModalSurface {
 
   WaylandPlatform& p_;
   WaylandText& text_;
-  x11::MessageLayout m_;
+  draw::MessageLayout m_;
   std::string title_;
   bool error_;
   std::vector<std::string> lines_;
@@ -171,10 +171,13 @@ void Show(WaylandPlatform& p, std::string_view title, std::string_view text, boo
 
 }  // namespace
 
-void WaylandPlatform::ShowMessage(std::string_view title, std::string_view text) { Show(*this, title, text, false); }
-
-void WaylandPlatform::ShowErrorReport(std::string_view title, std::string_view text) {
-  Show(*this, title, text, true);
+// Boxes as ordinary windows of our own drawing; a log line goes to standard
+// error, which the session's log keeps.
+void WaylandPlatform::Tell(MessageKind kind, std::string_view title, std::string_view text) {
+  if (kind == MessageKind::Log)
+    posix::LogErrorLine(title, text);
+  else
+    Show(*this, title, text, kind == MessageKind::ErrorReport);
 }
 
 }  // namespace wingabout::wayland

@@ -13,12 +13,11 @@
 #include <cstring>
 
 #include "behaviour/region.h"
-#include "platform/png_decode.h"
+#include "platform/draw/outline.h"
+#include "platform/posix/deadline.h"
 #include "platform/posix/process.h"
 #include "platform/wayland/wl_pure.h"
 #include "platform/wayland/wl_text.h"
-#include "platform/x11/x11_pure.h"
-#include "resources/embedded_frames.h"
 
 #include <wayland-client.h>
 
@@ -31,7 +30,6 @@
 namespace wingabout::wayland {
 namespace {
 
-constexpr std::uint32_t kDoubleClickMs = 400;
 // A commit whose frame callback has not come after this long was not drawn:
 // something covers the whole fly.
 constexpr std::int64_t kCoveredAfterNs = 1'000'000'000;
@@ -436,7 +434,9 @@ void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, st
     return;
   }
   if (button == kBtnLeft) {
-    if (lastLeftPress_ && time - *lastLeftPress_ <= kDoubleClickMs) {
+    // The desktop's own double-click time, read at the first click.
+    static const std::uint32_t doubleClickMs = static_cast<std::uint32_t>(posix::DesktopDoubleClickMs());
+    if (lastLeftPress_ && time - *lastLeftPress_ <= doubleClickMs) {
       lastLeftPress_.reset();
       pending_.push_back([this] { form_->DoubleClicked(); });
       return;
@@ -507,7 +507,7 @@ void WaylandPlatform::Pump(ModalSurface* modal) {
       const std::int64_t coverAt = frameAskedAt_ + kCoveredAfterNs;
       if (!wake || coverAt < *wake) wake = coverAt;
     }
-    const int timeout = x11::PollTimeoutMs(wake, Now());
+    const int timeout = posix::PollTimeoutMs(wake, Now());
     const int ready = pending_.empty() ? poll(fds, 3, timeout) : poll(fds, 3, 0);
     if (ready > 0 && fds[0].revents) {
       if (wl_display_read_events(display_) < 0) lost();
@@ -539,7 +539,7 @@ void WaylandPlatform::FireTimerIfDue() {
   if (!deadline_ || !form_) return;
   const std::int64_t now = Now();
   if (now < *deadline_) return;
-  deadline_ = x11::NextDeadline(*deadline_, interval_, now);
+  deadline_ = posix::NextDeadline(*deadline_, interval_, now);
   form_->TimerFired();
 }
 
@@ -551,32 +551,28 @@ void WaylandPlatform::StartTimer(int intervalMs) {
 // ---------------------------------------------------------------------------
 // The fly's surface
 
-bool WaylandPlatform::MakeLayered(std::uint32_t& errorCode) {
-  if (uploadError_) {
-    errorCode = uploadError_;
-    return false;
-  }
-  return true;
-}
-
-std::string WaylandPlatform::SystemErrorText(std::uint32_t errorCode) {
-  return std::strerror(static_cast<int>(errorCode));
-}
-
-bool WaylandPlatform::UpdateLayered(const LayeredUpdate& update) {
-  left_ = update.X;
-  top_ = update.Y;
-  const int index = FrameIndex(update);
-  if (index < 0) return false;
-  frame_ = index;
-  return true;
+// A layer surface takes per-pixel alpha as it is; what can stop it is shared
+// memory for a frame's buffer, which a draw before this one could not have.
+ShowOutcome WaylandPlatform::ShowFrame(int left, int top, const FramePicture& frame) {
+  ShowOutcome outcome;
+  if (uploadError_) outcome.WindowRefused = std::strerror(static_cast<int>(uploadError_));
+  left_ = left;
+  top_ = top;
+  width_ = frame.Width;
+  height_ = frame.Height;
+  const int index = FrameIndex(frame);
+  outcome.Shown = index >= 0;
+  // A frame by its Id alone that has no buffer here: it comes again with
+  // its pixels.
+  outcome.NeedsPixels = index < 0 && frame.Id != 0 && frame.Pixels.empty();
+  if (outcome.Shown) frame_ = index;
+  return outcome;
 }
 
 // The frame's buffer, made at its first show: its pixels go into shared
 // memory once, and every later show only attaches it.
-int WaylandPlatform::FrameIndex(const LayeredUpdate& update) {
-  const std::uint64_t id =
-      update.FrameId ? update.FrameId : x11::FrameKey(update.Pixels, update.Width, update.Height) | 1;
+int WaylandPlatform::FrameIndex(const FramePicture& update) {
+  const std::uint64_t id = update.Id ? update.Id : draw::FrameKey(update.Pixels, update.Width, update.Height) | 1;
   for (std::size_t i = 0; i < frames_.size(); ++i)
     if (frames_[i].Id == id && frames_[i].Width == update.Width && frames_[i].Height == update.Height)
       return static_cast<int>(i);
@@ -597,11 +593,11 @@ int WaylandPlatform::FrameIndex(const LayeredUpdate& update) {
   munmap(mapped, bytes);
   close(fd);
   std::vector<std::uint8_t> mask;
-  std::vector<x11::OutlineRect> rects;
-  x11::BuildShapeMask(update.Pixels, f.Width, f.Height, mask);
-  x11::OutlineRectangles(mask, f.Width, f.Height, rects);
+  std::vector<draw::OutlineRect> rects;
+  draw::BuildShapeMask(update.Pixels, f.Width, f.Height, mask);
+  draw::OutlineRectangles(mask, f.Width, f.Height, rects);
   f.Body.reserve(rects.size());
-  for (const x11::OutlineRect& r : rects) f.Body.push_back({r.X, r.Y, r.Width, r.Height});
+  for (const draw::OutlineRect& r : rects) f.Body.push_back({r.X, r.Y, r.Width, r.Height});
   uploadError_ = 0;
   frames_.push_back(std::move(f));
   return static_cast<int>(frames_.size() - 1);
@@ -891,11 +887,7 @@ WaylandText* WaylandPlatform::Text() {
 }
 
 // ---------------------------------------------------------------------------
-// Frames, process, clock
-
-std::span<const std::uint8_t> WaylandPlatform::FindFrame(std::string_view name) { return EmbeddedFrame(name); }
-
-DecodedPng WaylandPlatform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+// Process, clock
 
 std::string WaylandPlatform::ProgramPath() {
   if (programPath_.empty()) programPath_ = posix::OwnProgramPath();
@@ -911,7 +903,5 @@ bool WaylandPlatform::OpenAddress(std::string_view address) { return posix::Open
 std::uint64_t WaylandPlatform::ClockTicks() { return posix::ClockSeed(); }
 
 std::uint32_t WaylandPlatform::ProcessId() { return static_cast<std::uint32_t>(getpid()); }
-
-void WaylandPlatform::LogError(std::string_view title, std::string_view text) { posix::LogErrorLine(title, text); }
 
 }  // namespace wingabout::wayland

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/embedded_frames.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/posix/fly_registry.h"
@@ -85,35 +86,30 @@ class WaylandPlatform final : public Platform {
   const std::string& Why() const { return why_; }
 
   // --- Platform --------------------------------------------------------------
+  // A layer surface has no task-list entry and no owner, and the compositor
+  // animates what it likes: none of the Windows steps.
+  // Every frame shown stays in a buffer of its own, found by its Id.
+  ShellTraits Traits() const override { return {.KeepsFrames = true}; }
   int Run(FlyEvents& fly) override;
-  int WindowLeft() override { return left_; }
-  int WindowTop() override { return top_; }
-  void SetWindowLeft(int left) override { left_ = left; }
-  void SetWindowTop(int top) override { top_ = top; }
-  void SetWindowWidth(int width) override { width_ = width; }
-  void SetWindowHeight(int height) override { height_ = height; }
-  bool MakeLayered(std::uint32_t& errorCode) override;
-  std::string SystemErrorText(std::uint32_t errorCode) override;
-  bool UpdateLayered(const LayeredUpdate& update) override;
-  void SetTopmost(bool topmost) override { topmost_ = topmost; }
-  // A layer surface has no task-list entry and no owner; the compositor
-  // animates what it likes: these three start-up steps mean nothing here.
-  void HideApplicationWindow() override {}
-  void SetOwnerToDesktop() override {}
-  void AnimateShow(int) override { ShowPlain(); }
-  void ShowPlain() override { wantShown_ = true; }
   void Terminate() override { terminated_ = true; }
+  // The compositor hears of the window's place, frame and visibility once
+  // the event that changed them has been handled (Flush).
+  ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override;
+  void MoveWindow(int left, int top) override {
+    left_ = left;
+    top_ = top;
+  }
+  void HideWindow() override { wantShown_ = false; }
+  void ShowWindow() override { wantShown_ = true; }
+  void SetTopmost(bool topmost) override { topmost_ = topmost; }
   double DisplayScale() override { return scale_; }
   const std::vector<Monitor>& Monitors() override { return monitors_; }
   void StartTimer(int intervalMs) override;
   void StopTimer() override { deadline_.reset(); }
-  void ShowMessage(std::string_view title, std::string_view text) override;
-  void ShowErrorReport(std::string_view title, std::string_view text) override;
-  void LogError(std::string_view title, std::string_view text) override;
+  void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   void DismissMenu() override;
-  std::span<const std::uint8_t> FindFrame(std::string_view name) override;
-  DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+  FrameSource& Frames() override { return embedded_; }
   std::string ProgramPath() override;
   std::string FirstArgument() override { return firstArgument_; }
   bool LaunchCopy(std::string_view argument) override;
@@ -129,7 +125,6 @@ class WaylandPlatform final : public Platform {
   // A fly that never asks (HideInFullScreen=0) stays in front of them, in
   // the overlay layer.
   std::optional<Rect> WatchFullScreen() override;
-  void HideWindow() override { wantShown_ = false; }
 
   // --- for the menu and the message boxes --------------------------------------
   wl_compositor* compositor() const { return compositor_; }
@@ -221,7 +216,7 @@ class WaylandPlatform final : public Platform {
   int CoreX(const FlyWindow& w, double x) const;
   int CoreY(const FlyWindow& w, double y) const;
   void CreateFly(Output& on);
-  int FrameIndex(const LayeredUpdate& update);
+  int FrameIndex(const FramePicture& frame);
   wl_region* RegionOf(Frame& f);
   void FreeFrames();
   void Pointer(wl_surface* surface, double x, double y);
@@ -303,6 +298,7 @@ class WaylandPlatform final : public Platform {
   std::string firstArgument_;
   std::string programPath_;
   posix::FlyEntry registry_;
+  EmbeddedFrames embedded_;  // the program's frames, before any is uploaded
 };
 
 }  // namespace wingabout::wayland

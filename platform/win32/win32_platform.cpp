@@ -74,9 +74,6 @@ const ButtonMessage* ButtonMessageOf(UINT message) {
   return nullptr;
 }
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
 // A popup menu and its submenus, destroyed together unless handed on.
 class MenuHandle {
  public:
@@ -156,7 +153,7 @@ LRESULT CALLBACK Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wPara
   try {
     return self->HandleMessage(message, wParam, lParam);
   } catch (const std::exception& e) {
-    self->ShowErrorReport(self->form_->Title(), e.what());
+    self->Tell(MessageKind::ErrorReport, self->form_->Title(), e.what());
     return 0;
   }
 }
@@ -179,8 +176,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
       if (wParam != kTimerId) break;
       form.TimerFired();
-      ApplyGeometry();
-      return 0;
+          return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
       return 0;
@@ -188,13 +184,14 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       // The second press of a double-click: the click event, then the press.
       form.DoubleClicked();
       if (!form.Closed()) form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam) | ssDouble, x, y);
-      ApplyGeometry();
-      return 0;
+          return 0;
     case WM_CONTEXTMENU: {
       // (-1, -1) comes from the keyboard; open the menu at the fly then.
-      const bool fromKeyboard = x == -1 && y == -1;
-      form.ContextMenu(fromKeyboard ? wanted_.left : x, fromKeyboard ? wanted_.top : y);
-      ApplyGeometry();
+      RECT window{};
+      if (x == -1 && y == -1 && GetWindowRect(hwnd_, &window))
+        form.ContextMenu(window.left, window.top);
+      else
+        form.ContextMenu(x, y);
       return 0;
     }
     case WM_MOUSEACTIVATE:
@@ -229,16 +226,12 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETWORKAREA) ScreensChanged({});
       break;
-    case WM_WINDOWPOSCHANGED:
-      GetWindowRect(hwnd_, &placed_);
-      break;
     case kWmDpiChanged:
       // The window went to a monitor of another DPI, or the monitor's scale
       // changed. The suggested rectangle is not taken: the form picks the
       // frame set for the new scale and sizes the window around its middle.
       form.DisplayScaleChanged();
-      ApplyGeometry();
-      return 0;
+          return 0;
     default:
       break;
   }
@@ -258,14 +251,13 @@ bool Win32Platform::CreateMainWindow() {
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   // WS_EX_TOOLWINDOW keeps it off the taskbar; WS_EX_NOACTIVATE lets it move
   // and be clicked without ever taking the focus from the user's window.
-  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP,
-                                    wanted_.left, wanted_.top, Width(wanted_), Height(wanted_), nullptr, nullptr,
-                                    instance_, this);
+  // Hidden, 117 x 96 at (532, 318), as the form is designed.
+  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP, 532, 318,
+                                    117, 96, nullptr, nullptr, instance_, this);
   if (!hwnd) return false;
   // The mark that tells this window from another program's of the same
   // class: the flies count each other by it, and --close-all finds them.
   SetPropW(hwnd, kFlyProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
-  GetWindowRect(hwnd, &placed_);
   return true;
 }
 
@@ -286,7 +278,6 @@ int Win32Platform::Run(FlyEvents& form) {
     return 1;
   }
   form.Show();
-  ApplyGeometry();
   // The start-up has made the settings key; from now on every fly's save
   // reaches this one too.
   settingsWatch_.Start();
@@ -303,8 +294,7 @@ int Win32Platform::Run(FlyEvents& form) {
       // Re-armed before reading, so a change made meanwhile fires again.
       if (settingsWatch_.Fired(watched[woke - WAIT_OBJECT_0])) {
         form.SettingsChanged();
-        ApplyGeometry();
-      }
+            }
       continue;
     }
     if (woke == WAIT_FAILED) {
@@ -332,79 +322,67 @@ int Win32Platform::Run(FlyEvents& form) {
   return 0;
 }
 
-// Brings the window to the place and size the core last asked for, in one call.
-void Win32Platform::ApplyGeometry() {
-  if (!hwnd_ || EqualRect(&wanted_, &placed_)) return;
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  if (wanted_.left == placed_.left && wanted_.top == placed_.top) flags |= SWP_NOMOVE;
-  if (Width(wanted_) == Width(placed_) && Height(wanted_) == Height(placed_)) flags |= SWP_NOSIZE;
-  SetWindowPos(hwnd_, nullptr, wanted_.left, wanted_.top, Width(wanted_), Height(wanted_), flags);
-  placed_ = wanted_;
+// The layered style, in the system's words when it is refused.
+std::string Win32Platform::MakeLayered() {
+  if (const DWORD error = AddLayeredStyle()) return SystemMessage(error);
+  return {};
 }
 
-int Win32Platform::WindowLeft() { return wanted_.left; }
-int Win32Platform::WindowTop() { return wanted_.top; }
+// Shows the frame with its top-left corner at (left, top): one
+// UpdateLayeredWindow moves, sizes and draws it. The form has made the
+// window layered just before (MakeLayered).
+ShowOutcome Win32Platform::ShowFrame(int left, int top, const FramePicture& frame) {
+  ShowOutcome outcome;
+  outcome.Shown = UpdateLayered(left, top, frame);
+  // A refused update leaves the window where it was: it still takes the
+  // place and size the form gave it, as it would without the picture.
+  if (!outcome.Shown && hwnd_ && frame.Width > 0 && frame.Height > 0)
+    SetWindowPos(hwnd_, nullptr, left, top, frame.Width, frame.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+  return outcome;
+}
 
-// Moves horizontally; reaches the window at the next draw or message end.
-void Win32Platform::SetWindowLeft(int left) { OffsetRect(&wanted_, left - wanted_.left, 0); }
+// Moves the window without a new picture.
+void Win32Platform::MoveWindow(int left, int top) {
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
-// Moves vertically; reaches the window at the next draw or message end.
-void Win32Platform::SetWindowTop(int top) { OffsetRect(&wanted_, 0, top - wanted_.top); }
-
-// Sizes horizontally, keeping the left edge.
-void Win32Platform::SetWindowWidth(int width) { wanted_.right = wanted_.left + width; }
-
-// Sizes vertically, keeping the top edge.
-void Win32Platform::SetWindowHeight(int height) { wanted_.bottom = wanted_.top + height; }
-
-// Adds WS_EX_LAYERED to the extended style, keeping every other bit.
-bool Win32Platform::MakeLayered(std::uint32_t& errorCode) {
+// Adds WS_EX_LAYERED to the extended style, keeping every other bit. The
+// system's error code when that failed, else 0.
+DWORD Win32Platform::AddLayeredStyle() {
   SetLastError(0);
   const LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-  if (exStyle == 0 && GetLastError() != 0) {
-    errorCode = GetLastError();
-    return false;
-  }
+  if (exStyle == 0 && GetLastError() != 0) return GetLastError();
   // Written at every draw, layered or not, so a style someone else cleared
   // comes back with the next frame.
   SetLastError(0);
-  if (SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED) == 0 && GetLastError() != 0) {
-    errorCode = GetLastError();
-    return false;
-  }
-  return true;
+  if (SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED) == 0 && GetLastError() != 0)
+    return GetLastError();
+  return 0;
 }
-
-std::string Win32Platform::SystemErrorText(std::uint32_t errorCode) { return SystemMessage(errorCode); }
 
 // Hands the premultiplied pixels to UpdateLayeredWindow through a DIB section
 // that lives across draws; the device contexts are taken for this draw only.
-bool Win32Platform::UpdateLayered(const LayeredUpdate& update) {
-  if (!hwnd_ || update.Width <= 0 || update.Height <= 0) return false;
-  const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height);
-  if (update.Pixels.size() < bytes) return false;
+bool Win32Platform::UpdateLayered(int left, int top, const FramePicture& frame) {
+  if (!hwnd_ || frame.Width <= 0 || frame.Height <= 0) return false;
+  const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height);
+  if (frame.Pixels.size() < bytes) return false;
 
   ScreenDc screen;
   if (!screen.get()) return false;
   MemoryDc memory(screen.get());
-  if (!memory.get() || !dib_.Ensure(screen.get(), update.Width, update.Height)) return false;
+  if (!memory.get() || !dib_.Ensure(screen.get(), frame.Width, frame.Height)) return false;
   // A 32-bit DIB row is Width * 4 bytes, already DWORD-aligned: one copy.
-  std::memcpy(dib_.bits(), update.Pixels.data(), bytes);
+  std::memcpy(dib_.bits(), frame.Pixels.data(), bytes);
   GdiFlush();
   Selection selected(memory.get(), dib_.get());
   if (!selected.ok()) return false;
 
-  POINT destination{update.X, update.Y};
-  SIZE size{update.Width, update.Height};
-  POINT source{update.SrcX, update.SrcY};
-  BLENDFUNCTION blend{update.Blend.BlendOp, update.Blend.BlendFlags, update.Blend.SourceConstantAlpha,
-                      update.Blend.AlphaFormat};
-  if (!UpdateLayeredWindow(hwnd_, screen.get(), &destination, &size, memory.get(), &source, update.ColorKey, &blend,
-                           update.Flags))
-    return false;
-  // The layered update moved and sized the window itself.
-  placed_ = {update.X, update.Y, update.X + update.Width, update.Y + update.Height};
-  return true;
+  POINT destination{left, top};
+  SIZE size{frame.Width, frame.Height};
+  POINT source{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, frame.Opacity, AC_SRC_ALPHA};
+  return UpdateLayeredWindow(hwnd_, screen.get(), &destination, &size, memory.get(), &source, 0, &blend, ULW_ALPHA) !=
+         FALSE;
 }
 
 // Puts the window into, or out of, the topmost band.
@@ -412,33 +390,26 @@ void Win32Platform::SetTopmost(bool topmost) {
   SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-// Our window is the program's only top-level window and already has no
-// taskbar button (WS_EX_TOOLWINDOW): there is no separate application
-// window to hide.
-void Win32Platform::HideApplicationWindow() {}
-
-// Makes the desktop the window's owner.
-void Win32Platform::SetOwnerToDesktop() {
+// Makes the desktop the window's owner. Our window is the program's only
+// top-level window and already has no taskbar button (WS_EX_TOOLWINDOW):
+// there is no separate application window to hide first.
+void Win32Platform::LeaveTaskbar() {
   SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetDesktopWindow()));
 }
 
 // Grows the window in from its centre; shows it plainly where that fails.
 void Win32Platform::AnimateShow(int milliseconds) {
-  ApplyGeometry();
   // NOTE: Windows refuses to animate a window drawn with UpdateLayeredWindow,
   // and Wine only shows it; either way it must end up visible.
   if (!AnimateWindow(hwnd_, static_cast<DWORD>(milliseconds), AW_SLIDE | AW_CENTER) || !IsWindowVisible(hwnd_))
-    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
 }
 
 // Shows the window without animation or activation.
-void Win32Platform::ShowPlain() {
-  ApplyGeometry();
-  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
-}
+void Win32Platform::ShowWindow() { ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE); }
 
-// Hides the window; the layered picture stays with it for ShowPlain.
-void Win32Platform::HideWindow() { ShowWindow(hwnd_, SW_HIDE); }
+// Hides the window; the layered picture stays with it for ShowWindow.
+void Win32Platform::HideWindow() { ::ShowWindow(hwnd_, SW_HIDE); }
 
 // Starts following the foreground window; where a full-screen one stands now.
 std::optional<Rect> Win32Platform::WatchFullScreen() {
@@ -463,7 +434,6 @@ void Win32Platform::ReportFullScreen() {
   if (now == fullScreenReported_ || !form_) return;
   fullScreenReported_ = now;
   form_->FullScreenWindow(now);
-  ApplyGeometry();
 }
 
 // Ends the message loop; Run then returns 0.
@@ -540,7 +510,6 @@ std::vector<Monitor> Win32Platform::ReadMonitors() {
 void Win32Platform::ScreensChanged(std::vector<Monitor> now) {
   monitors_ = std::move(now);
   form_->ScreensChanged();
-  ApplyGeometry();
 }
 
 // How often the monitors are looked at without a message saying they changed.
@@ -585,19 +554,16 @@ void Win32Platform::StopTimer() { KillTimer(hwnd_, kTimerId); }
 
 // Shows a modal box owned by the fly, so the fly takes no clicks meanwhile.
 void Win32Platform::Report(std::string_view title, std::string_view text, UINT icon) {
-  ApplyGeometry();
   MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), MB_OK | icon);
 }
 
-void Win32Platform::ShowMessage(std::string_view title, std::string_view text) { Report(title, text, 0); }
-
-void Win32Platform::ShowErrorReport(std::string_view title, std::string_view text) {
-  Report(title, text, MB_ICONERROR);
-}
-
-// The session is ending and no box would be answered: the line goes to the
-// debugger's output, where the system's own tools read it.
-void Win32Platform::LogError(std::string_view title, std::string_view text) {
+// A box, or at the session's end, when no box would be answered, a line in
+// the debugger's output, where the system's own tools read it.
+void Win32Platform::Tell(MessageKind kind, std::string_view title, std::string_view text) {
+  if (kind != MessageKind::Log) {
+    Report(title, text, kind == MessageKind::ErrorReport ? MB_ICONERROR : 0);
+    return;
+  }
   std::string line(title);
   line += ": ";
   line += text;
@@ -607,7 +573,6 @@ void Win32Platform::LogError(std::string_view title, std::string_view text) {
 
 // Shows the menu and waits for a choice; returns the chosen item or nullptr.
 const TMenuItem* Win32Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
-  ApplyGeometry();
   MenuHandle popup;
   std::vector<const TMenuItem*> ids;
   if (!popup.get() || !AppendItems(popup.get(), menu.Items, ids)) return nullptr;
@@ -627,7 +592,7 @@ const TMenuItem* Win32Platform::TrackPopupMenu(const TPopupMenu& menu, int x, in
 void Win32Platform::DismissMenu() { EndMenu(); }
 
 // The frame's PNG bytes from the program's RCDATA resources.
-std::span<const std::uint8_t> Win32Platform::FindFrame(std::string_view name) {
+std::span<const std::uint8_t> Win32Platform::ResourceFrames::FindFrame(std::string_view name) {
   const HRSRC resource = FindResourceW(instance_, Widen(name).c_str(), ResourceId(10));  // RT_RCDATA
   if (!resource) return {};
   const HGLOBAL loaded = LoadResource(instance_, resource);
@@ -637,7 +602,7 @@ std::span<const std::uint8_t> Win32Platform::FindFrame(std::string_view name) {
   return {static_cast<const std::uint8_t*>(bytes), size};
 }
 
-DecodedPng Win32Platform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+DecodedPng Win32Platform::ResourceFrames::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
 
 // The module's path, however long; the buffer grows until the path fits.
 std::wstring Win32Platform::ModulePath() {

@@ -22,35 +22,30 @@ class Win32Platform final : public Platform {
   Win32Platform& operator=(const Win32Platform&) = delete;
   ~Win32Platform() override;
 
+  // The program's taskbar steps and the grow-in animation: both of Windows.
+  ShellTraits Traits() const override {
+    return {.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
+  }
   int Run(FlyEvents& fly) override;
-  int WindowLeft() override;
-  int WindowTop() override;
-  void SetWindowLeft(int left) override;
-  void SetWindowTop(int top) override;
-  void SetWindowWidth(int width) override;
-  void SetWindowHeight(int height) override;
-  bool MakeLayered(std::uint32_t& errorCode) override;
-  std::string SystemErrorText(std::uint32_t errorCode) override;
-  bool UpdateLayered(const LayeredUpdate& update) override;
-  void SetTopmost(bool topmost) override;
-  void HideApplicationWindow() override;
-  void SetOwnerToDesktop() override;
-  void AnimateShow(int milliseconds) override;
-  void ShowPlain() override;
   void Terminate() override;
+  std::string MakeLayered() override;
+  ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override;
+  void MoveWindow(int left, int top) override;
+  void HideWindow() override;
+  void ShowWindow() override;
+  void AnimateShow(int milliseconds) override;
+  void SetTopmost(bool topmost) override;
+  void LeaveTaskbar() override;
   // The primary monitor's work area, for a system that lists no monitors.
   Rect WorkArea();
   double DisplayScale() override;
   const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
-  void ShowMessage(std::string_view title, std::string_view text) override;
-  void ShowErrorReport(std::string_view title, std::string_view text) override;
-  void LogError(std::string_view title, std::string_view text) override;
+  void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   void DismissMenu() override;
-  std::span<const std::uint8_t> FindFrame(std::string_view name) override;
-  DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+  FrameSource& Frames() override { return frames_; }
   std::string ProgramPath() override;
   std::string FirstArgument() override;
   bool LaunchCopy(std::string_view argument) override;
@@ -60,14 +55,26 @@ class Win32Platform final : public Platform {
   int FliesRunning() override;
   SettingsStore& Settings() override;
   std::optional<Rect> WatchFullScreen() override;
-  void HideWindow() override;
 
  private:
+  // The frames among the program's RCDATA resources, decoded by WIC.
+  class ResourceFrames final : public FrameSource {
+   public:
+    explicit ResourceFrames(HINSTANCE instance) : instance_(instance) {}
+    virtual ~ResourceFrames() = default;
+    std::span<const std::uint8_t> FindFrame(std::string_view name) override;
+    DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+
+   private:
+    HINSTANCE instance_;
+  };
+
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateMainWindow();
   void DestroyMainWindow();
-  void ApplyGeometry();
+  DWORD AddLayeredStyle();
+  bool UpdateLayered(int left, int top, const FramePicture& frame);
   void Report(std::string_view title, std::string_view text, UINT icon);
   std::wstring ModulePath();
   std::optional<Rect> FullScreenRect() const;
@@ -83,13 +90,8 @@ class Win32Platform final : public Platform {
   FlyEvents* form_ = nullptr;
   RegistrySettings settings_;
   RegistryWatch settingsWatch_;
+  ResourceFrames frames_{instance_};
   DibSection dib_;
-  // Where the core wants the window and where it is. The core moves the
-  // window one coordinate at a time and then draws at the new place; the
-  // draw itself moves a layered window, so the moves wait for it (or for
-  // the end of the message) and reach the window server once.
-  RECT wanted_{532, 318, 532 + 117, 318 + 96};
-  RECT placed_ = wanted_;
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
   std::optional<Rect> fullScreenReported_;  // as the fly last heard it

@@ -80,6 +80,9 @@ bool X11Connection::Open() {
     XFixesSelectSelectionInput(display_, root_, atoms_.CompositorSelection,
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
+    // libXfixes asked for the version when it met the display: no round trip.
+    int major = 0, minor = 0;
+    fixesRegions_ = XFixesQueryVersion(display_, &major, &minor) && major >= 2;
   } else {
     xfixesEvent_ = -1;
   }

@@ -53,6 +53,9 @@ class X11Connection {
   Window root() const { return root_; }
   const Atoms& atoms() const { return atoms_; }
   bool HasShape() const { return shapeOk_; }
+  // Whether XFixes keeps regions (version 2 on), so each frame's outline can
+  // live on the server and a step only names it.
+  bool HasRegions() const { return shapeOk_ && fixesRegions_; }
   // Whether the event says the compositor's selection changed hands.
   bool IsCompositorEvent(const XEvent& event) const;
   // The server went away: nothing may be sent to it any more.
@@ -96,6 +99,7 @@ class X11Connection {
   Atoms atoms_;
   int xfixesEvent_ = -1;  // first XFixes event code, -1 without XFixes
   bool shapeOk_ = false;
+  bool fixesRegions_ = false;
   bool lost_ = false;
   WireStats stats_;
   std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use

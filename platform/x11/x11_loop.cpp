@@ -1,8 +1,9 @@
 #include "platform/x11/x11_loop.h"
 #include "platform/posix/process.h"
+#include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_monitors.h"
-#include "platform/x11/x11_pure.h"
+#include "platform/posix/deadline.h"
 #include "platform/x11/x11_window.h"
 
 #include <fcntl.h>
@@ -16,8 +17,6 @@
 
 namespace wingabout::x11 {
 namespace {
-
-constexpr Time kDoubleClickMs = 400;
 
 // The loop Xlib's I/O error handler tells the fly through.
 EventLoop* instance = nullptr;
@@ -89,7 +88,6 @@ void EventLoop::Pump(ModalWindow* modal) {
     return;
   }
   Display* display = connection_.display();
-  window_.FlushGeometry();
   // XPending sends what is buffered and reads what has come. After a poll
   // that only the timer ended there is nothing to read: skip that syscall.
   bool readable = true;
@@ -101,7 +99,7 @@ void EventLoop::Pump(ModalWindow* modal) {
     std::optional<std::int64_t> wake = deadline_;
     if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
       wake = look;
-    const int timeout = PollTimeoutMs(wake, MonotonicNs());
+    const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 3, timeout);
     if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
       closeRequested_ = true;
@@ -130,7 +128,7 @@ void EventLoop::FireTimerIfDue() {
   if (!deadline_ || !fly_) return;
   const std::int64_t now = MonotonicNs();
   if (now < *deadline_) return;
-  deadline_ = NextDeadline(*deadline_, interval_, now);
+  deadline_ = posix::NextDeadline(*deadline_, interval_, now);
   fly_->TimerFired();
 }
 
@@ -189,7 +187,9 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
       if (modal) break;  // a menu or message is open: it owns the user's clicks
       const XButtonEvent& b = event.xbutton;
       if (b.button == Button1) {
-        if (haveLeftPress_ && b.time - lastLeftPress_ <= kDoubleClickMs) {
+        // The desktop's own double-click time, read at the first click.
+        static const Time doubleClickMs = static_cast<Time>(posix::DesktopDoubleClickMs());
+        if (haveLeftPress_ && b.time - lastLeftPress_ <= doubleClickMs) {
           haveLeftPress_ = false;
           fly_->DoubleClicked();
         } else {

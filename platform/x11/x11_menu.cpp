@@ -3,7 +3,7 @@
 #include "behaviour/region.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_loop.h"
-#include "platform/x11/x11_metrics.h"
+#include "platform/draw/layout.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_text.h"
 
@@ -18,7 +18,7 @@
 namespace wingabout::x11 {
 namespace {
 
-// The layout comes from the display's scale and the font (x11_metrics.h); at
+// The layout comes from the display's scale and the font (platform/draw/layout.h); at
 // 96 DPI it is fixed so that it can be relied on from outside (the e2e tests
 // click items by its numbers): a 1-pixel border, 2 pixels of padding, items
 // 22 pixels high, separators 9, the text after a 24-pixel check column.
@@ -31,7 +31,7 @@ class PopupMenu final : public ModalWindow {
         screens_(screens),
         d_(connection.display()),
         text_(&text),
-        m_(MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})),
+        m_(draw::MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})),
         rows_(menu, m_, [&text](const TMenuItem& item) {
           return text.Width(item.Default ? text.Bold() : text.Regular(), item.Caption);
         }) {}
@@ -174,7 +174,7 @@ class PopupMenu final : public ModalWindow {
       XDrawRectangle(d_, window_, gc, i, i, static_cast<unsigned>(width_ - 1 - 2 * i),
                      static_cast<unsigned>(height_ - 1 - 2 * i));
     for (std::size_t i = 0; i < rows_.Rows().size(); ++i) {
-      const MenuRows::Row& e = rows_.Rows()[i];
+      const draw::MenuRows::Row& e = rows_.Rows()[i];
       if (e.Item->IsSeparator()) {
         XSetForeground(d_, gc, t.Shadow.pixel);
         const int y = e.Top + e.Height / 2;
@@ -209,8 +209,8 @@ class PopupMenu final : public ModalWindow {
   Screens& screens_;
   Display* d_;
   X11Text* text_;
-  MenuLayout m_;
-  MenuRows rows_;
+  draw::MenuLayout m_;
+  draw::MenuRows rows_;
   Window window_ = 0;
   XftDraw* draw_ = nullptr;
   int width_ = 0, height_ = 0;

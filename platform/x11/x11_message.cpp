@@ -3,7 +3,7 @@
 #include "platform/posix/settings_text.h"
 #include "platform/x11/x11_message.h"
 #include "platform/x11/x11_loop.h"
-#include "platform/x11/x11_metrics.h"
+#include "platform/draw/layout.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_text.h"
 #include "platform/x11/x11_window.h"
@@ -20,7 +20,7 @@
 namespace wingabout::x11 {
 namespace {
 
-// The layout comes from the display's scale and the font (x11_metrics.h); at
+// The layout comes from the display's scale and the font (platform/draw/layout.h); at
 // 96 DPI: 16-pixel margins, a 32-pixel glyph for errors, an 80 x 26 OK
 // button centred 12 pixels above the bottom edge.
 
@@ -32,7 +32,7 @@ class MessageBox final : public ModalWindow {
         loop_(loop),
         d_(connection.display()),
         text_(&fonts),
-        m_(MessageLayoutFor(scale, {fonts.Regular()->ascent, fonts.Regular()->descent})),
+        m_(draw::MessageLayoutFor(scale, {fonts.Regular()->ascent, fonts.Regular()->descent})),
         title_(title),
         error_(error) {
     lines_ = posix::SplitLines(text);
@@ -160,7 +160,7 @@ class MessageBox final : public ModalWindow {
   EventLoop& loop_;
   Display* d_;
   X11Text* text_;
-  MessageLayout m_;
+  draw::MessageLayout m_;
   std::string title_;
   bool error_;
   std::vector<std::string> lines_;

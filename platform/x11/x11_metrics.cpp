@@ -1,8 +1,6 @@
 #include "platform/x11/x11_metrics.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace wingabout::x11 {
 namespace {
@@ -12,11 +10,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-// A length of the 96-DPI layout at this scale, never below `least`.
-int Scaled(int length, double scale, int least = 0) {
-  return std::max(least, static_cast<int>(std::lround(length * scale)));
 }
 
 }  // namespace
@@ -44,75 +37,5 @@ std::optional<double> XftDpiOf(std::string_view resources) {
 }
 
 double ScaleOfDpi(std::optional<double> dpi) { return dpi ? *dpi / 96.0 : 1.0; }
-
-MenuLayout MenuLayoutFor(double scale, FontMetrics font) {
-  MenuLayout m;
-  const int line = font.Ascent + font.Descent;
-  // The check mark was drawn for a 13-pixel ascent; it follows the font.
-  const double tick = std::max(1.0, font.Ascent / 13.0);
-  m.Border = Scaled(1, scale, 1);
-  m.Pad = Scaled(2, scale, 1);
-  const int rowPad = Scaled(2, scale, 2);
-  m.ItemHeight = std::max(Scaled(22, scale), line + 2 * rowPad);
-  m.SeparatorHeight = Scaled(9, scale, 3);
-  for (int i = 0; i < 3; ++i) {
-    m.TickX[i] = Scaled(MenuLayout{}.TickX[i], tick);
-    m.TickY[i] = static_cast<int>(std::lround(MenuLayout{}.TickY[i] * tick));
-  }
-  m.TickLine = Scaled(2, tick, 2);
-  m.TextLeft = std::max(Scaled(24, scale), m.TickX[2] + Scaled(7, tick));
-  m.RightPad = Scaled(24, scale);
-  m.MinWidth = Scaled(140, scale);
-  return m;
-}
-
-MessageLayout MessageLayoutFor(double scale, FontMetrics font) {
-  MessageLayout m;
-  const int line = font.Ascent + font.Descent;
-  m.Margin = Scaled(16, scale);
-  m.Glyph = Scaled(32, scale);
-  m.GlyphGap = Scaled(12, scale);
-  m.GlyphInset = Scaled(10, scale);
-  m.GlyphLine = Scaled(3, scale, 1);
-  m.ButtonW = Scaled(80, scale);
-  m.ButtonH = std::max(Scaled(26, scale), line + 2 * Scaled(4, scale, 2));
-  m.ButtonBottom = Scaled(12, scale);
-  m.MinWidth = Scaled(220, scale);
-  m.LineHeight = line + Scaled(2, scale, 2);
-  return m;
-}
-
-MenuRows::MenuRows(const TPopupMenu& menu, const MenuLayout& layout,
-                   const std::function<int(const TMenuItem&)>& textWidth) {
-  int top = layout.Border + layout.Pad;
-  width_ = layout.MinWidth;
-  for (const TMenuItem& item : menu.Items) {
-    if (!item.Visible) continue;
-    const int height = item.IsSeparator() ? layout.SeparatorHeight : layout.ItemHeight;
-    rows_.push_back({&item, top, height});
-    top += height;
-    if (!item.IsSeparator()) width_ = std::max(width_, layout.TextLeft + textWidth(item) + layout.RightPad);
-  }
-  height_ = top + layout.Pad + layout.Border;
-}
-
-int MenuRows::RowAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const Row& r = rows_[i];
-    if (y >= r.Top && y < r.Top + r.Height) return Selectable(r) ? static_cast<int>(i) : -1;
-  }
-  return -1;
-}
-
-int MenuRows::Next(int from, int direction) const {
-  const int n = static_cast<int>(rows_.size());
-  int i = from;
-  for (int tries = 0; tries < n; ++tries) {
-    i = ((i < 0 ? (direction > 0 ? -1 : n) : i) + direction + n) % n;
-    if (Selectable(rows_[static_cast<std::size_t>(i)])) return i;
-  }
-  return from;
-}
 
 }  // namespace wingabout::x11

@@ -1,7 +1,5 @@
-#include "platform/png_decode.h"
-#include "resources/embedded_frames.h"
-#include "platform/posix/process.h"
 #include "platform/x11/x11_platform.h"
+#include "platform/posix/process.h"
 
 #include <unistd.h>
 
@@ -32,9 +30,12 @@ std::optional<Rect> X11Platform::WatchFullScreen() {
   return fullScreen_.Start();
 }
 
-std::span<const std::uint8_t> X11Platform::FindFrame(std::string_view name) { return EmbeddedFrame(name); }
-
-DecodedPng X11Platform::DecodePng(std::span<const std::uint8_t> png) { return DecodePngBytes(png); }
+void X11Platform::Tell(MessageKind kind, std::string_view title, std::string_view text) {
+  if (kind == MessageKind::Log)
+    posix::LogErrorLine(title, text);
+  else
+    messages_.Show(title, text, kind == MessageKind::ErrorReport);
+}
 
 // Asked of the system once, at the first use.
 std::string X11Platform::ProgramPath() {

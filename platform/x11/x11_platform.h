@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/embedded_frames.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/posix/fly_registry.h"
@@ -49,37 +50,32 @@ class X11Platform final : public Platform {
   bool Connected() const { return connection_.display() != nullptr; }
 
   // --- Platform ------------------------------------------------------------
+  // No taskbar window: the fly's window is override-redirect and says
+  // skip-taskbar, so no panel lists it. No animated show.
+  // NOTE: a 500 ms grow-in is left out: a window the size of one frame gains
+  // nothing from it, and it would cost a resize per step.
+  // Every frame shown stays on the server as a pixmap, found by its Id.
+  ShellTraits Traits() const override { return {.KeepsFrames = true}; }
   int Run(FlyEvents& fly) override { return loop_.Run(fly, settings_.SettingsPath()); }
-  int WindowLeft() override { return window_.Left(); }
-  int WindowTop() override { return window_.Top(); }
-  void SetWindowLeft(int left) override { window_.SetLeft(left); }
-  void SetWindowTop(int top) override { window_.SetTop(top); }
-  void SetWindowWidth(int width) override { window_.SetWidth(width); }
-  void SetWindowHeight(int height) override { window_.SetHeight(height); }
-  bool MakeLayered(std::uint32_t& errorCode) override { return window_.MakeLayered(errorCode); }
-  std::string SystemErrorText(std::uint32_t errorCode) override { return connection_.ErrorText(errorCode); }
-  bool UpdateLayered(const LayeredUpdate& update) override { return window_.UpdateLayered(update); }
-  void SetTopmost(bool topmost) override { window_.SetTopmost(topmost); }
-  void HideApplicationWindow() override {}
-  void SetOwnerToDesktop() override {}
-  // NOTE: the 500 ms grow-in is left out: a window the size of one frame
-  // gains nothing from it, and it would cost a resize per step.
-  void AnimateShow(int) override { window_.Map(); }
-  void ShowPlain() override { window_.Map(); }
   void Terminate() override { loop_.Terminate(); }
+  ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) override {
+    return window_.Show(left, top, frame);
+  }
+  void MoveWindow(int left, int top) override { window_.Move(left, top); }
+  // Withdrawn as ICCCM says, so no WM keeps a frame or an entry for it.
+  void HideWindow() override { window_.Withdraw(); }
+  void ShowWindow() override { window_.Map(); }
+  void SetTopmost(bool topmost) override { window_.SetTopmost(topmost); }
   double DisplayScale() override { return screens_.Scale(); }
   const std::vector<Monitor>& Monitors() override { return screens_.Monitors(); }
   void StartTimer(int intervalMs) override { loop_.StartTimer(intervalMs); }
   void StopTimer() override { loop_.StopTimer(); }
-  void ShowMessage(std::string_view title, std::string_view text) override { messages_.Show(title, text, false); }
-  void ShowErrorReport(std::string_view title, std::string_view text) override { messages_.Show(title, text, true); }
-  // The session is ending: one line on standard error, which the session's
-  // log keeps.
-  void LogError(std::string_view title, std::string_view text) override { posix::LogErrorLine(title, text); }
+  // Boxes of our own drawing; a log line goes to standard error, which the
+  // session's log keeps.
+  void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
   void DismissMenu() override { menus_.Dismiss(); }
-  std::span<const std::uint8_t> FindFrame(std::string_view name) override;
-  DecodedPng DecodePng(std::span<const std::uint8_t> png) override;
+  FrameSource& Frames() override { return frames_; }
   std::string ProgramPath() override;
   std::string FirstArgument() override { return firstArgument_; }
   bool LaunchCopy(std::string_view argument) override;
@@ -89,7 +85,6 @@ class X11Platform final : public Platform {
   int FliesRunning() override { return registry_.Count(); }
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
-  void HideWindow() override { window_.Withdraw(); }
 
  private:
   // --- the process ---
@@ -97,6 +92,7 @@ class X11Platform final : public Platform {
   std::string programPath_;
   posix::FileSettings settings_;
   posix::FlyEntry registry_;  // this fly's entry among the flies of this display
+  EmbeddedFrames frames_;
 
   // --- the parts, each given the few others it talks to; the connection
   // goes last, after every part has given back what it holds on the server ---

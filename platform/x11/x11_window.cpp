@@ -2,10 +2,12 @@
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_managed.h"
 #include "platform/x11/x11_props.h"
+#include "platform/x11/x11_pure.h"
 #include "platform/x11/x11_stacking.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
@@ -153,8 +155,7 @@ Rect FlyWindow::Bounds() const {
   return {wanted_.Left, wanted_.Top, wanted_.Left + wanted_.Width, wanted_.Top + wanted_.Height};
 }
 
-// The core sets Left and Top one by one; X hears of them once, as one
-// configure, at the draw or before we sleep.
+// Sends the place and size the core last gave, as one configure.
 void FlyWindow::FlushGeometry() {
   if (!id_ || connection_.Lost()) return;
   const bool moved = wanted_.Left != sent_.Left || wanted_.Top != sent_.Top;
@@ -170,16 +171,10 @@ void FlyWindow::FlushGeometry() {
   sent_ = wanted_;
 }
 
-// The window is ARGB or shaped from its creation: nothing to add, only
-// whether the server made it.
-bool FlyWindow::MakeLayered(std::uint32_t& errorCode) const {
-  if (error_) {
-    errorCode = error_;
-    return false;
-  }
-  if (id_) return true;
-  errorCode = ENXIO;
-  return false;
+void FlyWindow::Move(int left, int top) {
+  wanted_.Left = left;
+  wanted_.Top = top;
+  FlushGeometry();
 }
 
 // Shows the composed frame. A frame seen before is already on the server:
@@ -187,19 +182,45 @@ bool FlyWindow::MakeLayered(std::uint32_t& errorCode) const {
 // background pointed at that frame's pixmap, its outline (when it differs)
 // and a copy of the pixmap into the window. The server repaints exposures
 // from the background itself, so no Expose ever comes back to us.
-bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
+// The window is ARGB or shaped from its creation: a window the server
+// refused (its X error) or never made (ENXIO) is what can stop the alpha.
+ShowOutcome FlyWindow::Show(int left, int top, const FramePicture& update) {
+  ShowOutcome outcome;
+  if (error_ || !id_) outcome.WindowRefused = connection_.ErrorText(error_ ? error_ : ENXIO);
+  if (update.Id != 0 && update.Pixels.empty() && !Holds(update.Id)) {
+    outcome.NeedsPixels = true;
+    outcome.Shown = false;
+    return outcome;
+  }
+  outcome.Shown = Draw(left, top, update);
+  return outcome;
+}
+
+// Whether the frame of that Id is on the server.
+bool FlyWindow::Holds(std::uint32_t id) const {
+  const std::uint64_t key = (std::uint64_t{1} << 63) | id;
+  for (const ServerFrame& f : frames_)
+    if (f.Key == key) return true;
+  return false;
+}
+
+// The picture part of Show: false when it could not be shown.
+bool FlyWindow::Draw(int left, int top, const FramePicture& update) {
   if (!id_ || connection_.Lost()) return false;
   Display* d = connection_.display();
   const unsigned long firstRequest = XNextRequest(d);
   const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
-  if (update.Width <= 0 || update.Height <= 0 || update.Pixels.size() < bytes) return false;
-  wanted_ = {update.X, update.Y, update.Width, update.Height};
+  // Pixels are needed for a frame the server does not hold yet (Show has
+  // seen to that), and to know pixels that are not a frame of ours.
+  const bool pixels = update.Pixels.size() >= bytes;
+  if (update.Width <= 0 || update.Height <= 0 || (!pixels && update.Id == 0)) return false;
+  wanted_ = {left, top, update.Width, update.Height};
   FlushGeometry();
   // NOTE: the blend's constant alpha is 255 for every draw the form makes
   // once it is shown; a whole-window opacity has no cheap equivalent here.
   // A frame of ours is known by its identity; other pixels by a hash of them.
-  const std::uint64_t key = update.FrameId != 0 ? (std::uint64_t{1} << 63) | update.FrameId
-                                                : FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
+  const std::uint64_t key = update.Id != 0 ? (std::uint64_t{1} << 63) | update.Id
+                                                : draw::FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
   const bool blending = Blending();
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
     // The same frame: only a blend made elsewhere needs making again.
@@ -212,6 +233,7 @@ bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
   for (std::size_t i = 0; i < frames_.size(); ++i)
     if (frames_[i].Key == key) index = static_cast<int>(i);
   const bool uploaded = index < 0;
+  if (uploaded && !pixels) return false;
   if (uploaded) index = UploadFrame(update, key);
   if (index < 0) return false;
   ServerFrame& frame = frames_[static_cast<std::size_t>(index)];
@@ -241,7 +263,7 @@ bool FlyWindow::UpdateLayered(const LayeredUpdate& update) {
 
 // Puts a new frame and its outline on the server, making room when the cache
 // is full. The index of its entry; -1 when Xlib could not describe the image.
-int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
+int FlyWindow::UploadFrame(const FramePicture& update, std::uint64_t key) {
   Display* d = connection_.display();
   const auto w = static_cast<unsigned>(update.Width), h = static_cast<unsigned>(update.Height);
   // Premultiplied BGRA in memory is ARGB32 read as little-endian words; Xlib
@@ -264,14 +286,21 @@ int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
     XFreePixmap(d, frame.Picture);
     return -1;
   }
-  BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
-  frame.MaskKey = FrameKey(maskScratch_, update.Width, update.Height);
+  draw::BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
+  frame.MaskKey = draw::FrameKey(maskScratch_, update.Width, update.Height);
   // NOTE: no 1-bit pixmaps: Xlib loads libXcursor (and libXrender) at the
   // first one, to watch for cursors, and the server would turn the bitmap
   // into a region at every change of outline.
-  OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
+  draw::OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
   frame.Outline.reserve(outlineScratch_.size());
-  for (const OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
+  for (const draw::OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
+  // The server builds the outline's region once; a step that changes the
+  // outline then sends a 20-byte request instead of every rectangle, and the
+  // server copies a region instead of banding them again.
+  if (connection_.HasRegions()) {
+    frame.Shape = XFixesCreateRegion(d, frame.Outline.data(), static_cast<int>(frame.Outline.size()));
+    frame.Outline = {};
+  }
 
   if (frames_.size() < kFrameCacheLimit) {
     frames_.push_back(std::move(frame));
@@ -282,6 +311,7 @@ int FlyWindow::UploadFrame(const LayeredUpdate& update, std::uint64_t key) {
   const int victim = EntryToEvict(lastUse, shownFrame_);
   ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
   if (old.Render) XRenderFreePicture(d, old.Render);
+  if (old.Shape) XFixesDestroyRegion(d, old.Shape);
   // The server holds a background pixmap while it is in use, so this one is
   // not freed under the window's feet.
   XFreePixmap(d, old.Picture);
@@ -365,6 +395,7 @@ void FlyWindow::WallpaperChanged() {
 void FlyWindow::FreeFrames() {
   for (const ServerFrame& f : frames_) {
     if (f.Render) XRenderFreePicture(connection_.display(), f.Render);
+    if (f.Shape) XFixesDestroyRegion(connection_.display(), f.Shape);
     XFreePixmap(connection_.display(), f.Picture);
   }
   frames_.clear();
@@ -387,13 +418,13 @@ void FlyWindow::ApplyShape() {
   const bool wantBounding = !compositing_ || !argb_ || reparented_;
   // The bounding shape bounds input as well: one shape request per frame is
   // enough, and the other kind goes back to the whole window once.
-  if (wantBounding) {
-    XShapeCombineRectangles(d, id_, ShapeBounding, 0, 0, rects.data(), count, ShapeSet, YXBanded);
-    if (!boundingShaped_) XShapeCombineMask(d, id_, ShapeInput, 0, 0, None, ShapeSet);
-  } else {
-    XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, rects.data(), count, ShapeSet, YXBanded);
-    if (boundingShaped_) XShapeCombineMask(d, id_, ShapeBounding, 0, 0, None, ShapeSet);
-  }
+  const int kind = wantBounding ? ShapeBounding : ShapeInput;
+  if (frame.Shape)
+    XFixesSetWindowShapeRegion(d, id_, kind, 0, 0, frame.Shape);
+  else
+    XShapeCombineRectangles(d, id_, kind, 0, 0, rects.data(), count, ShapeSet, YXBanded);
+  if (wantBounding != boundingShaped_)
+    XShapeCombineMask(d, id_, wantBounding ? ShapeInput : ShapeBounding, 0, 0, None, ShapeSet);
   boundingShaped_ = wantBounding;
   shapedKey_ = frame.MaskKey;
 }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/draw/outline.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_managed.h"
-#include "platform/x11/x11_pure.h"
 
 namespace wingabout::x11 {
 
@@ -27,23 +27,16 @@ class FlyWindow {
   void Create();
   Window Id() const { return id_; }
   bool Mapped() const { return mapped_; }
-  // Where the core wants the window (X hears of it at the draw or before
-  // the loop sleeps).
+  // Where the core last put the window.
   Rect Bounds() const;
-  int Left() const { return wanted_.Left; }
-  int Top() const { return wanted_.Top; }
-  void SetLeft(int left) { wanted_.Left = left; }
-  void SetTop(int top) { wanted_.Top = top; }
-  void SetWidth(int width) { wanted_.Width = width; }
-  void SetHeight(int height) { wanted_.Height = height; }
-  // Sends the place and size the core set since the last time.
-  void FlushGeometry();
-
-  // True when the window exists; else false with the X error (tagged) or
-  // errno's code for why not.
-  bool MakeLayered(std::uint32_t& errorCode) const;
-  // Shows premultiplied pixels; false when they could not be shown.
-  bool UpdateLayered(const LayeredUpdate& update);
+  // Moves the window to (left, top), sizes it to the frame and shows the
+  // frame: one configure at most, then the frame's pixmap. The outcome says
+  // why a window the server refused cannot show it, and whether it did.
+  ShowOutcome Show(int left, int top, const FramePicture& frame);
+  // Whether the frame of that Id is on the server.
+  bool Holds(std::uint32_t id) const;
+  // Moves the window, keeping its size and picture: one configure.
+  void Move(int left, int top);
   // Maps the window: on top with OnTop, beneath the windows without.
   void Map();
   // Takes the window off the screen as ICCCM withdraws a window.
@@ -77,7 +70,8 @@ class FlyWindow {
     std::uint64_t MaskKey = 0;  // FrameKey of the outline
     Pixmap Picture = 0;
     XID Render = 0;  // the pixmap as an XRender picture, made when blending needs it
-    std::vector<XRectangle> Outline;
+    XID Shape = 0;                    // the outline as an XFixes region, where the server keeps regions
+    std::vector<XRectangle> Outline;  // the outline as rectangles, where it does not
     std::uint64_t LastUse = 0;
   };
   // A place and size of the window.
@@ -89,7 +83,9 @@ class FlyWindow {
   FlyWindowKind ChosenKind();
   void WriteNetWmState();
   void WriteSizeHints();
-  int UploadFrame(const LayeredUpdate& update, std::uint64_t key);
+  bool Draw(int left, int top, const FramePicture& frame);
+  void FlushGeometry();
+  int UploadFrame(const FramePicture& frame, std::uint64_t key);
   void FreeFrames();
   void ApplyShape();
   bool Blending() const;
@@ -126,7 +122,7 @@ class FlyWindow {
   int shownFrame_ = -1;  // index into frames_, -1 before the first draw
   std::uint64_t useClock_ = 0;
   std::vector<std::uint8_t> maskScratch_;
-  std::vector<OutlineRect> outlineScratch_;
+  std::vector<draw::OutlineRect> outlineScratch_;
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
 
   // --- soft pixels without a compositor ---

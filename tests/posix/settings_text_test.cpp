@@ -108,6 +108,29 @@ TEST(DesktopEntrySwitch, ReadsTheMainGroupOnly) {
   for (const Case& c : cases) EXPECT_EQ(DesktopEntrySwitchedOff(c.text), c.off) << c.what;
 }
 
+TEST(KdeGlobals, DoubleClickIntervalOfTheKdeGroup) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::optional<int> ms;
+  };
+  const Case cases[] = {
+      {"as Plasma writes it", "[General]\nColorScheme=Breeze\n\n[KDE]\nDoubleClickInterval=250\n", 250},
+      {"blanks and CRLF", "[KDE]\n DoubleClickInterval = 600 \r\n", 600},
+      {"the last of a key counts", "[KDE]\nDoubleClickInterval=300\nDoubleClickInterval=700\n", 700},
+      {"the group again", "[KDE]\nDoubleClickInterval=300\n[Icons]\n[KDE]\nDoubleClickInterval=500\n", 500},
+      {"in another group", "[General]\nDoubleClickInterval=250\n", std::nullopt},
+      {"before any group", "DoubleClickInterval=250\n[KDE]\n", std::nullopt},
+      {"too short to be meant", "[KDE]\nDoubleClickInterval=20\n", std::nullopt},
+      {"too long", "[KDE]\nDoubleClickInterval=90000\n", std::nullopt},
+      {"not a number", "[KDE]\nDoubleClickInterval=fast\n", std::nullopt},
+      {"signed", "[KDE]\nDoubleClickInterval=-400\n", std::nullopt},
+      {"empty", "[KDE]\nDoubleClickInterval=\n", std::nullopt},
+      {"no file", "", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KdeDoubleClickMs(c.text), c.ms) << c.what;
+}
+
 TEST(DesktopEntrySwitch, PutRightSwitchesOnAndKeepsEveryOtherLine) {
   const std::string exec = "Exec=\"/usr/bin/wingabout\"";
   const std::string tryExec = "TryExec=/usr/bin/wingabout";

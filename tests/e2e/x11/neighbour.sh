@@ -221,7 +221,36 @@ test_folder_made_again() {
   [ -z "$bad" ] && pass "the three flies close with 0" || fail "the three flies close" "$bad"
 }
 
+# --- the desktop's double-click time ---------------------------------------------------
+# KDE Plasma keeps it in kdeglobals for every program; without one it is 400 ms.
+test_double_click_time() {
+  local cfg=$work/kde win
+  mkdir -p "$cfg"
+  printf '[General]\nColorScheme=Breeze\n\n[KDE]\nDoubleClickInterval=150\n' >"$cfg/kdeglobals"
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) && freeze "$win" || { fail "kdeglobals' double-click time" "no fly to click"; return; }
+  xdotool click --repeat 2 --delay 300 1
+  wait_exit "$FLY" 1
+  if [ "$RC" != 124 ]; then
+    fail "two clicks 300 ms apart are no double-click where kdeglobals says 150 ms" "the fly ended ($RC)"
+    return
+  fi
+  freeze "$win" && xdotool click --repeat 2 --delay 60 1
+  xdotool mousemove 0 0
+  wait_exit "$FLY" 5
+  check "two clicks 300 ms apart are no double-click where kdeglobals says 150 ms; 60 ms apart are one" "exit $RC" [ "$RC" = 0 ]
+  cfg=$work/nokde
+  mkdir -p "$cfg"
+  start_fly "$cfg"
+  win=$(find_window "$FLY" fly) && freeze "$win" || { fail "the double-click time without kdeglobals" "no fly to click"; return; }
+  xdotool click --repeat 2 --delay 300 1
+  xdotool mousemove 0 0
+  wait_exit "$FLY" 5
+  check "without kdeglobals two clicks 300 ms apart are a double-click (400 ms)" "exit $RC after $MS ms" [ "$RC" = 0 ]
+}
+
 test_unreadable_settings
+test_double_click_time
 test_switched_off_entry
 test_read_only_settings
 test_folder_made_again

@@ -1,0 +1,92 @@
+// The sizes of what a shell draws with text of its own (the popup menu, the
+// message boxes), worked out from the display's scale and the font's own
+// metrics, and the menu's rows laid out down its face. Shared by every shell
+// that draws them itself (X11, Wayland); no display involved, so the unit
+// tests reach every DPI.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "toolkit/menu.h"
+
+namespace wingabout::draw {
+
+// --- text layouts ---------------------------------------------------------------
+
+// What a layout needs of a font: its ascent and descent in pixels at the
+// size it was opened with.
+struct FontMetrics {
+  int Ascent = 0;
+  int Descent = 0;
+};
+
+// The popup menu's sizes in pixels. At scale 1 with the usual 10-point sans
+// face (ascent 13, descent 4) they are the 96-DPI layout the tests click by:
+// border 1, padding 2, items 22 high, separators 9, text 24 from the left.
+struct MenuLayout {
+  int Border = 1;
+  int Pad = 2;             // inside the border, above the first and below the last row
+  int ItemHeight = 22;
+  int SeparatorHeight = 9;
+  int TextLeft = 24;       // the check column's width
+  int RightPad = 24;
+  int MinWidth = 140;
+  // The check mark: three points relative to (0, middle of the row), and
+  // the width of its strokes.
+  int TickX[3] = {8, 11, 17};
+  int TickY[3] = {0, 3, -4};
+  int TickLine = 2;
+};
+
+// Rows fit the font with room to spare above and below, so the text of two
+// neighbouring rows never touches at any DPI; the check mark grows with the
+// font's ascent.
+MenuLayout MenuLayoutFor(double scale, FontMetrics font);
+
+// A popup menu's visible items laid out down its face, as every shell that
+// draws its own menu (X11, Wayland) lays them out: rows of the layout's
+// heights below the border and padding, as wide as the widest caption.
+class MenuRows {
+ public:
+  struct Row {
+    const TMenuItem* Item;
+    int Top;
+    int Height;
+  };
+  // `textWidth` measures an item's caption in the face it is drawn in.
+  MenuRows(const TPopupMenu& menu, const MenuLayout& layout, const std::function<int(const TMenuItem&)>& textWidth);
+  const std::vector<Row>& Rows() const { return rows_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The selectable row under a point of the menu, or -1.
+  int RowAt(int x, int y) const;
+  // The next selectable row after `from` (-1: none yet) going up (-1) or
+  // down (+1), wrapping; `from` itself when none other is.
+  int Next(int from, int direction) const;
+  const TMenuItem* Item(int row) const { return rows_[static_cast<std::size_t>(row)].Item; }
+
+ private:
+  static bool Selectable(const Row& r) { return !r.Item->IsSeparator() && r.Item->Enabled; }
+  std::vector<Row> rows_;
+  int width_ = 0, height_ = 0;
+};
+
+// The message box's sizes in pixels; at scale 1 with the usual font, the
+// 96-DPI layout: margins 16, glyph 32, OK button 80 x 26, 12 above the bottom.
+struct MessageLayout {
+  int Margin = 16;
+  int Glyph = 32;
+  int GlyphGap = 12;   // between the glyph and the text
+  int GlyphInset = 10;  // where the cross starts inside the glyph
+  int GlyphLine = 3;
+  int ButtonW = 80;
+  int ButtonH = 26;
+  int ButtonBottom = 12;
+  int MinWidth = 220;
+  int LineHeight = 19;  // one line of text, leading included
+};
+
+MessageLayout MessageLayoutFor(double scale, FontMetrics font);
+
+}  // namespace wingabout::draw
