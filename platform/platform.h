@@ -70,10 +70,12 @@ struct ShellTraits {
   // picture is made, and the system may refuse it: Windows. X11 and Wayland
   // windows are made with it (a refusal there comes back from ShowFrame).
   bool LayeredStyle = false;
-  // The shell keeps every frame it has shown, found by its Id, for as long
-  // as it runs (server pixmaps on X11, shared-memory buffers the compositor
-  // holds on Wayland): the core then keeps no pixels of a shown frame and
-  // hands its Id alone. Windows copies the pixels at every draw.
+  // The shell keeps the frames it has shown, found by their Id (server
+  // pixmaps on X11, shared-memory buffers the compositor holds on Wayland):
+  // the core then keeps no pixels of a shown frame and hands its Id alone,
+  // until the shell answers NeedsPixels for a frame it let go (X11 keeps 48,
+  // a set's worth, and lets the oldest go for a frame of another set).
+  // Windows copies the pixels at every draw.
   bool KeepsFrames = false;
 };
 
@@ -180,10 +182,10 @@ class Platform {
   // answers it back.
   // Moves the window's top-left corner to (left, top), sizes it to the frame
   // and shows the frame there, in one call; a hidden window takes the picture
-  // and stays hidden. Windows makes the window layered first (again at every
-  // draw, so a style someone else cleared comes back) and hands all of it to
-  // one UpdateLayeredWindow; X11 points the window at the frame's pixmap and
-  // shape; Wayland attaches the frame's buffer.
+  // and stays hidden. Windows hands all of it to one UpdateLayeredWindow
+  // (the core has made the window layered just before, MakeLayered); X11
+  // points the window at the frame's pixmap and shape; Wayland attaches the
+  // frame's buffer.
   virtual ShowOutcome ShowFrame(int left, int top, const FramePicture& frame) = 0;
   // Moves the window, keeping its size and picture.
   virtual void MoveWindow(int left, int top) = 0;

@@ -809,8 +809,10 @@ TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesO
 }
 
 // Where the style is a step of its own (Windows) it is told before the frame
-// is made; where the window is made with it (X11, Wayland) a refusal comes
-// back with the show. Either way both reports come, the layered one first.
+// is made, and a frame that then cannot load is told after it; where the
+// window is made with it (X11, Wayland) a refusal comes back with a show, so
+// a frame that cannot load (no show) is all there is to tell, and a good
+// frame brings the refusal, the picture still tried.
 TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
   for (const bool ownStep : {true, false}) {
     SCOPED_TRACE(ownStep ? "the style a step of its own" : "the window made with it");
@@ -834,6 +836,13 @@ TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
       EXPECT_EQ(boxes, (std::vector<std::string>{"ShowMessage", "ShowErrorReport"}));
     else
       EXPECT_EQ(boxes, (std::vector<std::string>{"ShowErrorReport"})) << "no window to refuse without a frame";
+    if (ownStep) continue;
+    p.FrameOverrides.clear();
+    const std::size_t shows = p.Updates.size();
+    p.FireTimer(f);
+    ASSERT_EQ(p.Messages.size(), 1u) << "the refusal, once a show is made";
+    EXPECT_EQ(p.Messages[0].Text, "Access is denied");
+    EXPECT_EQ(p.Updates.size(), shows + 1) << "the picture is still tried";
   }
 }
 

@@ -165,14 +165,17 @@ bool DesktopEntrySwitchedOff(std::string_view text) {
 }
 
 // As KConfig reads it: of a key given twice the last one counts; a group may
-// come back later in the file.
+// come back later in the file; an administrator's "[$i]" (immutable) after a
+// group's or a key's name does not change the name.
 std::optional<int> KdeDoubleClickMs(std::string_view kdeglobals) {
+  const auto name = [](std::string_view n) { return n.substr(0, n.find("[$")); };
+  const auto groupName = [](std::string_view n) { return n.substr(0, n.find("][$")); };
   bool inKde = false;
   std::optional<std::string> value;
   for (const std::string& line : SplitLines(kdeglobals)) {
     const EntryLine l = ParseEntryLine(line);
-    if (l.Group) inKde = l.Name == "KDE";
-    if (inKde && l.Key && l.Name == "DoubleClickInterval") value = std::string(l.Value);
+    if (l.Group) inKde = groupName(l.Name) == "KDE";
+    if (inKde && l.Key && name(l.Name) == "DoubleClickInterval") value = std::string(l.Value);
   }
   if (!value || value->empty() || value->size() > 4) return std::nullopt;
   int ms = 0;

@@ -47,6 +47,7 @@ std::string DesktopEntryPutRight(std::string_view text, std::string_view path);
 // The double-click time that KDE Plasma's kdeglobals sets for every program:
 // DoubleClickInterval in its [KDE] group, in milliseconds. nullopt when the
 // text sets none, or one outside 100 to 5000 ms (KDE offers 100 to 2000).
+// The caller reads at most 64 KiB of the file (a kdeglobals is a few KiB).
 std::optional<int> KdeDoubleClickMs(std::string_view kdeglobals);
 
 // --- settings file ------------------------------------------------------------

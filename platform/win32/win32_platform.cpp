@@ -176,7 +176,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
       if (wParam != kTimerId) break;
       form.TimerFired();
-          return 0;
+      return 0;
     case WM_MOUSEMOVE:
       form.MouseMoved(ShiftOf(wParam), x, y);
       return 0;
@@ -184,7 +184,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       // The second press of a double-click: the click event, then the press.
       form.DoubleClicked();
       if (!form.Closed()) form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam) | ssDouble, x, y);
-          return 0;
+      return 0;
     case WM_CONTEXTMENU: {
       // (-1, -1) comes from the keyboard; open the menu at the fly then.
       RECT window{};
@@ -231,7 +231,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       // changed. The suggested rectangle is not taken: the form picks the
       // frame set for the new scale and sizes the window around its middle.
       form.DisplayScaleChanged();
-          return 0;
+      return 0;
     default:
       break;
   }
@@ -294,7 +294,7 @@ int Win32Platform::Run(FlyEvents& form) {
       // Re-armed before reading, so a change made meanwhile fires again.
       if (settingsWatch_.Fired(watched[woke - WAIT_OBJECT_0])) {
         form.SettingsChanged();
-            }
+      }
       continue;
     }
     if (woke == WAIT_FAILED) {

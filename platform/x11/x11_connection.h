@@ -87,7 +87,8 @@ class X11Connection {
   // The running EWMH WM's _NET_WM_NAME ("Mutter", "Weston WM"); empty
   // without one, or when it gives no name.
   std::string WindowManagerName();
-  // Whether the X server is Xwayland: it offers the XWAYLAND extension.
+  // Whether the X server is Xwayland: it offers the XWAYLAND extension, or
+  // (Xwayland 22, which has none) names its RandR outputs XWAYLAND0...
   bool IsXwayland() const;
 
  private:

@@ -48,6 +48,9 @@ void FlyWindow::Create() {
   Display* d = connection_.display();
   const int screen = connection_.screen();
   const Atoms& atoms = connection_.atoms();
+  // Asked before the watch below: an error in asking (a WM check window
+  // that has just gone) is not the fly's window being refused.
+  kind_ = ChosenKind();
   connection_.WatchErrors();
   XVisualInfo info{};
   argb_ = XMatchVisualInfo(d, screen, 32, TrueColor, &info) != 0;
@@ -71,7 +74,6 @@ void FlyWindow::Create() {
   // every step, and wake us a second time each tick. A WM's frame is noticed
   // by the properties it sets on a window it manages (WM_STATE at least).
   attrs.event_mask = EventMask();
-  kind_ = ChosenKind();
   attrs.override_redirect = kind_ == FlyWindowKind::OverrideRedirect ? True : False;
   id_ = XCreateWindow(d, connection_.root(), wanted_.Left, wanted_.Top, static_cast<unsigned>(wanted_.Width),
                       static_cast<unsigned>(wanted_.Height), 0, depth_, InputOutput, visual_,
@@ -110,13 +112,12 @@ void FlyWindow::Create() {
   if (!error_) WallpaperChanged();
 }
 
-// The kind of window for this session: only under Xwayland is the WM asked
-// for its name.
+// The kind of window for this session: only in a Wayland session's
+// Xwayland is the WM asked for its name.
 FlyWindowKind FlyWindow::ChosenKind() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!wayland || !*wayland) return FlyWindowKind::OverrideRedirect;
-  const std::string wmName = connection_.WindowManagerName();
-  return ChooseFlyWindowKind({true, connection_.IsXwayland(), wmName});
+  if (!wayland || !*wayland || !connection_.IsXwayland()) return FlyWindowKind::OverrideRedirect;
+  return ChooseFlyWindowKind({true, true, connection_.WindowManagerName()});
 }
 
 // VisibilityNotify tells us when something covers the fly, which OnTop
@@ -220,7 +221,7 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update) {
   // once it is shown; a whole-window opacity has no cheap equivalent here.
   // A frame of ours is known by its identity; other pixels by a hash of them.
   const std::uint64_t key = update.Id != 0 ? (std::uint64_t{1} << 63) | update.Id
-                                                : draw::FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
+                                           : draw::FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
   const bool blending = Blending();
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
     // The same frame: only a blend made elsewhere needs making again.
@@ -456,7 +457,29 @@ void FlyWindow::UpdateCompositing() {
 // Checks for a frame again, and selects the window's events anew.
 void FlyWindow::WindowManagerChanged() {
   CheckFramed();
-  if (id_ && !connection_.Lost()) XSelectInput(connection_.display(), id_, EventMask());
+  if (!id_ || connection_.Lost()) return;
+  XSelectInput(connection_.display(), id_, EventMask());
+  // NOTE: GNOME starts Xwayland for the first X client that connects, and
+  // mutter may announce itself as its WM only after the fly's window was
+  // made: the fly then becomes the managed dock it would have been.
+  if (kind_ == FlyWindowKind::OverrideRedirect && ChosenKind() == FlyWindowKind::Managed) BecomeManaged();
+}
+
+// Hands the window to the WM: unmapped, it stops being override-redirect,
+// takes the dock's type and its states, and is mapped again as it was.
+void FlyWindow::BecomeManaged() {
+  Display* d = connection_.display();
+  const bool wasMapped = mapped_;
+  if (wasMapped) XUnmapWindow(d, id_);
+  mapped_ = false;
+  kind_ = FlyWindowKind::Managed;
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = False;
+  XChangeWindowAttributes(d, id_, CWOverrideRedirect, &attrs);
+  connection_.SetCommonProperties(id_, "Wingabout", "fly", "_NET_WM_WINDOW_TYPE_DOCK");
+  WriteNetWmState();
+  if (wasMapped) Map();
+  XFlush(d);
 }
 
 // A WM frames a window only once it is asked to map it.
@@ -507,7 +530,8 @@ void FlyWindow::Map() {
   if (topmost_) {
     XMapRaised(d, id_);
   } else {
-    stacking_.LowerBeneathWindows(id_);
+    // A managed window is laid beneath by its WM, from the BELOW state.
+    if (kind_ != FlyWindowKind::Managed) stacking_.LowerBeneathWindows(id_);
     XMapWindow(d, id_);
   }
   mapped_ = true;

@@ -81,6 +81,7 @@ class FlyWindow {
 
   static long EventMask();
   FlyWindowKind ChosenKind();
+  void BecomeManaged();
   void WriteNetWmState();
   void WriteSizeHints();
   bool Draw(int left, int top, const FramePicture& frame);

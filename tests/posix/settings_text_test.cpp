@@ -118,6 +118,8 @@ TEST(KdeGlobals, DoubleClickIntervalOfTheKdeGroup) {
       {"as Plasma writes it", "[General]\nColorScheme=Breeze\n\n[KDE]\nDoubleClickInterval=250\n", 250},
       {"blanks and CRLF", "[KDE]\n DoubleClickInterval = 600 \r\n", 600},
       {"the last of a key counts", "[KDE]\nDoubleClickInterval=300\nDoubleClickInterval=700\n", 700},
+      {"an administrator's lock on the group", "[KDE][$i]\nDoubleClickInterval=350\n", 350},
+      {"an administrator's lock on the key", "[KDE]\nDoubleClickInterval[$i]=450\n", 450},
       {"the group again", "[KDE]\nDoubleClickInterval=300\n[Icons]\n[KDE]\nDoubleClickInterval=500\n", 500},
       {"in another group", "[General]\nDoubleClickInterval=250\n", std::nullopt},
       {"before any group", "DoubleClickInterval=250\n[KDE]\n", std::nullopt},

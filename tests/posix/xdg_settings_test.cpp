@@ -493,5 +493,33 @@ TEST_F(FileSettingsTest, DanglingLinkMakesAtMostItsTargetsOwnFolder) {
   EXPECT_TRUE(fs::is_symlink(home_ + "/cfg/two.conf"));
 }
 
+// The user's kdeglobals over the system's, as KDE lays them; the system's
+// folders from $XDG_CONFIG_DIRS, relative ones skipped; 400 ms where none
+// sets a time it can take.
+TEST_F(FileSettingsTest, TheDesktopsDoubleClickTimeIsTheUsersThenTheSystems) {
+  const std::string user = home_ + "/user", sys1 = home_ + "/sys1", sys2 = home_ + "/sys2";
+  const char* saved = std::getenv("XDG_CONFIG_DIRS");
+  const std::string savedDirs = saved ? saved : "";
+  setenv("XDG_CONFIG_DIRS", ("relative:" + sys1 + ":" + sys2).c_str(), 1);
+  fs::create_directories(user);
+  EXPECT_EQ(DesktopDoubleClickMs(user), 400) << "no file anywhere";
+  Write(sys2 + "/kdeglobals", "[KDE]\nDoubleClickInterval=700\n");
+  EXPECT_EQ(DesktopDoubleClickMs(user), 700) << "the later system folder";
+  Write(sys1 + "/kdeglobals", "[KDE]\nDoubleClickInterval=600\n");
+  EXPECT_EQ(DesktopDoubleClickMs(user), 600) << "the first system folder first";
+  Write(user + "/kdeglobals", "[KDE]\nDoubleClickInterval=250\n");
+  EXPECT_EQ(DesktopDoubleClickMs(user), 250) << "the user's over the system's";
+  Write(user + "/kdeglobals", "[General]\nName=x\n");
+  EXPECT_EQ(DesktopDoubleClickMs(user), 600) << "a user file without the key leaves the system's";
+  fs::remove(user + "/kdeglobals");
+  fs::create_directory(user + "/kdeglobals");
+  EXPECT_EQ(DesktopDoubleClickMs(user), 600) << "a folder in the file's place is passed over";
+  EXPECT_EQ(DesktopDoubleClickMs(""), 600) << "no config home: the system's";
+  if (saved)
+    setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_DIRS");
+}
+
 }  // namespace
 }  // namespace wingabout::posix

@@ -201,7 +201,10 @@ run_compositor() {  # mutter|weston
     sleep 0.25
   done
   geometry "$win"
-  [ "$GW" = 60 ] && [ "$n" -ge 8 ] && [ "$jumps" = 0 ] &&
+  # The kind each gets: managed under mutter, override-redirect elsewhere.
+  local want=override-redirect
+  [ "$COMP" = mutter ] && want=managed
+  [ "$GW" = 60 ] && [ "$n" -ge 8 ] && [ "$jumps" = 0 ] && [ "$kind" = "$want" ] &&
     pass "appears as a 60x60 $kind window and walks ($n places in ${#samples[@]} looks, no jump)" ||
     fail "appears and walks" "${GW}x${GH} $kind, $n places, $jumps jumps: ${samples[*]}"
   # Held still, it is drawn where X says it is.
@@ -263,9 +266,16 @@ run_compositor() {  # mutter|weston
   pointer_to 0 0
   native weston-terminal --maximized --shell="$work/quiet"
   sleep 2.5
-  geometry "$win"
+  # The terminal's own title bar is in the top 60 rows: the fly is looked at
+  # once it walks below them, under the terminal's empty face.
+  for _ in $(seq 40); do
+    geometry "$win"
+    [ "$GY" -ge 60 ] && break
+    sleep 0.25
+  done
   shot ontop-off
-  c=$(colours_at ontop-off "$GX" "$((GY < 60 ? 60 : GY))")
+  c=$(colours_at ontop-off "$GX" "$GY")
+  [ "$GY" -ge 60 ] || c="the fly stayed in the top rows ($GY)"
   # NOTE: weston draws an override-redirect Xwayland window above every
   # native one, and a managed one it would not let walk.
   if [ "$COMP" = weston ]; then

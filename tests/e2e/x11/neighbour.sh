@@ -225,7 +225,9 @@ test_folder_made_again() {
 # KDE Plasma keeps it in kdeglobals for every program; without one it is 400 ms.
 test_double_click_time() {
   local cfg=$work/kde win
-  mkdir -p "$cfg"
+  mkdir -p "$cfg" "$work/no-system-config"
+  # The machine's own /etc/xdg/kdeglobals (KWin's packages bring one) is not the test's.
+  export XDG_CONFIG_DIRS=$work/no-system-config
   printf '[General]\nColorScheme=Breeze\n\n[KDE]\nDoubleClickInterval=150\n' >"$cfg/kdeglobals"
   start_fly "$cfg"
   win=$(find_window "$FLY" fly) && freeze "$win" || { fail "kdeglobals' double-click time" "no fly to click"; return; }
@@ -247,6 +249,7 @@ test_double_click_time() {
   xdotool mousemove 0 0
   wait_exit "$FLY" 5
   check "without kdeglobals two clicks 300 ms apart are a double-click (400 ms)" "exit $RC after $MS ms" [ "$RC" = 0 ]
+  unset XDG_CONFIG_DIRS
 }
 
 test_unreadable_settings
