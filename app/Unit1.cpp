@@ -486,9 +486,10 @@ void TfrmMain::ReportDrawFailure(int kind, std::string_view text) {
 // "No!!!!!". The draw tries the picture either way.
 void TfrmMain::DrawFrame() {
   bool failed = false;
+  const ShellTraits has = platform_.Traits();
   // Where the style is a step of its own it comes first, and a refusal is
   // told before the frame is made, whatever becomes of the frame.
-  if (platform_.Traits().LayeredStyle) {
+  if (has.LayeredStyle) {
     const std::string refused = platform_.MakeLayered();
     if (!refused.empty()) {
       failed = true;
@@ -509,7 +510,7 @@ void TfrmMain::DrawFrame() {
   state_.FramePng = &frame->Png;
   state_.FrameBitmap = &frame->Picture;
   // A shell that holds what it has shown needs no copy of ours.
-  if (shown.Shown && platform_.Traits().KeepsFrames) state_.Frames.DropPixels(state_.FrameName);
+  if (shown.Shown && has.KeepsFrames) state_.Frames.DropPixels(state_.FrameName);
 
   if (!shown.WindowRefused.empty()) {
     failed = true;

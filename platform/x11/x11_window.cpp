@@ -188,31 +188,20 @@ void FlyWindow::Move(int left, int top) {
 ShowOutcome FlyWindow::Show(int left, int top, const FramePicture& update) {
   ShowOutcome outcome;
   if (error_ || !id_) outcome.WindowRefused = connection_.ErrorText(error_ ? error_ : ENXIO);
-  if (update.Id != 0 && update.Pixels.empty() && !Holds(update.Id)) {
-    outcome.NeedsPixels = true;
-    outcome.Shown = false;
-    return outcome;
-  }
-  outcome.Shown = Draw(left, top, update);
+  outcome.Shown = Draw(left, top, update, outcome.NeedsPixels);
   return outcome;
 }
 
-// Whether the frame of that Id is on the server.
-bool FlyWindow::Holds(std::uint32_t id) const {
-  const std::uint64_t key = (std::uint64_t{1} << 63) | id;
-  for (const ServerFrame& f : frames_)
-    if (f.Key == key) return true;
-  return false;
-}
-
-// The picture part of Show: false when it could not be shown.
-bool FlyWindow::Draw(int left, int top, const FramePicture& update) {
+// The picture part of Show: false when it could not be shown, with
+// `needsPixels` set when that is because a frame came by its Id alone and
+// the server no longer holds it.
+bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsPixels) {
   if (!id_ || connection_.Lost()) return false;
   Display* d = connection_.display();
   const unsigned long firstRequest = XNextRequest(d);
   const std::size_t bytes = static_cast<std::size_t>(update.Width) * static_cast<std::size_t>(update.Height) * 4;
-  // Pixels are needed for a frame the server does not hold yet (Show has
-  // seen to that), and to know pixels that are not a frame of ours.
+  // Pixels are needed for a frame the server does not hold yet, and to know
+  // pixels that are not a frame of ours.
   const bool pixels = update.Pixels.size() >= bytes;
   if (update.Width <= 0 || update.Height <= 0 || (!pixels && update.Id == 0)) return false;
   wanted_ = {left, top, update.Width, update.Height};
@@ -234,7 +223,10 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update) {
   for (std::size_t i = 0; i < frames_.size(); ++i)
     if (frames_[i].Key == key) index = static_cast<int>(i);
   const bool uploaded = index < 0;
-  if (uploaded && !pixels) return false;
+  if (uploaded && !pixels) {
+    needsPixels = update.Id != 0;
+    return false;
+  }
   if (uploaded) index = UploadFrame(update, key);
   if (index < 0) return false;
   ServerFrame& frame = frames_[static_cast<std::size_t>(index)];

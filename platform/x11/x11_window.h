@@ -33,8 +33,6 @@ class FlyWindow {
   // frame: one configure at most, then the frame's pixmap. The outcome says
   // why a window the server refused cannot show it, and whether it did.
   ShowOutcome Show(int left, int top, const FramePicture& frame);
-  // Whether the frame of that Id is on the server.
-  bool Holds(std::uint32_t id) const;
   // Moves the window, keeping its size and picture: one configure.
   void Move(int left, int top);
   // Maps the window: on top with OnTop, beneath the windows without.
@@ -84,7 +82,7 @@ class FlyWindow {
   void BecomeManaged();
   void WriteNetWmState();
   void WriteSizeHints();
-  bool Draw(int left, int top, const FramePicture& frame);
+  bool Draw(int left, int top, const FramePicture& frame, bool& needsPixels);
   void FlushGeometry();
   int UploadFrame(const FramePicture& frame, std::uint64_t key);
   void FreeFrames();
