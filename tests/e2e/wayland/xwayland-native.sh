@@ -349,8 +349,9 @@ run_scale() {
   sleep 0.3
   pointer_to 0 0
   sleep 1
-  local w h ok=0 _ big
-  for _ in $(seq 20); do
+  local w=0 h=0 ok=0 _ big
+  # Up to 20 s for the random walk to bring it into the box.
+  for _ in $(seq 40); do
     geometry "$win"
     # Wholly on the output (its X screen is half the output's size), clear
     # of the cursor in its corner.
