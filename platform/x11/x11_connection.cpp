@@ -163,16 +163,19 @@ void X11Connection::SetCommonProperties(Window w, const char* name, const char* 
 
 // Gives a window the program's own icon, every size the artwork has.
 void X11Connection::SetIcon(Window w) {
-  if (iconItems_.empty()) {
-    std::vector<DecodedPng> decoded;
-    for (std::span<const std::uint8_t> png : EmbeddedIcons()) decoded.push_back(DecodePngBytes(png));
-    std::vector<IconImage> images;
-    for (const DecodedPng& d : decoded) images.push_back({d.Width, d.Height, d.Rgba});
-    iconItems_ = NetWmIconItems(images);
-    if (iconItems_.empty()) return;
+  // One size at a time, decoded, packed and sent (the first replaces, the
+  // rest append): no more than one size's pixels and words are ever on the
+  // heap, and none stay there, as a window is given its icon only once.
+  int mode = PropModeReplace;
+  for (std::span<const std::uint8_t> png : EmbeddedIcons()) {
+    const DecodedPng decoded = DecodePngBytes(png);
+    const IconImage image{decoded.Width, decoded.Height, decoded.Rgba};
+    const std::vector<long> items = NetWmIconItems({&image, 1});
+    if (items.empty()) continue;
+    XChangeProperty(display_, w, atoms_.NetWmIcon, XA_CARDINAL, 32, mode,
+                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+    mode = PropModeAppend;
   }
-  XChangeProperty(display_, w, atoms_.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(iconItems_.data()), static_cast<int>(iconItems_.size()));
 }
 
 // Whether a EWMH window manager announces itself: the root names a check

@@ -103,7 +103,6 @@ class X11Connection {
   bool fixesRegions_ = false;
   bool lost_ = false;
   WireStats stats_;
-  std::vector<long> iconItems_;  // _NET_WM_ICON, made at the first use
   std::optional<bool> wmRunning_;
   Window wmCheckWindow_ = 0;  // the WM's check window we watch for its end
 };
