@@ -12,4 +12,7 @@ namespace wingabout {
 // none.
 std::span<const std::uint8_t> EmbeddedFrame(std::string_view name);
 
+// All the frames' bytes, the run every frame above lies in.
+std::span<const std::uint8_t> EmbeddedFrameBytes();
+
 }  // namespace wingabout

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/embedded_frames.h"
 #include "platform/null/null_platform.h"
 #include "platform/png_decode.h"
 #include "platform/png_limits.h"
@@ -113,6 +114,28 @@ TEST(Frames, AllFortyEightDecodeTo60x60WithAlpha) {
   }
   for (const char* missing : {"0_1", "9_1", "1_0", "1_7", "01_1", "1_1.png"})
     EXPECT_TRUE(EmbeddedFrame(missing).empty()) << missing;
+}
+
+// The frames' pages of the program are given back after each decode: what a
+// frame decodes to afterwards must not change, in any set, however often.
+TEST(Frames, DecodeTheSameAfterTheirPagesWereGivenBack) {
+  EmbeddedFrames frames;
+  const std::span<const std::uint8_t> all = EmbeddedFrameBytes();
+  for (const char* at : {"", "@125", "@150", "@175", "@200"}) {
+    for (const std::string& base : AllFrameNames()) {
+      const std::string name = base + at;
+      SCOPED_TRACE(name);
+      const std::span<const std::uint8_t> png = frames.FindFrame(name);
+      ASSERT_FALSE(png.empty());
+      // Inside the one run, or no page of it would be given back.
+      EXPECT_GE(png.data(), all.data());
+      EXPECT_LE(png.data() + png.size(), all.data() + all.size());
+      const DecodedPng first = frames.DecodePng(png);
+      ASSERT_GT(first.Width, 0);
+      EXPECT_EQ(frames.DecodePng(png).Rgba, first.Rgba);
+      EXPECT_EQ(DecodePngBytes(EmbeddedFrame(name)).Rgba, first.Rgba);
+    }
+  }
 }
 
 TEST(Frames, ChunkLayoutIsExactlyTheHouseFormat) {
