@@ -522,13 +522,18 @@ run_outputs() {
   last_output=$(grep -a '"wingabout")' "$FLYLOG" | tail -1 | sed 's/.*wl_output@\([0-9]*\),.*/\1/')
   [ "$crossed" = 1 ] && pass "[sway] two outputs: the fly walks from the first onto the next (wl_output@$first, then @$last_output of $outputs)" ||
     fail "[sway] two outputs: the fly walks from the first onto the next" "stayed on wl_output@$first in 60 s"
-  # Wherever it is, it keeps to that output: its margins stay inside it.
-  local l t w h
+  # Wherever it is, it keeps to the output its middle is on. Across the
+  # seam it has a surface on each output, the one on the neighbour placed
+  # up to a frame's width off that output's edge: the place is read from
+  # the newest surface and taken to the output of the middle.
+  local l t w h x0=0
   read -r l t < <(fly_at)
-  if [ "$last_output" = "${outputs%% *}" ]; then w=480 h=360; else w=800 h=600; fi
+  [ "$last_output" = "${outputs%% *}" ] || l=$((l + 480))
+  if [ $((l + 30)) -lt 480 ]; then w=480 h=360; else w=800 h=600 x0=480; fi
+  l=$((l - x0))
   [ "$l" -ge -30 ] && [ "$t" -ge -30 ] && [ $((l + 30)) -le $w ] && [ $((t + 30)) -le $h ] &&
-    pass "[sway] two outputs: its place is inside the output it is on ($l, $t in ${w}x$h)" ||
-    fail "[sway] two outputs: its place is inside the output it is on" "$l, $t in ${w}x$h"
+    pass "[sway] two outputs: its place is inside the output its middle is on ($l, $t in ${w}x$h)" ||
+    fail "[sway] two outputs: its place is inside the output its middle is on" "$l, $t in ${w}x$h"
   kill "$FLY" 2>/dev/null
   wait "$FLY" 2>/dev/null
   stop_compositor
