@@ -16,7 +16,8 @@
 #   pointer_to X Y          moves the pointer (a suite may redefine it)
 #   press ARG...            xdotool's click or key (a suite may redefine it)
 #   freeze WINDOW [TRIES]   the pointer on the fly's body, the fly still
-#   open_menu WINDOW PID    right-clicks the fly; sets MENU, MX MY MW MH
+#   open_menu WINDOW PID    right-clicks the fly; sets MENU, MX MY MW MH,
+#                           or MISSED with what went wrong
 #   menu_at_pointer WINDOW PID  right-clicks the held fly where the pointer
 #                           really is, with the suite's pointer_to and press;
 #                           true once its menu opened with the pointer on it
@@ -24,7 +25,8 @@
 #   double_click_close WINDOW PID  double-clicks the held fly, a second time
 #                           if it still runs; RC: its exit code (124: running)
 #   click_item ITEM         clicks that item of the open menu
-#   menu_click WINDOW PID ITEM  both, and waits for the menu to go
+#   menu_click WINDOW PID ITEM  both, and waits for the menu to go (MISSED
+#                           when it fails)
 #   click_ok BOX            clicks a message box's OK button
 #   above WINDOW            whether the WM keeps it in the above layer
 #   all_on_top on|off TRIES every window in WINS shows OnTop so
@@ -114,11 +116,12 @@ freeze() {  # window [tries]
 # over each other, so a fly raised first gets the click even where others
 # stand on the same spot.
 open_menu() {  # window pid
-  freeze "$1" || return 1
+  MISSED=
+  freeze "$1" || { MISSED="could not hold it"; return 1; }
   xdotool windowraise "$1"
   sleep 0.1
   xdotool click 3
-  MENU=$(find_window "$2" menu 30) || return 1
+  MENU=$(find_window "$2" menu 30) || { MISSED="no menu after the right-click"; return 1; }
   geometry "$MENU"
   MX=$GX MY=$GY MW=$GW MH=$GH
 }
@@ -191,6 +194,7 @@ menu_click() {  # window pid item
     [ -z "$(xdotool search --all --pid "$2" --classname '^menu$' 2>/dev/null)" ] && return 0
     sleep 0.05
   done
+  MISSED="the menu stayed open 1 s after the click on $3"
   return 1
 }
 

@@ -105,7 +105,7 @@ test_startup_in_each_order() {
     cfg=$work/order.${order// /}
     bad=
     three_flies "$cfg" || { fail "StartUp off, closed in order $order" "three flies did not appear"; continue; }
-    menu_click "${WINS[1]}" "${PIDS[1]}" startup || bad="the menu click failed"
+    menu_click "${WINS[1]}" "${PIDS[1]}" startup || bad="the menu click failed (${MISSED:-});"
     for i in $order; do
       kill -TERM "${PIDS[$i]}"
       wait_exit "${PIDS[$i]}" 3
@@ -129,7 +129,7 @@ test_ontop_followed() {
   for i in 0 1 2; do above "${WINS[$i]}" || { fail "OnTop followed" "fly $i is not above at start"; return; }; done
   for step in "0 off" "2 on"; do
     read -r i want <<<"$step"
-    menu_click "${WINS[$i]}" "${PIDS[$i]}" ontop || { fail "OnTop $want in fly $i" "the menu click failed"; return; }
+    menu_click "${WINS[$i]}" "${PIDS[$i]}" ontop || { fail "OnTop $want in fly $i" "the menu click failed (${MISSED:-})"; return; }
     local ok=
     all_on_top "$want" 40 && ok=yes
     inode=$(stat -c %i "$cfg/wingabout/wingabout.conf")
