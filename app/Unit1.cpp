@@ -497,15 +497,18 @@ void TfrmMain::DrawFrame() {
     }
   }
   // Composed at its first draw in this set, then only looked up.
-  const CachedFrame* frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
   const std::uint32_t id = FrameIdOf(state_.FrameName, state_.FrameSet);
+  const CachedFrame* frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
+  const auto show = [&] {
+    return ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+  };
   SetWidth(frame->Png.Width);
   SetHeight(frame->Png.Height);
-  ShowOutcome shown = ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+  ShowOutcome shown = show();
   if (shown.NeedsPixels) {
     // The shell let go of a frame it had: it gets the pixels once more.
     frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet, true);
-    shown = ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
+    shown = show();
   }
   state_.FramePng = &frame->Png;
   state_.FrameBitmap = &frame->Picture;

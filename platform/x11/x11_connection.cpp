@@ -225,12 +225,14 @@ std::string X11Connection::WindowManagerName() {
 
 // NOTE: Xwayland 23 and later offer the XWAYLAND extension; before it (22
 // in Debian 12) Xwayland is known by the names it gives its RandR
-// outputs: XWAYLAND0 and on.
-bool X11Connection::IsXwayland() const {
+// outputs: XWAYLAND0 and on. The server does not change under a connection:
+// asked once (again only while it had no output to tell by).
+bool X11Connection::IsXwayland() {
   if (!display_) return false;
+  if (xwayland_) return *xwayland_;
   int opcode = 0, event = 0, error = 0;
-  if (XQueryExtension(display_, "XWAYLAND", &opcode, &event, &error)) return true;
-  if (!XRRQueryExtension(display_, &event, &error)) return false;
+  if (XQueryExtension(display_, "XWAYLAND", &opcode, &event, &error)) return *(xwayland_ = true);
+  if (!XRRQueryExtension(display_, &event, &error)) return *(xwayland_ = false);
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
   if (!resources) return false;
   bool named = false;
@@ -238,6 +240,7 @@ bool X11Connection::IsXwayland() const {
     if (XRROutputInfo* output = XRRGetOutputInfo(display_, resources, resources->outputs[0])) {
       named = output->name && std::strncmp(output->name, "XWAYLAND", 8) == 0;
       XRRFreeOutputInfo(output);
+      xwayland_ = named;
     }
   }
   XRRFreeScreenResources(resources);

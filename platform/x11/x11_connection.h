@@ -89,7 +89,7 @@ class X11Connection {
   std::string WindowManagerName();
   // Whether the X server is Xwayland: it offers the XWAYLAND extension, or
   // (Xwayland 22, which has none) names its RandR outputs XWAYLAND0...
-  bool IsXwayland() const;
+  bool IsXwayland();
 
  private:
   static int OnError(Display* display, XErrorEvent* event);
@@ -104,6 +104,7 @@ class X11Connection {
   bool lost_ = false;
   WireStats stats_;
   std::optional<bool> wmRunning_;
+  std::optional<bool> xwayland_;  // IsXwayland's answer, once it had one
   Window wmCheckWindow_ = 0;  // the WM's check window we watch for its end
 };
 

@@ -15,8 +15,8 @@ int EntryToEvict(std::span<const std::uint64_t> lastUse, int keep) {
 
 // Packs each image as width, height and ARGB words.
 std::vector<long> NetWmIconItems(std::span<const IconImage> images) {
-  // Sized once: the icons come to a few thousand words of 8 bytes each, and
-  // growing by doubling would leave twice that on the heap.
+  // Sized once: a 64-pixel icon alone is 4,098 words of 8 bytes, and growing
+  // by doubling would leave up to twice that on the heap.
   std::size_t total = 0;
   for (const IconImage& image : images)
     if (image.Width > 0 && image.Height > 0)

@@ -223,8 +223,9 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
   for (std::size_t i = 0; i < frames_.size(); ++i)
     if (frames_[i].Key == key) index = static_cast<int>(i);
   const bool uploaded = index < 0;
+  // Only a frame of ours comes without pixels (checked above).
   if (uploaded && !pixels) {
-    needsPixels = update.Id != 0;
+    needsPixels = true;
     return false;
   }
   if (uploaded) index = UploadFrame(update, key);
