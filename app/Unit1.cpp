@@ -18,20 +18,8 @@ enum DrawFailure : unsigned { kLayeredFailed = 1, kUpdateFailed = 2 };
 
 constexpr int kAddsPerBatch = 5;
 
-// Closes the settings key on every way out of a load or a save.
-class KeyCloser {
- public:
-  explicit KeyCloser(SettingsStore& store) : store_(store) {}
-  KeyCloser(const KeyCloser&) = delete;
-  KeyCloser& operator=(const KeyCloser&) = delete;
-  ~KeyCloser() { store_.CloseKey(); }
-
- private:
-  SettingsStore& store_;
-};
-
-// Counts a report (or the menu) as open for as long as it is on the screen,
-// however it ends.
+// Counts a report as open for as long as it is on the screen, however it
+// ends.
 class ModalScope {
  public:
   explicit ModalScope(int& depth) : depth_(depth) { ++depth_; }
@@ -57,7 +45,9 @@ TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
       platform_(platform),
       state_(state),
       random_(random),
-      title_(ApplicationTitle(platform.ProgramPath())) {
+      title_(ApplicationTitle(platform.ProgramPath())),
+      menu_(platform),
+      settings_(platform) {
   // The menu's OnClick events, as the form's design wires them.
   const std::pair<const char*, void (TfrmMain::*)(void*)> handlers[] = {
       {"pmiAbout", &TfrmMain::pmiAboutClick}, {"pmiOnTop", &TfrmMain::pmiOnTopClick},
@@ -121,15 +111,16 @@ void TfrmMain::DoubleClicked() {
 }
 
 void TfrmMain::ContextMenu(int screenX, int screenY) {
-  if (closed_ || menuDepth_ > 0) return;
-  const TMenuItem* chosen = nullptr;
-  {
-    Flush();
-    ModalScope open(menuDepth_);
-    chosen = platform_.TrackPopupMenu(PopupMenu, screenX, screenY);
-  }
+  if (closed_ || menu_.Open()) return;
+  Flush();
+  const TMenuItem* chosen = menu_.Track(PopupMenu, screenX, screenY);
   // A report that came up while the menu was open waited for it to go.
-  ShowHeldReports();
+  for (const TMenuTracker::Report& report : menu_.TakeHeld()) {
+    if (report.IsError)
+      ShowErrorReport(report.Text);
+    else
+      ShowMessage(report.Text);
+  }
   if (chosen) MenuItemClicked(*chosen);
 }
 
@@ -218,41 +209,15 @@ void TfrmMain::SettingsChanged() {
   Dispatch([this] { FollowSettings(); });
 }
 
-// NOTE: an open popup menu holds the pointer and the keyboard (X11 grabs
-// them; Windows runs a menu loop). A box opened under it never gets input,
-// and the user's whole desktop is stuck with the menu. So a report that comes
-// up while the menu is open (a tick's draw failed, a handler raised) closes
-// the menu first, and is shown once the menu's loop has returned.
-bool TfrmMain::HoldWhileMenuOpen(bool isError, std::string_view text) {
-  if (menuDepth_ == 0) return false;
-  const bool already = std::any_of(heldReports_.begin(), heldReports_.end(), [&](const HeldReport& r) {
-    return r.IsError == isError && r.Text == text;
-  });
-  if (!already) heldReports_.push_back({isError, std::string(text)});
-  platform_.DismissMenu();
-  return true;
-}
-
-void TfrmMain::ShowHeldReports() {
-  std::vector<HeldReport> held;
-  held.swap(heldReports_);
-  for (const HeldReport& report : held) {
-    if (report.IsError)
-      ShowErrorReport(report.Text);
-    else
-      ShowMessage(report.Text);
-  }
-}
-
 void TfrmMain::ShowMessage(std::string_view text) {
-  if (HoldWhileMenuOpen(false, text)) return;
+  if (menu_.Hold(false, text)) return;
   Flush();
   ModalScope open(modalDepth_);
   platform_.Tell(MessageKind::Plain, title_, text);
 }
 
 void TfrmMain::ShowErrorReport(std::string_view text) {
-  if (HoldWhileMenuOpen(true, text)) return;
+  if (menu_.Hold(true, text)) return;
   Flush();
   ModalScope open(modalDepth_);
   platform_.Tell(MessageKind::ErrorReport, title_, text);
@@ -531,42 +496,9 @@ void TfrmMain::DrawFrame() {
 
 void TfrmMain::LoadSettings() {
   std::vector<std::string> problems;
-  ReadSettings(problems);
+  settings_.Read(Marks(), problems);
   for (const std::string& problem : problems) ShowErrorReport(problem);
   pmiOnTopClick(nullptr);
-}
-
-// Reads the stored values into the marks. A value that cannot be read keeps
-// its mark; what is wrong with it is added to `problems`.
-void TfrmMain::ReadSettings(std::vector<std::string>& problems) {
-  SettingsStore& store = platform_.Settings();
-  {
-    store.OpenKey();
-    KeyCloser closer(store);
-    const std::pair<std::string_view, bool*> values[] = {{StartUpReadName, &pmiStartUp.Checked},
-                                                         {OnTopValue, &pmiOnTop.Checked},
-                                                         {HideInFullScreenValue, &HideInFullScreen}};
-    for (const auto& [name, mark] : values) {
-      if (!store.ValueExists(name)) continue;
-      const ReadResult read = store.ReadBool(name);
-      // A value we cannot read counts as absent: its item keeps the default
-      // mark, and the start-up goes on so the fly still appears.
-      switch (read.Status) {
-        case ReadStatus::Ok:
-          *mark = read.Value;
-          break;
-        case ReadStatus::InvalidType:
-          problems.push_back(FormatMessage(InvalidDataTypeMessage, name));
-          break;
-        case ReadStatus::GetFailed:
-          problems.push_back(FormatMessage(FailedToGetDataMessage, name));
-          break;
-      }
-    }
-  }
-  // The desktop's own start-up switch (an entry it marked off) is the user's
-  // word, newer than anything stored here: StartUp reads as off.
-  if (store.ReadLogonSwitch() == LogonSwitch::Off) pmiStartUp.Checked = false;
 }
 
 // Takes up the stored settings as they are now, silently: the marks follow
@@ -575,60 +507,15 @@ void TfrmMain::FollowSettings() {
   const bool onTop = pmiOnTop.Checked;
   const bool hideInFullScreen = HideInFullScreen;
   std::vector<std::string> unread;  // the start-up has reported what is wrong
-  ReadSettings(unread);
+  settings_.Read(Marks(), unread);
   if (pmiOnTop.Checked != onTop) pmiOnTopClick(nullptr);
   if (HideInFullScreen != hideInFullScreen) FollowFullScreen();
 }
 
-// The values go to the store, which leaves alone what it already holds. The
-// logon entry is made or removed only where StartUp changes (or none was
-// stored yet), so a close never undoes what the desktop's own start-up
-// settings did to the entry. It goes before the StartUp value that records
-// it: a save cut short between the two (a failed write, a kill) leaves the
-// old value, and the next save makes both again.
-void TfrmMain::SaveSettings() {
-  SettingsStore& store = platform_.Settings();
-  store.OpenKey();
-  KeyCloser closer(store);
-  std::optional<bool> storedStartUp;
-  if (store.ValueExists(StartUpReadName)) {
-    const ReadResult read = store.ReadBool(StartUpReadName);
-    if (read.Status == ReadStatus::Ok) storedStartUp = read.Value;
-  }
-  WriteValue(store, OnTopValue, pmiOnTop.Checked);
-  if (storedStartUp != pmiStartUp.Checked) SaveLogonEntry();
-  WriteValue(store, StartUpWriteName, pmiStartUp.Checked);
-  WriteValue(store, HideInFullScreenValue, HideInFullScreen);
-}
-
-void TfrmMain::WriteValue(SettingsStore& store, std::string_view name, bool value) {
-  if (!store.WriteBool(name, value)) throw Error(FormatMessage(FailedToSetDataMessage, name));
-}
-
-// An entry the desktop switched off already says "off" in the desktop's own
-// way; it stays, so the desktop's start-up settings still list it.
-void TfrmMain::SaveLogonEntry() {
-  SettingsStore& store = platform_.Settings();
-  if (pmiStartUp.Checked) {
-    if (!store.WriteLogonEntry(platform_.ProgramPath()))
-      throw Error(FormatMessage(FailedToSetDataMessage, LogonEntryName));
-  } else if (store.ReadLogonSwitch() != LogonSwitch::Off) {
-    store.DeleteLogonEntry();
-  }
-}
+void TfrmMain::SaveSettings() { settings_.Save(Marks()); }
 
 // A click stores its own value at once, so every running fly follows it.
-// Only that value: the others stay as stored, which may be newer than what
-// this fly has heard of yet.
-void TfrmMain::SaveClick(std::string_view name, bool value) {
-  SettingsStore& store = platform_.Settings();
-  StoreLock lock(store);
-  // StartUp's logon entry first, as at a close: the value records it.
-  if (name == StartUpWriteName) SaveLogonEntry();
-  store.OpenKey();
-  KeyCloser closer(store);
-  WriteValue(store, name, value);
-}
+void TfrmMain::SaveClick(std::string_view name, bool value) { settings_.SaveClick(name, value, pmiStartUp.Checked); }
 
 // ---------------------------------------------------------------------------
 // Menu commands

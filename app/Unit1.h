@@ -13,9 +13,11 @@
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "settings/menu.h"
+#include "settings/sync.h"
 #include "sprite/compose.h"
 #include "sprite/frame_cache.h"
 #include "toolkit/form.h"
+#include "toolkit/menu_track.h"
 #include "toolkit/timer.h"
 
 namespace wingabout {
@@ -135,13 +137,9 @@ class TfrmMain final : public TForm, public FlyEvents {
   // Puts a fly that lies outside every work area at the nearest place
   // inside. True when it moved.
   bool BringBackIfLost(const std::vector<Monitor>& monitors);
-  void ReadSettings(std::vector<std::string>& problems);
-  static void WriteValue(SettingsStore& store, std::string_view name, bool value);
-  void SaveLogonEntry();
+  SettingMarks Marks() { return {pmiStartUp.Checked, pmiOnTop.Checked, HideInFullScreen}; }
   void SaveClick(std::string_view name, bool value);
   void LaunchCopies(int count);
-  bool HoldWhileMenuOpen(bool isError, std::string_view text);
-  void ShowHeldReports();
   void ReportSaveFailure(std::string_view text);
 
   Platform& platform_;
@@ -158,12 +156,8 @@ class TfrmMain final : public TForm, public FlyEvents {
   bool watchingFullScreen_ = false;
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid
-  int menuDepth_ = 0;                  // inside TrackPopupMenu
-  struct HeldReport {
-    bool IsError;
-    std::string Text;
-  };
-  std::vector<HeldReport> heldReports_;  // to show once the menu has gone
+  TMenuTracker menu_;     // the popup menu while open, and what waits for it to go
+  SettingsSync settings_;  // the marks and the store kept in step
 };
 
 // The process's fly and its main form. The state is created before the form

@@ -6,7 +6,8 @@
 #   behaviour/  sprite/   pure rules and pictures, on base/
 #   toolkit/              the form's window, timer and menu as intents, on the
 #                         shell interface
-#   settings/             names, messages and the menu as designed, on toolkit/
+#   settings/             names, messages, the menu as designed and the sync with
+#                         the store, on toolkit/ and the shell interface
 #   app/                  the fly and its form, on all of the above
 #   platform/platform.h   the shell interface, on base/ and the decoded picture
 #   platform/events.h     what happened, from a shell back to the fly
@@ -39,7 +40,7 @@ base/|
 behaviour/|base/
 sprite/|base/ behaviour/
 toolkit/|base/ platform/platform.h
-settings/|base/ toolkit/
+settings/|base/ toolkit/ platform/platform.h
 app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/events.h
 platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
