@@ -45,13 +45,6 @@ void Subtract(const Box& box, const Box& cut, std::vector<Box>& out) {
     if (!piece.Empty()) out.push_back(piece);
 }
 
-// Squared distance from a point to a rectangle's closed area; 0 inside.
-double DistanceSquared(double x, double y, const Rect& r) {
-  const double dx = x < r.Left ? r.Left - x : (x > r.Right ? x - r.Right : 0.0);
-  const double dy = y < r.Top ? r.Top - y : (y > r.Bottom ? y - r.Bottom : 0.0);
-  return dx * dx + dy * dy;
-}
-
 // The whole-pixel window positions whose body fits across one axis of an
 // area, lowest and highest; empty when high < low.
 struct Span {
@@ -127,34 +120,6 @@ std::optional<Position> NearestInside(double flyX, double flyY, std::span<const 
     }
   }
   return best;
-}
-
-Monitor PrimaryMonitor(std::span<const Monitor> monitors) {
-  for (const Monitor& m : monitors)
-    if (m.Primary) return m;
-  return monitors.empty() ? Monitor{} : monitors.front();
-}
-
-Monitor MonitorAt(std::span<const Monitor> monitors, int x, int y) {
-  if (monitors.empty()) return {};
-  // Right and bottom are exclusive: a point on the seam belongs to the
-  // monitor right of or below it.
-  for (const Monitor& m : monitors)
-    if (x >= m.Bounds.Left && x < m.Bounds.Right && y >= m.Bounds.Top && y < m.Bounds.Bottom) return m;
-  const Monitor* best = &monitors.front();
-  double bestDistance = std::numeric_limits<double>::infinity();
-  for (const Monitor& m : monitors) {
-    const double d = DistanceSquared(x, y, m.Bounds);
-    if (d < bestDistance) {
-      best = &m;
-      bestDistance = d;
-    }
-  }
-  return *best;
-}
-
-int KeepOnAxis(int wanted, int size, int low, int high) {
-  return std::max(low, std::min(wanted, high - size));
 }
 
 std::optional<Position> DrawPlaceInside(Random& random, std::span<const Monitor> monitors, BodyBox body) {

@@ -56,18 +56,6 @@ void NudgeToward(double& flyX, double& flyY, const Rect& workArea, BodyBox body 
 std::optional<Position> NearestInside(double flyX, double flyY, std::span<const Monitor> monitors,
                                       BodyBox body = {});
 
-// The primary monitor, else the first; an empty monitor when there is none.
-Monitor PrimaryMonitor(std::span<const Monitor> monitors);
-
-// The monitor that holds the screen point, else the nearest one (the first
-// of equals); an empty monitor when there is none.
-Monitor MonitorAt(std::span<const Monitor> monitors, int x, int y);
-
-// Where a box of that size, asked for at `wanted`, goes so that it stays on
-// `area`: moved in along each axis, to the area's left or top edge when it
-// is wider or taller than the area.
-int KeepOnAxis(int wanted, int size, int low, int high);
-
 // A random whole-pixel position wholly inside one work area. With several
 // usable work areas the first draw picks one, in proportion to its room;
 // then x and y are drawn, in that order. Nothing (and no draw) when no work
