@@ -46,6 +46,8 @@ TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
       state_(state),
       random_(random),
       title_(ApplicationTitle(platform.ProgramPath())),
+      has_(platform.Traits()),
+      frames_(platform.Frames()),
       menu_(platform),
       settings_(platform) {
   // The menu's OnClick events, as the form's design wires them.
@@ -230,13 +232,17 @@ void TfrmMain::FormShow(void*) {
   LoadSettings();
   // Where the program has a taskbar window of its own (Windows): off the
   // taskbar, the desktop as the fly's owner.
-  const ShellTraits has = platform_.Traits();
-  if (has.HasTaskbarWindow) platform_.LeaveTaskbar();
+  if (has_.HasTaskbarWindow) platform_.LeaveTaskbar();
   random_.Seed(MixSeed(platform_.ClockTicks(), platform_.ProcessId()));
-  state_.FrameSet = FrameSetFor(platform_.DisplayScale());
+  // The scale and the monitors are read once here; from now on the shell
+  // tells of every change (DisplayScaleChanged, ScreensChanged), so no tick
+  // asks.
+  scale_ = platform_.DisplayScale();
+  state_.FrameSet = FrameSetFor(scale_);
   // The window's top-left corner at the centre of the primary monitor, the
   // whole monitor counted, taskbar and all.
-  const std::vector<Monitor>& monitors = platform_.Monitors();
+  monitors_ = platform_.Monitors();
+  const std::vector<Monitor>& monitors = monitors_;
   const Rect screen = PrimaryMonitor(monitors).Bounds;
   state_.FlyX = screen.Left + (screen.Right - screen.Left) / 2;
   state_.FlyY = screen.Top + (screen.Bottom - screen.Top) / 2;
@@ -259,7 +265,7 @@ void TfrmMain::FormShow(void*) {
   // A fly that starts behind a full-screen window first appears when it goes.
   // It grows in where the system can animate it, and shows at once elsewhere.
   if (hiddenForFullScreen_) return;
-  if (has.AnimatedShow)
+  if (has_.AnimatedShow)
     platform_.AnimateShow(ShowAnimationMs);
   else
     platform_.ShowWindow();
@@ -325,9 +331,9 @@ void TfrmMain::Timer1Timer(void*) {
   state_.FrameName = FrameNameOf(state_.Heading, state_.FrameNo);
   state_.FrameNo = NextFrameNo(state_.FrameNo);
 
-  // The monitors are read at every tick, so a new screen, a moved taskbar
-  // or a monitor unplugged counts at once. Nothing changes them within it.
-  const std::vector<Monitor>& monitors = platform_.Monitors();
+  // The monitors as the shell last told of them: a new screen, a moved
+  // taskbar or a monitor unplugged counts from the change on.
+  const std::vector<Monitor>& monitors = monitors_;
   BringBackIfLost(monitors);
 
   // The window goes where the last step led; the fly is one step ahead.
@@ -374,7 +380,7 @@ void TfrmMain::Timer1Timer(void*) {
 // where it was, so it grows or shrinks in place. Returns how far its corner
 // moved along each axis: 0 when the set stays.
 double TfrmMain::FollowDisplayScale() {
-  const int set = FrameSetFor(platform_.DisplayScale());
+  const int set = FrameSetFor(scale_);
   if (set == state_.FrameSet) return 0.0;
   const double shift = (FrameSizeOf(state_.FrameSet) - FrameSizeOf(set)) / 2.0;
   state_.FlyX += shift;
@@ -387,6 +393,7 @@ double TfrmMain::FollowDisplayScale() {
 // its new size at once, in place, even while it rests or is held under the
 // pointer (its ticks may be seconds away then).
 void TfrmMain::DisplayScaleChanged() {
+  scale_ = platform_.DisplayScale();
   if (!shown_ || closed_) return;
   Dispatch([this] {
     const double moved = FollowDisplayScale();
@@ -416,13 +423,17 @@ bool TfrmMain::BringBackIfLost(const std::vector<Monitor>& monitors) {
 }
 
 void TfrmMain::ScreensChanged() {
+  // A change of screens may bring a new scale too (an output of another
+  // scale, the desktop's size): the next step takes it.
+  monitors_ = platform_.Monitors();
+  scale_ = platform_.DisplayScale();
   if (!shown_ || closed_) return;
   Dispatch([this] {
     // A fly the change left outside every work area comes back at once, not
     // at the next tick, which may be a rest of seconds away. The window
     // stands a step behind the fly, so it may be lost while the fly is not:
     // it then goes to where the fly already is.
-    const std::vector<Monitor>& monitors = platform_.Monitors();
+    const std::vector<Monitor>& monitors = monitors_;
     const bool windowLost = WhollyOutside(Left(), Top(), monitors, Body());
     if (!BringBackIfLost(monitors) && !windowLost) return;
     SetLeft(RoundHalfEven(state_.FlyX));
@@ -451,10 +462,9 @@ void TfrmMain::ReportDrawFailure(int kind, std::string_view text) {
 // "No!!!!!". The draw tries the picture either way.
 void TfrmMain::DrawFrame() {
   bool failed = false;
-  const ShellTraits has = platform_.Traits();
   // Where the style is a step of its own it comes first, and a refusal is
   // told before the frame is made, whatever becomes of the frame.
-  if (has.LayeredStyle) {
+  if (has_.LayeredStyle) {
     const std::string refused = platform_.MakeLayered();
     if (!refused.empty()) {
       failed = true;
@@ -463,7 +473,7 @@ void TfrmMain::DrawFrame() {
   }
   // Composed at its first draw in this set, then only looked up.
   const std::uint32_t id = FrameIdOf(state_.FrameName, state_.FrameSet);
-  const CachedFrame* frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet);
+  const CachedFrame* frame = &state_.Frames.Get(frames_, state_.FrameName, state_.FrameSet);
   const auto show = [&] {
     return ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
   };
@@ -472,13 +482,13 @@ void TfrmMain::DrawFrame() {
   ShowOutcome shown = show();
   if (shown.NeedsPixels) {
     // The shell let go of a frame it had: it gets the pixels once more.
-    frame = &state_.Frames.Get(platform_.Frames(), state_.FrameName, state_.FrameSet, true);
+    frame = &state_.Frames.Get(frames_, state_.FrameName, state_.FrameSet, true);
     shown = show();
   }
   state_.FramePng = &frame->Png;
   state_.FrameBitmap = &frame->Picture;
   // A shell that holds what it has shown needs no copy of ours.
-  if (shown.Shown && has.KeepsFrames) state_.Frames.DropPixels(state_.FrameName);
+  if (shown.Shown && has_.KeepsFrames) state_.Frames.DropPixels(state_.FrameName);
 
   if (!shown.WindowRefused.empty()) {
     failed = true;

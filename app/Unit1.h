@@ -156,6 +156,12 @@ class TfrmMain final : public TForm, public FlyEvents {
   bool watchingFullScreen_ = false;
   bool hiddenForFullScreen_ = false;
   bool resumeTimer_ = false;           // Timer1 was running when the fly hid
+  // What the shell has, its frames, and the desktop as it last told of it:
+  // asked once, so that a walking tick asks the shell nothing.
+  const ShellTraits has_;
+  FrameSource& frames_;
+  double scale_ = 1.0;
+  std::vector<Monitor> monitors_;
   TMenuTracker menu_;     // the popup menu while open, and what waits for it to go
   SettingsSync settings_;  // the marks and the store kept in step
 };

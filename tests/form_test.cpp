@@ -227,9 +227,12 @@ TEST_F(FormFixture, TheNearestSetIsDrawnAtEveryScale) {
   }
 }
 
-TEST_F(FormFixture, AScaleChangeGrowsTheFlyInPlaceOnTheNextTick) {
+// A change of screens may bring a new scale with it (an output of another
+// scale): the next step takes it up.
+TEST_F(FormFixture, AScaleThatComesWithAChangeOfScreensGrowsTheFlyInPlaceOnTheNextTick) {
   StartUp();  // fly at (960, 540), 60 x 60: its middle at (990, 570)
   platform.Scale = 2.0;
+  form->ScreensChanged();
   platform.FireTimer(*form);
   // The window keeps its middle: (930, 510) + 60 is still (990, 570).
   EXPECT_EQ(platform.Updates.back().X, 930);
@@ -238,6 +241,7 @@ TEST_F(FormFixture, AScaleChangeGrowsTheFlyInPlaceOnTheNextTick) {
   EXPECT_EQ(state.FlyX, 930.0 - 3.0);  // and the step is the doubled one
   EXPECT_EQ(state.FlyY, 510.0 - 6.0);
   platform.Scale = 1.0;
+  form->ScreensChanged();
   platform.FireTimer(*form);
   EXPECT_EQ(platform.Updates.back().Width, 60);
   EXPECT_EQ(state.FlyX, 927.0 + 30.0 - 1.5);
@@ -419,26 +423,34 @@ TEST_F(FormFixture, AFailedStepStillMovesTheWindowButDrawsNothing) {
   random.Push({0, 0, 1, 1, 0});
   platform.FireTimer(*form);
   // The window's place reaches the shell once the tick is over, as a move.
-  const std::vector<std::string> expected = {"Monitors", "StopTimer", "StartTimer(1)", "MoveWindow(-19,97)"};
+  const std::vector<std::string> expected = {"StopTimer", "StartTimer(1)", "MoveWindow(-19,97)"};
   EXPECT_EQ(platform.Calls, expected);
   EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100)) << "the picture stays as it was";
 }
 
-// A walking tick tells the shell of the window once: the draw carries the
-// place the tick set, with the picture. Where the layered style is a step of
-// its own (Windows) the draw takes it first, as every draw does.
+// A walking tick tells the shell of the window once and asks it nothing: the
+// draw carries the place the tick set, with the picture. Where the layered
+// style is a step of its own (Windows) the draw takes it first, as every draw
+// does.
 TEST_F(FormFixture, AWalkingTickTellsTheShellOnce) {
-  platform.Has.LayeredStyle = false;
-  StartUp();
-  platform.FireTimer(*form);  // the first tick restarts the timer at 10 ms
-  platform.ClearCalls();
-  platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,958,537)"}));
-  EXPECT_EQ(platform.Window(), (NullWindow{958, 537, 60, 60, true, true, FrameIdOf("1_2", 100)}));
-  platform.Has.LayeredStyle = true;
-  platform.ClearCalls();
-  platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "MakeLayered", "ShowFrame(1_3,957,534)"}));
+  for (const bool layeredStep : {false, true}) {
+    SCOPED_TRACE(layeredStep ? "the style a step of its own" : "the window made with it");
+    NullPlatform p;
+    p.Has.LayeredStyle = layeredStep;
+    FlyState s;
+    test::ScriptedRandom r;
+    r.Push({0, 0, 1, 1, 99});
+    TfrmMain f(p, s, r);
+    f.Show();
+    p.FireTimer(f);  // the first tick restarts the timer at 10 ms
+    p.ClearCalls();
+    p.FireTimer(f);
+    std::vector<std::string> expected;
+    if (layeredStep) expected.push_back("MakeLayered");
+    expected.push_back("ShowFrame(1_2,958,537)");
+    EXPECT_EQ(p.Calls, expected);
+    EXPECT_EQ(p.Window(), (NullWindow{958, 537, 60, 60, true, true, FrameIdOf("1_2", 100)}));
+  }
 }
 
 TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
@@ -446,6 +458,7 @@ TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
   state.FlyX = 1500;
   state.FlyY = 1000;
   platform.Area = {0, 0, 800, 600};
+  form->ScreensChanged();
   DefaultRandom real;
   real.Seed(3);
   double lastX = state.FlyX, lastY = state.FlyY;
@@ -595,18 +608,15 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
 }
 
 TEST_F(FormFixture, ATickFindingTheFlyOutsideEveryWorkAreaBringsItBackBeforeTheWindowMoves) {
-  StartUp();  // heading 1: (-1.5, -3)
+  StartUp();  // heading 1: (-1.5, -3), on 1920 x 1080
   state.FlyX = 2500;
   state.FlyY = 300;
-  platform.Area = {0, 0, 1000, 800};
-  platform.ScreenW = 1000;
-  platform.ScreenH = 800;
   platform.ClearCalls();
   platform.FireTimer(*form);
   // The window stands at the nearest place inside; the step is taken from there.
-  EXPECT_EQ(platform.Left, 960);
+  EXPECT_EQ(platform.Left, 1880);
   EXPECT_EQ(platform.Top, 300);
-  EXPECT_EQ(state.FlyX, 958.5);
+  EXPECT_EQ(state.FlyX, 1878.5);
   EXPECT_EQ(state.FlyY, 297.0);
 }
 
@@ -867,7 +877,7 @@ TEST_F(FormFixture, AShellThatKeepsFramesGetsEachFramesPixelsOnce) {
   platform.Held.clear();  // the shell let its frames go
   platform.ClearCalls();
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,950,519)", "ShowFrame(1_2,950,519)"}));
+  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"ShowFrame(1_2,950,519)", "ShowFrame(1_2,950,519)"}));
   EXPECT_EQ(platform.Updates.back().PixelsCopy.size(), 60u * 60u * 4u);
   EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_2", 100));
   EXPECT_TRUE(platform.Messages.empty()) << "nothing failed";
