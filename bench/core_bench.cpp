@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/Unit1.h"
+#include "bench/counting_shell.h"
 #include "platform/null/null_platform.h"
 #include "sprite/compose.h"
 
@@ -31,6 +32,53 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace wingabout {
 namespace {
+
+// The calls a tick makes into the shell, by what the tick did: a step inside
+// the region (drawn), the first step after a rest (drawn, the timer back at
+// 10 ms), the step that ended a run (drawn, the next run planned), a step
+// the region refused (a move, the next run planned), a tick held under the
+// pointer. Args: 1 for a shell whose layered style is a step of every
+// draw (Windows), 0 for one whose window is made with it (X11, Wayland).
+void BM_ShellCallsPerTick(benchmark::State& st) {
+  NullPlatform inner;
+  inner.Recording = false;
+  inner.Has = {.LayeredStyle = st.range(0) != 0, .KeepsFrames = st.range(0) == 0};
+  bench::CountingShell shell(inner);
+  FlyState state;
+  DefaultRandom random;
+  TfrmMain form(shell, state, random);
+  form.Show();
+  struct Tally {
+    long ticks = 0, calls = 0;
+  } walking, runStart, runEnd, refused, held;
+  long ticks = 0;
+  for (auto _ : st) {
+    const long before = shell.Calls(), shows = shell.Shows();
+    const int steps = state.StepsLeft;
+    const bool hovering = state.HoverTicks > 0;
+    const bool afterRest = form.Timer1.Interval() != RunTickInterval;
+    form.TimerFired();
+    const long calls = shell.Calls() - before;
+    const bool drew = shell.Shows() > shows;
+    Tally& t = hovering                                ? held
+               : !drew                                ? refused
+               : state.StepsLeft != steps - 1         ? runEnd
+               : afterRest                            ? runStart
+                                                      : walking;
+    ++t.ticks;
+    t.calls += calls;
+    // Now and then the pointer comes by, as on a desktop.
+    if (++ticks % 20'000 == 0) form.MouseMoved(0, 0, 0);
+  }
+  const auto per = [](const Tally& t) { return t.ticks ? static_cast<double>(t.calls) / static_cast<double>(t.ticks) : 0.0; };
+  st.counters["calls/walking tick"] = per(walking);
+  st.counters["calls/run's start"] = per(runStart);
+  st.counters["calls/run's end"] = per(runEnd);
+  st.counters["calls/refused step"] = per(refused);
+  st.counters["calls/held tick"] = per(held);
+  st.counters["walking share"] = static_cast<double>(walking.ticks) / static_cast<double>(ticks);
+}
+BENCHMARK(BM_ShellCallsPerTick)->Arg(0)->Arg(1)->Iterations(200'000);
 
 // A fly walking, at the scale given in percent: the first run's frames are
 // all drawn once before the measurement, as a fly that has walked a while.
