@@ -9,6 +9,7 @@
 #include "behaviour/fullscreen.h"
 #include "behaviour/movement.h"
 #include "behaviour/region.h"
+#include "behaviour/sight.h"
 #include "settings/settings.h"
 
 namespace wingabout {
@@ -93,7 +94,7 @@ void TfrmMain::TimerFired() {
   if (closed_ || modalDepth_ > 0 || !Timer1.Enabled()) return;
   Dispatch([this] { Timer1Timer(nullptr); });
   // A step may carry the fly onto the monitor of a full-screen window.
-  if (fullScreenArea_) UpdateFullScreenHiding();
+  if (fullScreenArea_) UpdateSleep();
 }
 
 void TfrmMain::MouseMoved(TShiftState shift, int x, int y) {
@@ -155,7 +156,7 @@ void TfrmMain::Close(TCloseReason Reason) {
 
 void TfrmMain::FullScreenWindow(std::optional<Rect> area) {
   fullScreenArea_ = area;
-  UpdateFullScreenHiding();
+  UpdateSleep();
 }
 
 void TfrmMain::FollowFullScreen() {
@@ -164,23 +165,25 @@ void TfrmMain::FollowFullScreen() {
     watchingFullScreen_ = true;
     fullScreenArea_ = platform_.WatchFullScreen();
   }
-  UpdateFullScreenHiding();
+  UpdateSleep();
 }
 
-// Hides the fly and stops its clock while a full-screen window has the focus
-// on its monitor, and brings it back where it was, in the middle of its run,
-// once that ends. A hidden fly neither draws nor wakes up.
-void TfrmMain::UpdateFullScreenHiding() {
+// Hides the fly and stops its clock while nobody can see it (a full-screen
+// window has the focus on its monitor, the screen is saved, locked or off),
+// and brings it back where it was, in the middle of its run, once that ends.
+// A sleeping fly neither draws nor wakes up.
+void TfrmMain::UpdateSleep() {
   // A closed fly stays as the close left it.
   if (!shown_ || closed_) return;
   // A full-screen window covers its whole monitor: the fly is behind it when
   // the middle of its window lies inside.
   const int size = FrameSizeOf(state_.FrameSet);
   const Rect window{Left(), Top(), Left() + size, Top() + size};
-  const bool hide = fullScreenArea_ && HideInFullScreen && FullScreenCoversFly(*fullScreenArea_, window);
-  if (hide == hiddenForFullScreen_) return;
-  hiddenForFullScreen_ = hide;
-  if (hide) {
+  const bool covered = fullScreenArea_ && FullScreenCoversFly(*fullScreenArea_, window);
+  const bool sleep = FlySleeps(unseen_, covered, HideInFullScreen);
+  if (sleep == asleep_) return;
+  asleep_ = sleep;
+  if (sleep) {
     resumeTimer_ = Timer1.Enabled();
     Timer1.SetEnabled(false);
     platform_.HideWindow();
@@ -191,6 +194,11 @@ void TfrmMain::UpdateFullScreenHiding() {
   Dispatch([this] { DrawFrame(); });
   platform_.ShowWindow();
   if (resumeTimer_) Timer1.SetEnabled(true);
+}
+
+void TfrmMain::ScreenUnseen(Unseen cause, bool holds) {
+  unseen_.Set(cause, holds);
+  UpdateSleep();
 }
 
 bool TfrmMain::QueryEndSession() {
@@ -262,9 +270,10 @@ void TfrmMain::FormShow(void*) {
   state_.Opacity = 255;
   DrawFrame();
   FollowFullScreen();
-  // A fly that starts behind a full-screen window first appears when it goes.
+  // A fly that starts asleep (behind a full-screen window, on a locked
+  // screen) first appears when it wakes.
   // It grows in where the system can animate it, and shows at once elsewhere.
-  if (hiddenForFullScreen_) return;
+  if (asleep_) return;
   if (has_.AnimatedShow)
     platform_.AnimateShow(ShowAnimationMs);
   else
@@ -403,7 +412,7 @@ void TfrmMain::DisplayScaleChanged() {
     const int shift = RoundHalfEven(moved);
     SetLeft(Left() + shift);
     SetTop(Top() + shift);
-    if (!hiddenForFullScreen_) DrawFrame();
+    if (!asleep_) DrawFrame();
   });
 }
 
@@ -440,7 +449,7 @@ void TfrmMain::ScreensChanged() {
     SetTop(RoundHalfEven(state_.FlyY));
   });
   // Moved, or the monitors under a full-screen window changed.
-  if (fullScreenArea_) UpdateFullScreenHiding();
+  if (fullScreenArea_) UpdateSleep();
 }
 
 // ---------------------------------------------------------------------------

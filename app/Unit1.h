@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "behaviour/random.h"
+#include "behaviour/sight.h"
 #include "behaviour/region.h"
 #include "platform/events.h"
 #include "platform/platform.h"
@@ -85,12 +86,17 @@ class TfrmMain final : public TForm, public FlyEvents {
   // Another fly changed the stored settings: take them up (marks, OnTop)
   // without writing anything back.
   void SettingsChanged() override;
+  // Nobody can see the screen (its saver, a lock, the display off), or they
+  // can again: the fly sleeps as behind a full-screen window, and wakes
+  // where it was.
+  void ScreenUnseen(Unseen cause, bool holds) override;
 
   // The application's title: captions every message box.
   const std::string& Title() const override { return title_; }
   bool Closed() const override { return closed_; }
-  // Whether the fly is hidden behind a full-screen window.
-  bool HiddenForFullScreen() const override { return hiddenForFullScreen_; }
+  // Whether the fly sleeps, hidden: behind a full-screen window, or while
+  // nobody can see the screen.
+  bool HiddenForFullScreen() const override { return asleep_; }
 
   // --- components --------------------------------------------------------
   TPopupMenu PopupMenu;
@@ -130,7 +136,7 @@ class TfrmMain final : public TForm, public FlyEvents {
   void ShowMessage(std::string_view text);
   void ShowErrorReport(std::string_view text);
   void ReportDrawFailure(int kind, std::string_view text);
-  void UpdateFullScreenHiding();
+  void UpdateSleep();
   double FollowDisplayScale();
   // The body box of the frame set in use.
   BodyBox Body() const;
@@ -154,8 +160,9 @@ class TfrmMain final : public TForm, public FlyEvents {
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
   std::optional<Rect> fullScreenArea_;  // as the shell last reported it
   bool watchingFullScreen_ = false;
-  bool hiddenForFullScreen_ = false;
-  bool resumeTimer_ = false;           // Timer1 was running when the fly hid
+  UnseenCauses unseen_;                 // as the shell last told of each
+  bool asleep_ = false;                 // hidden, its clock stopped
+  bool resumeTimer_ = false;           // Timer1 was running when the fly fell asleep
   // What the shell has, its frames, and the desktop as it last told of it:
   // asked once, so that a walking tick asks the shell nothing.
   const ShellTraits has_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/geometry.h"
+#include "base/sight.h"
 
 namespace wingabout {
 
@@ -40,6 +41,10 @@ class FlyEvents {
   // the fly's to decide, as the fly moves.
   virtual void FullScreenWindow(std::optional<Rect> area) = 0;
   virtual void SettingsChanged() = 0;  // another fly changed the stored settings
+  // Something began or ended that keeps everybody from seeing the screen
+  // (each cause told on its own, as it changes): the fly sleeps while any
+  // holds.
+  virtual void ScreenUnseen(Unseen cause, bool holds) = 0;
 
   // --- what a shell may ask -------------------------------------------------
   // The application's title, which captions every box.

@@ -81,6 +81,9 @@ class Listener final : public FlyEvents {
       p_.ShowWindow();
   }
   void SettingsChanged() override { Hear("settings changed"); }
+  void ScreenUnseen(Unseen cause, bool holds) override {
+    Hear((holds ? "unseen " : "seen ") + std::to_string(static_cast<unsigned>(cause)));
+  }
   const std::string& Title() const override { return title_; }
   bool Closed() const override { return closed_; }
   bool HiddenForFullScreen() const override { return false; }
