@@ -185,17 +185,22 @@ run_compositor() {  # mutter|weston
   sleep 0.5
   local kind=override-redirect
   xwininfo -id "$win" -all | grep -q 'Override Redirect State: no' && kind=managed
-  # It walks: a place every quarter second, each a step from the last (a WM
-  # that placed it elsewhere would make it jump), until it has stood in 8.
-  local samples=() jumps=0 prev= p n=0 dx dy
+  # It walks: a place every quarter second, each a walk's length from the
+  # last (a WM that placed it elsewhere would make it jump), until it has
+  # stood in 8. A walk is at most 4 pixels a 10-ms tick; on a loaded machine
+  # a look may take longer than its quarter second, so the time between two
+  # looks is what bounds the way between them.
+  local samples=() jumps=0 prev= p n=0 dx dy now then= far
   for i in $(seq 120); do
     p=$(position "$win")
+    now=$(date +%s%N)
     samples+=("$p")
     if [ -n "$prev" ]; then
       dx=$((${p%,*} - ${prev%,*})) dy=$((${p#*,} - ${prev#*,}))
-      [ $((dx * dx + dy * dy)) -gt 10000 ] && jumps=$((jumps + 1))
+      far=$(( ((now - then) / 10000000 + 2) * 4 ))
+      [ $((dx * dx + dy * dy)) -gt $((far * far)) ] && jumps=$((jumps + 1))
     fi
-    prev=$p
+    prev=$p then=$now
     n=$(printf '%s\n' "${samples[@]}" | sort -u | wc -l)
     [ "$n" -ge 8 ] && [ "$i" -ge 20 ] && break
     sleep 0.25
