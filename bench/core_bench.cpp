@@ -38,10 +38,10 @@ namespace {
 // shown (X11, Wayland), 0 for one that takes the pixels at every draw
 // (Windows).
 void BM_WalkingTick(benchmark::State& st) {
-  NullPlatform platform;
-  platform.Recording = false;
-  platform.Scale = static_cast<double>(st.range(0)) / 100.0;
-  platform.Has.KeepsFrames = st.range(1) != 0;
+  NullPlatform platform{NullPlatform::WindowsLike};
+  platform.World.Recording = false;
+  platform.World.Scale = static_cast<double>(st.range(0)) / 100.0;
+  platform.World.Has.KeepsFrames = st.range(1) != 0;
   FlyState state;
   DefaultRandom random;
   TfrmMain form(platform, state, random);
@@ -69,7 +69,7 @@ BENCHMARK(BM_WalkingTick)->Args({100, 0})->Args({200, 0})->Args({100, 1})->Args(
 
 // One composition, as the first draw of each frame pays it.
 void BM_ComposeFromDecoded(benchmark::State& st) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   const DecodedPng png = platform.DecodePng(platform.FindFrame("1_1"));
   Bitmap32 bitmap;
   for (auto _ : st) {
@@ -80,7 +80,7 @@ void BM_ComposeFromDecoded(benchmark::State& st) {
 BENCHMARK(BM_ComposeFromDecoded);
 
 void BM_ComposeFreshDecode(benchmark::State& st) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Bitmap32 bitmap;
   int i = 0;
   const char* names[] = {"1_1", "1_2", "1_3", "1_4", "1_5", "1_6"};

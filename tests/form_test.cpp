@@ -39,11 +39,11 @@ class StartUpTest : public FormFixture, public ::testing::WithParamInterface<Sta
 // window's appearance last.
 TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
   const StartUpCase c = GetParam();
-  platform.Has = c.has;
-  platform.ScreenW = c.screenW;
-  platform.ScreenH = c.screenH;
-  platform.Area = {0, 0, c.screenW, c.screenH - 40};
-  random.order = &platform.Calls;
+  platform.World.Has = c.has;
+  platform.World.ScreenW = c.screenW;
+  platform.World.ScreenH = c.screenH;
+  platform.World.Area = {0, 0, c.screenW, c.screenH - 40};
+  random.order = &platform.Seen.Calls;
   random.Push({2, 5, 1, 3, 411});  // base 3, 15 steps, heading 3, delay 412
   Form().Show();
 
@@ -58,9 +58,9 @@ TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
   if (c.has.LayeredStyle) expected.push_back("MakeLayered");
   expected.push_back("ShowFrame(1_1," + std::to_string(c.x) + "," + std::to_string(c.y) + ")");
   expected.push_back(c.has.AnimatedShow ? "AnimateShow(500)" : "ShowWindow");
-  EXPECT_EQ(platform.Calls, expected);
-  EXPECT_TRUE(platform.ErrorReports.empty());
-  EXPECT_EQ(platform.Window(), (NullWindow{c.x, c.y, 60, 60, true, true, FrameIdOf("1_1", 100)}));
+  EXPECT_EQ(platform.Seen.Calls, expected);
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{c.x, c.y, 60, 60, true, true, FrameIdOf("1_1", 100)}));
   EXPECT_EQ(state.FlyX, c.x);
   EXPECT_EQ(state.FlyY, c.y);
   EXPECT_EQ(state.BaseHeading, 3);
@@ -70,10 +70,10 @@ TEST_P(StartUpTest, StepsRunInOrderAndTheFlyStartsAtTheScreenCentre) {
   EXPECT_TRUE(form->Timer1.Enabled());
   EXPECT_EQ(form->Timer1.Interval(), 412);
   // Seeded once, before the first plan, from the clock and the process id.
-  EXPECT_EQ(random.seeds, (std::vector<std::uint64_t>{MixSeed(platform.Clock, platform.Pid)}));
+  EXPECT_EQ(random.seeds, (std::vector<std::uint64_t>{MixSeed(platform.World.Clock, platform.World.Pid)}));
 }
 
-constexpr ShellTraits kWindowsLike{.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
+constexpr ShellTraits kWindowsLike = NullPlatform::WindowsLike;
 constexpr ShellTraits kLinuxLike{};
 
 INSTANTIATE_TEST_SUITE_P(Screens, StartUpTest,
@@ -91,7 +91,7 @@ TEST_F(FormFixture, BeforeTheShowNothingIsPlannedAndTheTimerIsOff) {
   EXPECT_EQ(state.FrameNo, 1);
   EXPECT_EQ(state.FrameName, "1_1");
   EXPECT_FALSE(form->Timer1.Enabled());
-  EXPECT_TRUE(platform.Calls.empty());
+  EXPECT_TRUE(platform.Seen.Calls.empty());
 }
 
 // A shell keeps each frame once and finds it by the id the draw carries:
@@ -100,7 +100,7 @@ TEST_F(FormFixture, BeforeTheShowNothingIsPlannedAndTheTimerIsOff) {
 TEST_F(FormFixture, EveryDrawNamesItsFrameSoAShellNeedNotLookAtThePixels) {
   StartUp();
   for (int i = 0; i < 8; ++i) platform.FireTimer(*form);
-  const std::vector<NullPlatform::Update>& u = platform.Updates;
+  const std::vector<NullPlatform::Update>& u = platform.Seen.Updates;
   ASSERT_GE(u.size(), 8u);
   EXPECT_EQ(u[0].Frame, FrameIdOf("1_1", 100));
   for (std::size_t i = 0; i < u.size(); ++i) {
@@ -115,8 +115,8 @@ TEST_F(FormFixture, EveryDrawNamesItsFrameSoAShellNeedNotLookAtThePixels) {
 TEST_F(FormFixture, TheFirstDrawShowsFrameOneOneOpaqueAtTheWindowsPlace) {
   random.Push({5});  // base 6: the first picture is still "1_1"
   Form().Show();
-  ASSERT_EQ(platform.Updates.size(), 1u);
-  const NullPlatform::Update& u = platform.Updates[0];
+  ASSERT_EQ(platform.Seen.Updates.size(), 1u);
+  const NullPlatform::Update& u = platform.Seen.Updates[0];
   EXPECT_EQ(u.X, 960);
   EXPECT_EQ(u.Y, 540);
   EXPECT_EQ(u.Width, 60);
@@ -125,41 +125,41 @@ TEST_F(FormFixture, TheFirstDrawShowsFrameOneOneOpaqueAtTheWindowsPlace) {
   EXPECT_EQ(u.Opacity, 255);
   Bitmap32 expected;
   ComposeFrame(platform.DecodePng(platform.FindFrame("1_1")), expected);
-  EXPECT_EQ(platform.Updates[0].PixelsCopy, expected.Bits);
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_EQ(platform.Seen.Updates[0].PixelsCopy, expected.Bits);
+  EXPECT_TRUE(platform.Seen.Visible);
 }
 
 TEST_F(FormFixture, ShowRunsOnce) {
   StartUp();
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->Show();
-  EXPECT_TRUE(platform.Calls.empty());
+  EXPECT_TRUE(platform.Seen.Calls.empty());
 }
 
 TEST_F(FormFixture, AnAddedCopyStartsAtItsOwnPlaceInsideTheArea) {
-  platform.Argument = "add";
-  platform.Area = {0, 0, 1000, 800};
+  platform.World.Argument = "add";
+  platform.World.Area = {0, 0, 1000, 800};
   // Place draws: x below 981 (-20..960), y below 781 (-20..760); then the plan.
   random.Push({0, 780, 0, 0, 1, 1, 0});
   Form().Show();
   EXPECT_EQ(state.FlyX, -20.0);
   EXPECT_EQ(state.FlyY, 760.0);
-  EXPECT_EQ(platform.Left, -20);
-  EXPECT_EQ(platform.Top, 760);
+  EXPECT_EQ(platform.Seen.Left, -20);
+  EXPECT_EQ(platform.Seen.Top, 760);
   EXPECT_EQ(std::vector<std::uint32_t>(random.asked.begin(), random.asked.begin() + 3),
             (std::vector<std::uint32_t>{981, 781, 8}));
-  ASSERT_FALSE(platform.Updates.empty());
-  EXPECT_EQ(platform.Updates[0].X, -20);
-  EXPECT_EQ(platform.Updates[0].Y, 760);
+  ASSERT_FALSE(platform.Seen.Updates.empty());
+  EXPECT_EQ(platform.Seen.Updates[0].X, -20);
+  EXPECT_EQ(platform.Seen.Updates[0].Y, 760);
 }
 
 TEST_F(FormFixture, OnlyTheExactArgumentAddMovesTheStart) {
   for (const char* arg : {"ADD", "Add", "add ", "-add", ""}) {
     SCOPED_TRACE(arg);
-    NullPlatform p;
+    NullPlatform p{NullPlatform::WindowsLike};
     FlyState s;
     test::ScriptedRandom r;
-    p.Argument = arg;
+    p.World.Argument = arg;
     TfrmMain f(p, s, r);
     f.Show();
     EXPECT_EQ(s.FlyX, 960.0);
@@ -173,22 +173,22 @@ TEST_F(FormFixture, OnlyTheExactArgumentAddMovesTheStart) {
 
 TEST_F(FormFixture, TheWindowStandsWhereThePreviousStepLed) {
   StartUp();  // heading 1 (-1.5, -3), 10 steps, fly at (960, 540)
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
   EXPECT_EQ(form->Timer1.Interval(), 10);
   EXPECT_EQ(state.FrameName, "1_1");
   EXPECT_EQ(state.FrameNo, 2);
   EXPECT_EQ(state.FlyX, 958.5);
   EXPECT_EQ(state.FlyY, 537.0);
-  EXPECT_EQ(platform.Updates.back().X, 960);  // first tick: still at the start
-  EXPECT_EQ(platform.Updates.back().Y, 540);
+  EXPECT_EQ(platform.Seen.Updates.back().X, 960);  // first tick: still at the start
+  EXPECT_EQ(platform.Seen.Updates.back().Y, 540);
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().X, 958);  // 958.5 rounds to the even 958
-  EXPECT_EQ(platform.Updates.back().Y, 537);
+  EXPECT_EQ(platform.Seen.Updates.back().X, 958);  // 958.5 rounds to the even 958
+  EXPECT_EQ(platform.Seen.Updates.back().Y, 537);
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().X, 957);  // 957.0
+  EXPECT_EQ(platform.Seen.Updates.back().X, 957);  // 957.0
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().X, 956);  // 955.5 -> 956
+  EXPECT_EQ(platform.Seen.Updates.back().X, 956);  // 955.5 -> 956
   EXPECT_EQ(state.StepsLeft, 6);
 }
 
@@ -196,17 +196,17 @@ TEST_F(FormFixture, TheWindowStandsWhereThePreviousStepLed) {
 // High-DPI displays
 
 TEST_F(FormFixture, At200PercentTheFrameIs120AndStepsAreDoubled) {
-  platform.Scale = 2.0;
+  platform.World.Scale = 2.0;
   StartUp();  // heading 1 (-1.5, -3), fly at (960, 540)
-  ASSERT_FALSE(platform.Updates.empty());
-  EXPECT_EQ(platform.Updates[0].Width, 120);
-  EXPECT_EQ(platform.Updates[0].Height, 120);
-  EXPECT_EQ(platform.Width, 120);
-  EXPECT_EQ(platform.Height, 120);
+  ASSERT_FALSE(platform.Seen.Updates.empty());
+  EXPECT_EQ(platform.Seen.Updates[0].Width, 120);
+  EXPECT_EQ(platform.Seen.Updates[0].Height, 120);
+  EXPECT_EQ(platform.Seen.Width, 120);
+  EXPECT_EQ(platform.Seen.Height, 120);
   platform.FireTimer(*form);
   EXPECT_EQ(state.FlyX, 957.0);
   EXPECT_EQ(state.FlyY, 534.0);
-  EXPECT_EQ(platform.Updates.back().Width, 120);
+  EXPECT_EQ(platform.Seen.Updates.back().Width, 120);
   EXPECT_EQ(form->Timer1.Interval(), 10);  // ticks keep their time
 }
 
@@ -214,59 +214,59 @@ TEST_F(FormFixture, TheNearestSetIsDrawnAtEveryScale) {
   const std::pair<double, int> cases[] = {{1.0, 60}, {1.25, 75}, {1.4, 90}, {1.75, 105}, {2.0, 120}, {3.0, 120}};
   for (const auto& [scale, size] : cases) {
     SCOPED_TRACE(scale);
-    NullPlatform p;
+    NullPlatform p{NullPlatform::WindowsLike};
     FlyState s;
     test::ScriptedRandom r;
-    p.Scale = scale;
+    p.World.Scale = scale;
     TfrmMain f(p, s, r);
     f.Show();
-    ASSERT_EQ(p.Updates.size(), 1u);
-    EXPECT_EQ(p.Updates[0].Width, size);
-    EXPECT_EQ(p.Updates[0].Height, size);
-    EXPECT_EQ(p.Updates[0].PixelsCopy.size(), static_cast<std::size_t>(size * size * 4));
+    ASSERT_EQ(p.Seen.Updates.size(), 1u);
+    EXPECT_EQ(p.Seen.Updates[0].Width, size);
+    EXPECT_EQ(p.Seen.Updates[0].Height, size);
+    EXPECT_EQ(p.Seen.Updates[0].PixelsCopy.size(), static_cast<std::size_t>(size * size * 4));
   }
 }
 
 TEST_F(FormFixture, AScaleChangeGrowsTheFlyInPlaceOnTheNextTick) {
   StartUp();  // fly at (960, 540), 60 x 60: its middle at (990, 570)
-  platform.Scale = 2.0;
+  platform.World.Scale = 2.0;
   platform.FireTimer(*form);
   // The window keeps its middle: (930, 510) + 60 is still (990, 570).
-  EXPECT_EQ(platform.Updates.back().X, 930);
-  EXPECT_EQ(platform.Updates.back().Y, 510);
-  EXPECT_EQ(platform.Updates.back().Width, 120);
+  EXPECT_EQ(platform.Seen.Updates.back().X, 930);
+  EXPECT_EQ(platform.Seen.Updates.back().Y, 510);
+  EXPECT_EQ(platform.Seen.Updates.back().Width, 120);
   EXPECT_EQ(state.FlyX, 930.0 - 3.0);  // and the step is the doubled one
   EXPECT_EQ(state.FlyY, 510.0 - 6.0);
-  platform.Scale = 1.0;
+  platform.World.Scale = 1.0;
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.back().Width, 60);
+  EXPECT_EQ(platform.Seen.Updates.back().Width, 60);
   EXPECT_EQ(state.FlyX, 927.0 + 30.0 - 1.5);
 }
 
 TEST_F(FormFixture, AScaleChangeReachesAFlyBetweenTicksAtOnce) {
   StartUp();  // fly and window at (960, 540), 60 x 60: the middle at (990, 570)
-  std::size_t drawn = platform.Updates.size();
+  std::size_t drawn = platform.Seen.Updates.size();
   form->DisplayScaleChanged();  // nothing new: nothing drawn
-  EXPECT_EQ(platform.Updates.size(), drawn);
+  EXPECT_EQ(platform.Seen.Updates.size(), drawn);
 
-  platform.Scale = 2.0;
+  platform.World.Scale = 2.0;
   form->DisplayScaleChanged();  // a rest may last seconds: no tick waited for
-  ASSERT_EQ(platform.Updates.size(), drawn + 1);
-  EXPECT_EQ(platform.Updates.back().X, 930);
-  EXPECT_EQ(platform.Updates.back().Y, 510);
-  EXPECT_EQ(platform.Updates.back().Width, 120);
+  ASSERT_EQ(platform.Seen.Updates.size(), drawn + 1);
+  EXPECT_EQ(platform.Seen.Updates.back().X, 930);
+  EXPECT_EQ(platform.Seen.Updates.back().Y, 510);
+  EXPECT_EQ(platform.Seen.Updates.back().Width, 120);
   EXPECT_EQ(state.FlyX, 930.0);
   EXPECT_EQ(state.FlyY, 510.0);
   platform.FireTimer(*form);  // the tick walks on from there, not shifted twice
-  EXPECT_EQ(platform.Updates.back().X, 930);
-  EXPECT_EQ(platform.Updates.back().Width, 120);
+  EXPECT_EQ(platform.Seen.Updates.back().X, 930);
+  EXPECT_EQ(platform.Seen.Updates.back().Width, 120);
   EXPECT_EQ(state.FlyX, 927.0);
 }
 
 TEST_F(FormFixture, AnAddedCopyAt200PercentStartsInsideTheWiderMargins) {
-  platform.Argument = "add";
-  platform.Area = {0, 0, 1000, 800};
-  platform.Scale = 2.0;
+  platform.World.Argument = "add";
+  platform.World.Area = {0, 0, 1000, 800};
+  platform.World.Scale = 2.0;
   // Place draws: x below 961 (-40..920), y below 761 (-40..720).
   random.Push({960, 0, 0, 0, 1, 1, 0});
   Form().Show();
@@ -278,13 +278,13 @@ TEST_F(FormFixture, AnAddedCopyAt200PercentStartsInsideTheWiderMargins) {
 
 TEST_F(FormFixture, TheFirstTickOfARunRestartsTheTimerAtTenMilliseconds) {
   StartUp();
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls.front(), "StopTimer");
-  EXPECT_EQ(platform.Calls[1], "StartTimer(10)");
-  platform.ClearCalls();
+  EXPECT_EQ(platform.Seen.Calls.front(), "StopTimer");
+  EXPECT_EQ(platform.Seen.Calls[1], "StartTimer(10)");
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "StartTimer(10)"), 0)
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "StartTimer(10)"), 0)
       << "setting the interval it already has must not disturb the rhythm";
 }
 
@@ -292,20 +292,20 @@ TEST_F(FormFixture, TheFirstTickOfARunRestartsTheTimerAtTenMilliseconds) {
 TEST_F(FormFixture, HoverPauseSkipsTicksAndIsSetNotAdded) {
   StartUp();
   platform.RunFor(*form, 100);  // the first rest, then the first step
-  ASSERT_EQ(platform.Ticks, 1);
-  platform.Queue(NullEvent::Enter(5, 5));
+  ASSERT_EQ(platform.Loop.Ticks, 1);
+  platform.Loop.Queue(NullEvent::Enter(5, 5));
   platform.RunFor(*form, 0);
   EXPECT_EQ(state.HoverTicks, 200);
   platform.RunFor(*form, 1500);
   EXPECT_EQ(state.HoverTicks, 50);
-  platform.Queue(NullEvent::Move(6, 6));
+  platform.Loop.Queue(NullEvent::Move(6, 6));
   platform.RunFor(*form, 0);
   EXPECT_EQ(state.HoverTicks, 200);  // set again, not 250
 
   const FlyState before = state;
-  const NullWindow window = platform.Window();
-  const std::size_t updates = platform.Updates.size();
-  platform.ClearCalls();
+  const NullWindow window = platform.Seen.Window();
+  const std::size_t updates = platform.Seen.Updates.size();
+  platform.Seen.Calls.clear();
   platform.RunFor(*form, 1990);
   EXPECT_EQ(state.HoverTicks, 1);
   platform.RunFor(*form, 10);
@@ -314,12 +314,12 @@ TEST_F(FormFixture, HoverPauseSkipsTicksAndIsSetNotAdded) {
   EXPECT_EQ(state.FrameNo, before.FrameNo);
   EXPECT_EQ(state.FrameName, before.FrameName);
   EXPECT_EQ(state.StepsLeft, before.StepsLeft);
-  EXPECT_EQ(platform.Updates.size(), updates);
-  EXPECT_EQ(platform.Window(), window);
-  EXPECT_TRUE(Without(platform.Calls, "WorkArea").empty()) << "a paused tick only counts down";
+  EXPECT_EQ(platform.Seen.Updates.size(), updates);
+  EXPECT_EQ(platform.Seen.Window(), window);
+  EXPECT_TRUE(Without(platform.Seen.Calls, "WorkArea").empty()) << "a paused tick only counts down";
   platform.RunFor(*form, 10);
   EXPECT_NE(state.FlyX, before.FlyX);
-  EXPECT_NE(platform.Window(), window);
+  EXPECT_NE(platform.Seen.Window(), window);
 }
 
 TEST_F(FormFixture, FramesCycleAcrossRunsWithoutRestarting) {
@@ -339,15 +339,15 @@ TEST_F(FormFixture, TheLastStepOfARunIsDrawnThenTheNextRunIsArmed) {
   StartUp();
   random.Push({20, 1, 1, 6});  // next: 30 steps, same base, delay 7
   for (int i = 0; i < 9; ++i) platform.FireTimer(*form);
-  const std::size_t updates = platform.Updates.size();
-  platform.ClearCalls();
+  const std::size_t updates = platform.Seen.Updates.size();
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Updates.size(), updates + 1);
+  EXPECT_EQ(platform.Seen.Updates.size(), updates + 1);
   EXPECT_EQ(state.StepsLeft, 30);
   EXPECT_EQ(state.BaseHeading, 1);
   EXPECT_EQ(form->Timer1.Interval(), 7);
-  const auto update = std::find(platform.Calls.begin(), platform.Calls.end(), "ShowFrame(1_4,946,513)");
-  const auto rearm = std::find(platform.Calls.begin(), platform.Calls.end(), "StartTimer(7)");
+  const auto update = std::find(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "ShowFrame(1_4,946,513)");
+  const auto rearm = std::find(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "StartTimer(7)");
   EXPECT_LT(update, rearm);
   // Re-planned without a new base: four draws, no base draw.
   EXPECT_EQ(std::vector<std::uint32_t>(random.asked.end() - 4, random.asked.end()),
@@ -367,7 +367,7 @@ class EdgeTest : public FormFixture, public ::testing::WithParamInterface<EdgeCa
 // Work area 1000 x 800 at the origin: x runs -20..960, y -20..760.
 TEST_P(EdgeTest, BoundsAreInclusiveAndAFailedStepIsNudgedBackAndReplanned) {
   const EdgeCase c = GetParam();
-  platform.Area = {0, 0, 1000, 800};
+  platform.World.Area = {0, 0, 1000, 800};
   StartUp();
   state.Heading = c.heading;
   state.BaseHeading = c.heading;
@@ -375,12 +375,12 @@ TEST_P(EdgeTest, BoundsAreInclusiveAndAFailedStepIsNudgedBackAndReplanned) {
   state.FlyY = c.y;
   state.StepsLeft = 50;
   random.Push({3, 7, 1, 1, 0});
-  const std::size_t updates = platform.Updates.size();
+  const std::size_t updates = platform.Seen.Updates.size();
   const std::size_t asked = random.asked.size();
   platform.FireTimer(*form);
   EXPECT_EQ(state.FlyX, c.nx);
   EXPECT_EQ(state.FlyY, c.ny);
-  EXPECT_EQ(platform.Updates.size(), updates + (c.drawn ? 1 : 0));
+  EXPECT_EQ(platform.Seen.Updates.size(), updates + (c.drawn ? 1 : 0));
   if (c.drawn) {
     EXPECT_EQ(state.StepsLeft, 49);
     EXPECT_EQ(random.asked.size(), asked);
@@ -410,42 +410,42 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseIndexName<EdgeCase>);
 
 TEST_F(FormFixture, AFailedStepStillMovesTheWindowButDrawsNothing) {
-  platform.Area = {0, 0, 1000, 800};
+  platform.World.Area = {0, 0, 1000, 800};
   StartUp();
   state.FlyX = -17.5;  // heading 1 takes it to -19 and then -20.5
   state.FlyY = 100;
   platform.FireTimer(*form);
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   random.Push({0, 0, 1, 1, 0});
   platform.FireTimer(*form);
   // The window's place reaches the shell once the tick is over, as a move.
   const std::vector<std::string> expected = {"Monitors", "StopTimer", "StartTimer(1)", "MoveWindow(-19,97)"};
-  EXPECT_EQ(platform.Calls, expected);
-  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100)) << "the picture stays as it was";
+  EXPECT_EQ(platform.Seen.Calls, expected);
+  EXPECT_EQ(platform.Seen.Window().Frame, FrameIdOf("1_1", 100)) << "the picture stays as it was";
 }
 
 // A walking tick tells the shell of the window once: the draw carries the
 // place the tick set, with the picture. Where the layered style is a step of
 // its own (Windows) the draw takes it first, as every draw does.
 TEST_F(FormFixture, AWalkingTickTellsTheShellOnce) {
-  platform.Has.LayeredStyle = false;
+  platform.World.Has.LayeredStyle = false;
   StartUp();
   platform.FireTimer(*form);  // the first tick restarts the timer at 10 ms
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,958,537)"}));
-  EXPECT_EQ(platform.Window(), (NullWindow{958, 537, 60, 60, true, true, FrameIdOf("1_2", 100)}));
-  platform.Has.LayeredStyle = true;
-  platform.ClearCalls();
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,958,537)"}));
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{958, 537, 60, 60, true, true, FrameIdOf("1_2", 100)}));
+  platform.World.Has.LayeredStyle = true;
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "MakeLayered", "ShowFrame(1_3,957,534)"}));
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"Monitors", "MakeLayered", "ShowFrame(1_3,957,534)"}));
 }
 
 TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
   StartUp();
   state.FlyX = 1500;
   state.FlyY = 1000;
-  platform.Area = {0, 0, 800, 600};
+  platform.World.Area = {0, 0, 800, 600};
   DefaultRandom real;
   real.Seed(3);
   double lastX = state.FlyX, lastY = state.FlyY;
@@ -464,7 +464,7 @@ TEST_F(FormFixture, AShrunkWorkAreaBringsTheFlyBackWithoutEverPushingItOut) {
 TEST_F(FormFixture, AWorkAreaOffsetFromTheOriginBoundsByItsOwnEdges) {
   // A dock 200 pixels wide at the left: the fly keeps clear of it and still
   // reaches the far edge, 1200 - 40.
-  platform.Area = {200, 0, 1200, 800};
+  platform.World.Area = {200, 0, 1200, 800};
   StartUp();
   struct Case {
     int heading;
@@ -485,10 +485,10 @@ TEST_F(FormFixture, AWorkAreaOffsetFromTheOriginBoundsByItsOwnEdges) {
     state.FlyY = 100;
     state.StepsLeft = 50;
     random.Push({0, 40, 1, 1, 0});
-    const std::size_t updates = platform.Updates.size();
+    const std::size_t updates = platform.Seen.Updates.size();
     platform.FireTimer(*form);
     EXPECT_EQ(state.FlyX, c.after);
-    EXPECT_EQ(platform.Updates.size(), updates + (c.drawn ? 1 : 0));
+    EXPECT_EQ(platform.Seen.Updates.size(), updates + (c.drawn ? 1 : 0));
     form->Timer1.SetInterval(RunTickInterval);
   }
 }
@@ -504,17 +504,17 @@ std::vector<Monitor> TwoMonitors() {
 }
 
 TEST_F(FormFixture, StartsAtTheCentreOfThePrimaryMonitorWhereverItIs) {
-  platform.MonitorList = {{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false},
+  platform.World.MonitorList = {{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false},
                           {{0, 0, 1365, 767}, {0, 0, 1365, 727}, true}};
   StartUp();
   EXPECT_EQ(state.FlyX, 682.0);
   EXPECT_EQ(state.FlyY, 383.0);
-  EXPECT_EQ(platform.Left, 682);
+  EXPECT_EQ(platform.Seen.Left, 682);
 
-  NullPlatform p;
+  NullPlatform p{NullPlatform::WindowsLike};
   FlyState s;
   test::ScriptedRandom r;
-  p.MonitorList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, false}, {{1920, 200, 3200, 1224}, {1920, 200, 3200, 1224}, true}};
+  p.World.MonitorList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, false}, {{1920, 200, 3200, 1224}, {1920, 200, 3200, 1224}, true}};
   TfrmMain f(p, s, r);
   f.Show();
   EXPECT_EQ(s.FlyX, 2560.0) << "the primary's centre, not the first monitor's nor the root's";
@@ -522,8 +522,8 @@ TEST_F(FormFixture, StartsAtTheCentreOfThePrimaryMonitorWhereverItIs) {
 }
 
 TEST_F(FormFixture, AnAddedCopyMayStartOnAnyMonitor) {
-  platform.Argument = "add";
-  platform.MonitorList = TwoMonitors();
+  platform.World.Argument = "add";
+  platform.World.MonitorList = TwoMonitors();
   // Room: 1901 x 1021 positions on the first, 1261 x 1005 on the second.
   const std::uint32_t first = 1901u * 1021u, second = 1261u * 1005u;
   random.Push({first + 5, 0, 1004});
@@ -532,13 +532,13 @@ TEST_F(FormFixture, AnAddedCopyMayStartOnAnyMonitor) {
             (std::vector<std::uint32_t>{first + second, 1261, 1005}));
   EXPECT_EQ(state.FlyX, 1900.0);  // the second monitor's left edge less 20
   EXPECT_EQ(state.FlyY, 984.0);   // its bottom less 40
-  EXPECT_EQ(platform.Left, 1900);
-  EXPECT_EQ(platform.Top, 984);
+  EXPECT_EQ(platform.Seen.Left, 1900);
+  EXPECT_EQ(platform.Seen.Top, 984);
 }
 
 TEST(SeveralMonitors, AWalkCrossesTheSeamButTheWindowNeverStandsInTheDeadStrip) {
-  NullPlatform platform;
-  platform.MonitorList = TwoMonitors();
+  NullPlatform platform{NullPlatform::WindowsLike};
+  platform.World.MonitorList = TwoMonitors();
   FlyState state;
   DefaultRandom random;  // seeded by the start-up from the shell's fixed clock
   TfrmMain form(platform, state, random);
@@ -547,41 +547,41 @@ TEST(SeveralMonitors, AWalkCrossesTheSeamButTheWindowNeverStandsInTheDeadStrip) 
   std::size_t draws = 0;
   for (int i = 0; i < 40000; ++i) {
     platform.FireTimer(form);
-    ASSERT_TRUE(InsideRegion(platform.Left, platform.Top, TwoMonitors())) << platform.Left << "," << platform.Top;
-    if (platform.Left + 30 >= 1920) crossed = true;
-    draws += platform.Updates.size();
-    platform.Updates.clear();  // the shell keeps a copy of every frame drawn
-    platform.ClearCalls();
+    ASSERT_TRUE(InsideRegion(platform.Seen.Left, platform.Seen.Top, TwoMonitors())) << platform.Seen.Left << "," << platform.Seen.Top;
+    if (platform.Seen.Left + 30 >= 1920) crossed = true;
+    draws += platform.Seen.Updates.size();
+    platform.Seen.Updates.clear();  // the shell keeps a copy of every frame drawn
+    platform.Seen.Calls.clear();
   }
   EXPECT_TRUE(crossed);
   EXPECT_GT(draws, 10000u);
 }
 
 TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
-  platform.MonitorList = TwoMonitors();
+  platform.World.MonitorList = TwoMonitors();
   StartUp();
   state.FlyX = 2800;  // far right on the second monitor
   state.FlyY = 500;
   PlaceWindow(2800, 500);
   // Each change comes between two ticks.
   const auto screensChange = [&](std::optional<std::vector<Monitor>> monitors) {
-    platform.Queue(NullEvent::Screens(std::move(monitors)));
+    platform.Loop.Queue(NullEvent::Screens(std::move(monitors)));
     platform.RunFor(*form, 0);
   };
   // The second monitor is unplugged.
   screensChange(std::vector<Monitor>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}});
   EXPECT_EQ(state.FlyX, 1880.0);
   EXPECT_EQ(state.FlyY, 500.0);
-  EXPECT_EQ(platform.Left, 1880);
-  EXPECT_EQ(platform.Top, 500);
+  EXPECT_EQ(platform.Seen.Left, 1880);
+  EXPECT_EQ(platform.Seen.Top, 500);
 
   // A change that leaves the fly partly inside moves nothing: the nudges walk it.
   state.FlyX = 1870;
   PlaceWindow(1870, 500);
-  const NullWindow window = platform.Window();
+  const NullWindow window = platform.Seen.Window();
   screensChange(std::nullopt);
   EXPECT_EQ(state.FlyX, 1870.0);
-  EXPECT_EQ(platform.Window(), window);
+  EXPECT_EQ(platform.Seen.Window(), window);
 
   // The window, a step behind, is lost while the fly is not (a run just
   // ended, the next tick seconds away): the window goes to the fly.
@@ -589,29 +589,29 @@ TEST_F(FormFixture, AFlyLeftOutsideEveryWorkAreaComesBackAtOnce) {
   PlaceWindow(1880, 500);  // body from 1900: lost once the right edge is 1900
   screensChange(std::vector<Monitor>{{{0, 0, 1900, 1080}, {0, 0, 1900, 1040}, true}});
   EXPECT_EQ(state.FlyX, 1877.5);
-  EXPECT_EQ(platform.Left, 1878);
-  EXPECT_EQ(platform.Top, 500);
-  EXPECT_EQ(platform.Ticks, 0) << "all of it between two ticks";
+  EXPECT_EQ(platform.Seen.Left, 1878);
+  EXPECT_EQ(platform.Seen.Top, 500);
+  EXPECT_EQ(platform.Loop.Ticks, 0) << "all of it between two ticks";
 }
 
 TEST_F(FormFixture, ATickFindingTheFlyOutsideEveryWorkAreaBringsItBackBeforeTheWindowMoves) {
   StartUp();  // heading 1: (-1.5, -3)
   state.FlyX = 2500;
   state.FlyY = 300;
-  platform.Area = {0, 0, 1000, 800};
-  platform.ScreenW = 1000;
-  platform.ScreenH = 800;
-  platform.ClearCalls();
+  platform.World.Area = {0, 0, 1000, 800};
+  platform.World.ScreenW = 1000;
+  platform.World.ScreenH = 800;
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
   // The window stands at the nearest place inside; the step is taken from there.
-  EXPECT_EQ(platform.Left, 960);
-  EXPECT_EQ(platform.Top, 300);
+  EXPECT_EQ(platform.Seen.Left, 960);
+  EXPECT_EQ(platform.Seen.Top, 300);
   EXPECT_EQ(state.FlyX, 958.5);
   EXPECT_EQ(state.FlyY, 297.0);
 }
 
 TEST_F(FormFixture, ANudgeThatWouldLeaveTheFlyOverTheDeadStripKeepsItWhereItStood) {
-  platform.MonitorList = TwoMonitors();
+  platform.World.MonitorList = TwoMonitors();
   StartUp();
   // Across the seam, body 1905..1925 by 1002..1022, its centre on the first
   // monitor. Heading 5 (+2, +3) takes its right part below the second
@@ -622,11 +622,11 @@ TEST_F(FormFixture, ANudgeThatWouldLeaveTheFlyOverTheDeadStripKeepsItWhereItStoo
   state.FlyY = 982;
   state.StepsLeft = 50;
   random.Push({0, 0, 1, 1, 0});
-  const std::size_t updates = platform.Updates.size();
+  const std::size_t updates = platform.Seen.Updates.size();
   platform.FireTimer(*form);
   EXPECT_EQ(state.FlyX, 1885.0);
   EXPECT_EQ(state.FlyY, 982.0);
-  EXPECT_EQ(platform.Updates.size(), updates);
+  EXPECT_EQ(platform.Seen.Updates.size(), updates);
 
   // Nudged toward the second monitor instead when it stood on that one.
   state.Heading = 5;
@@ -640,8 +640,8 @@ TEST_F(FormFixture, ANudgeThatWouldLeaveTheFlyOverTheDeadStripKeepsItWhereItStoo
 }
 
 TEST_F(FormFixture, At200PercentOnTwoMonitorsTheDoubledBodyKeepsToTheWorkAreas) {
-  platform.Scale = 2.0;
-  platform.MonitorList = TwoMonitors();
+  platform.World.Scale = 2.0;
+  platform.World.MonitorList = TwoMonitors();
   StartUp();
   // Heading 3 steps (+6, -4) at 200 %. The body is 40..80 in the window, so
   // the window may stand as far right as 3200 - 80 = 3120 (3160 at 100 %).
@@ -650,26 +650,26 @@ TEST_F(FormFixture, At200PercentOnTwoMonitorsTheDoubledBodyKeepsToTheWorkAreas) 
   state.FlyY = 500;
   state.StepsLeft = 50;
   random.Push({0, 0, 1, 1, 0});
-  const std::size_t updates = platform.Updates.size();
+  const std::size_t updates = platform.Seen.Updates.size();
   platform.FireTimer(*form);
   EXPECT_EQ(state.FlyX, 3122.0 - 6.0);  // nudged back by the doubled 3
   EXPECT_EQ(state.FlyY, 496.0);
-  EXPECT_EQ(platform.Updates.size(), updates);
+  EXPECT_EQ(platform.Seen.Updates.size(), updates);
 
   // The second monitor is unplugged: the fly comes back to the first one's
   // right edge less 80, not less 40.
   state.FlyX = 2800;
   PlaceWindow(2800, form->Top());
-  platform.MonitorList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}};
+  platform.World.MonitorList = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}};
   form->ScreensChanged();
   EXPECT_EQ(state.FlyX, 1840.0);
-  EXPECT_EQ(platform.Left, 1840);
+  EXPECT_EQ(platform.Seen.Left, 1840);
 }
 
 TEST_F(FormFixture, AnAddedCopyAt200PercentOnTwoMonitorsDrawsFromTheDoubledRoom) {
-  platform.Argument = "add";
-  platform.Scale = 2.0;
-  platform.MonitorList = TwoMonitors();
+  platform.World.Argument = "add";
+  platform.World.Scale = 2.0;
+  platform.World.MonitorList = TwoMonitors();
   // Room: -40..1840 by -40..960 on the first (1881 x 1001), 1880..3120 by
   // -40..944 on the second (1241 x 985).
   const std::uint32_t first = 1881u * 1001u, second = 1241u * 985u;
@@ -687,46 +687,46 @@ TEST_F(FormFixture, AnAddedCopyAt200PercentOnTwoMonitorsDrawsFromTheDoubledRoom)
 TEST_F(FormFixture, DoubleClickAndExitSaveThenEnd) {
   for (const char* how : {"double-click", "Exit"}) {
     SCOPED_TRACE(how);
-    NullPlatform p;
+    NullPlatform p{NullPlatform::WindowsLike};
     FlyState s;
     test::ScriptedRandom r;
     TfrmMain f(p, s, r);
     f.Show();
-    p.ClearCalls();
+    p.Seen.Calls.clear();
     if (std::string(how) == "Exit") {
-      p.MenuChoice = "pmiExit";
+      p.World.MenuChoice = "pmiExit";
       f.ContextMenu(10, 10);
     } else {
       f.DoubleClicked();
     }
-    EXPECT_TRUE(p.Terminated);
+    EXPECT_TRUE(p.Seen.Terminated);
     EXPECT_TRUE(f.Closed());
     EXPECT_FALSE(f.Timer1.Enabled());
     ASSERT_NE(p.Store.Find("OnTop"), nullptr);
     EXPECT_EQ(p.Store.Find("OnTop")->Number, 1u);
     EXPECT_EQ(p.Store.Find("Startup")->Number, 1u);
     EXPECT_EQ(p.Store.LogonEntry, "\"/opt/wingabout/wingabout\"");
-    EXPECT_EQ(p.Calls.back(), "Terminate");
-    EXPECT_TRUE(p.ErrorReports.empty());
+    EXPECT_EQ(p.Seen.Calls.back(), "Terminate");
+    EXPECT_TRUE(p.Seen.ErrorReports.empty());
   }
 }
 
 TEST_F(FormFixture, NoTickRunsAfterTheClose) {
   StartUp();
   form->Close();
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->TimerFired();
-  EXPECT_TRUE(platform.Calls.empty());
+  EXPECT_TRUE(platform.Seen.Calls.empty());
 }
 
 TEST_F(FormFixture, ASaveThatFailsIsReportedAndTheCloseGoesOn) {
   StartUp();
   platform.Store.FailWrites = {"OnTop"};
   form->Close();
-  ASSERT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'OnTop'");
-  EXPECT_EQ(platform.ErrorReports[0].Title, "wingabout");
-  EXPECT_TRUE(platform.Terminated);
+  ASSERT_EQ(platform.Seen.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.Seen.ErrorReports[0].Text, "Failed to set data for 'OnTop'");
+  EXPECT_EQ(platform.Seen.ErrorReports[0].Title, "wingabout");
+  EXPECT_TRUE(platform.Seen.Terminated);
   EXPECT_FALSE(platform.Store.LogonEntry.has_value()) << "the save stops at the failed write";
   EXPECT_EQ(platform.Store.OpenCount, platform.Store.CloseCount);
 }
@@ -735,14 +735,14 @@ TEST_F(FormFixture, ACloseRequestDuringTheFailureReportIsNotNested) {
   StartUp();
   platform.Store.FailLogonWrite = true;
   int nested = 0;
-  platform.WhileModal = [&] {
+  platform.World.WhileModal = [&] {
     ++nested;
     form->DoubleClicked();
   };
   form->Close();
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "Terminate"), 1);
-  EXPECT_EQ(platform.ErrorReports[0].Text, "Failed to set data for 'Wingabout'");
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "Terminate"), 1);
+  EXPECT_EQ(platform.Seen.ErrorReports[0].Text, "Failed to set data for 'Wingabout'");
 }
 
 TEST_F(FormFixture, AFailedSaveAtTheSessionsEndIsLoggedNotShown) {
@@ -752,20 +752,20 @@ TEST_F(FormFixture, AFailedSaveAtTheSessionsEndIsLoggedNotShown) {
   };
   for (const Case c : {Case{TCloseReason::crUser, 1, 0}, Case{TCloseReason::crSession, 0, 1}}) {
     SCOPED_TRACE(c.reason == TCloseReason::crUser ? "user" : "session");
-    NullPlatform p;
+    NullPlatform p{NullPlatform::WindowsLike};
     FlyState s;
     test::ScriptedRandom r;
     TfrmMain f(p, s, r);
     f.Show();
     p.Store.FailWrites = {"Startup"};
     f.Close(c.reason);
-    EXPECT_EQ(p.ErrorReports.size(), c.boxes);
-    ASSERT_EQ(p.Logged.size(), c.logged);
+    EXPECT_EQ(p.Seen.ErrorReports.size(), c.boxes);
+    ASSERT_EQ(p.Seen.Logged.size(), c.logged);
     if (c.logged) {
-      EXPECT_EQ(p.Logged[0].Title, "wingabout");
-      EXPECT_EQ(p.Logged[0].Text, "Failed to set data for 'Startup'");
+      EXPECT_EQ(p.Seen.Logged[0].Title, "wingabout");
+      EXPECT_EQ(p.Seen.Logged[0].Text, "Failed to set data for 'Startup'");
     }
-    EXPECT_TRUE(p.Terminated);
+    EXPECT_TRUE(p.Seen.Terminated);
     EXPECT_TRUE(f.Closed());
   }
 }
@@ -775,37 +775,37 @@ TEST_F(FormFixture, TheSessionsQuestionSavesAndTheFlyWalksOn) {
   platform.Store.FailLogonWrite = true;
   EXPECT_TRUE(form->QueryEndSession());
   EXPECT_EQ(platform.Store.Find("OnTop")->Number, 1u);
-  ASSERT_EQ(platform.Logged.size(), 1u) << "no box while the session ends";
-  EXPECT_TRUE(platform.ErrorReports.empty());
-  EXPECT_FALSE(platform.Terminated);
+  ASSERT_EQ(platform.Seen.Logged.size(), 1u) << "no box while the session ends";
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
+  EXPECT_FALSE(platform.Seen.Terminated);
   EXPECT_TRUE(form->Timer1.Enabled());
   // A cancelled log-off: the fly goes on, and a later user close reports again.
   platform.FireTimer(*form);
   form->DoubleClicked();
-  EXPECT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_TRUE(platform.Terminated);
+  EXPECT_EQ(platform.Seen.ErrorReports.size(), 1u);
+  EXPECT_TRUE(platform.Seen.Terminated);
 }
 
 TEST_F(FormFixture, TheSessionEndingDuringAUsersReportEndsWithThatClose) {
   StartUp();
   platform.Store.FailWrites = {"OnTop"};
-  platform.WhileModal = [&] { form->Close(TCloseReason::crSession); };
+  platform.World.WhileModal = [&] { form->Close(TCloseReason::crSession); };
   form->Close();
-  EXPECT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "Terminate"), 1);
+  EXPECT_EQ(platform.Seen.ErrorReports.size(), 1u);
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "Terminate"), 1);
 }
 
 // ---------------------------------------------------------------------------
 // Draw failures and the dispatch of errors
 
 TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesOn) {
-  platform.FailLayered = true;
-  platform.ErrorText = "Access is denied. \r\n";
+  platform.World.FailLayered = true;
+  platform.World.ErrorText = "Access is denied. \r\n";
   StartUp();
-  ASSERT_EQ(platform.Messages.size(), 1u);
-  EXPECT_EQ(platform.Messages[0].Text, "Access is denied");
-  EXPECT_EQ(platform.Messages[0].Title, "wingabout");
-  EXPECT_EQ(platform.Updates.size(), 1u) << "the update still runs";
+  ASSERT_EQ(platform.Seen.Messages.size(), 1u);
+  EXPECT_EQ(platform.Seen.Messages[0].Text, "Access is denied");
+  EXPECT_EQ(platform.Seen.Messages[0].Title, "wingabout");
+  EXPECT_EQ(platform.Seen.Updates.size(), 1u) << "the update still runs";
 }
 
 // Where the style is a step of its own (Windows) it is told before the frame
@@ -816,33 +816,33 @@ TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesO
 TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
   for (const bool ownStep : {true, false}) {
     SCOPED_TRACE(ownStep ? "the style a step of its own" : "the window made with it");
-    NullPlatform p;
-    p.Has.LayeredStyle = ownStep;
+    NullPlatform p{NullPlatform::WindowsLike};
+    p.World.Has.LayeredStyle = ownStep;
     FlyState s;
     test::ScriptedRandom r;
     r.Push({0, 0, 1, 1, 99});
     TfrmMain f(p, s, r);
     f.Show();
     p.FireTimer(f);  // the first tick restarts the timer at 10 ms
-    p.FailLayered = true;
-    p.ErrorText = "Access is denied.";
-    p.FrameOverrides[FrameNameOf(s.Heading, s.FrameNo)] = {1, 2, 3};  // the next tick's frame
-    p.ClearCalls();
+    p.World.FailLayered = true;
+    p.World.ErrorText = "Access is denied.";
+    p.World.FrameOverrides[FrameNameOf(s.Heading, s.FrameNo)] = {1, 2, 3};  // the next tick's frame
+    p.Seen.Calls.clear();
     p.FireTimer(f);
     std::vector<std::string> boxes;
-    for (const std::string& call : p.Calls)
+    for (const std::string& call : p.Seen.Calls)
       if (call.rfind("Show", 0) == 0 && call.find("Frame") == std::string::npos) boxes.push_back(call.substr(0, call.find('(')));
     if (ownStep)
       EXPECT_EQ(boxes, (std::vector<std::string>{"ShowMessage", "ShowErrorReport"}));
     else
       EXPECT_EQ(boxes, (std::vector<std::string>{"ShowErrorReport"})) << "no window to refuse without a frame";
     if (ownStep) continue;
-    p.FrameOverrides.clear();
-    const std::size_t shows = p.Updates.size();
+    p.World.FrameOverrides.clear();
+    const std::size_t shows = p.Seen.Updates.size();
     p.FireTimer(f);
-    ASSERT_EQ(p.Messages.size(), 1u) << "the refusal, once a show is made";
-    EXPECT_EQ(p.Messages[0].Text, "Access is denied");
-    EXPECT_EQ(p.Updates.size(), shows + 1) << "the picture is still tried";
+    ASSERT_EQ(p.Seen.Messages.size(), 1u) << "the refusal, once a show is made";
+    EXPECT_EQ(p.Seen.Messages[0].Text, "Access is denied");
+    EXPECT_EQ(p.Seen.Updates.size(), shows + 1) << "the picture is still tried";
   }
 }
 
@@ -850,68 +850,68 @@ TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
 // each frame's pixels once; the fly keeps none of them, and a shell that let
 // a frame go gets it again.
 TEST_F(FormFixture, AShellThatKeepsFramesGetsEachFramesPixelsOnce) {
-  platform.Has = {.KeepsFrames = true};
+  platform.World.Has = {.KeepsFrames = true};
   StartUp();
   for (int i = 0; i < 7; ++i) platform.FireTimer(*form);  // 1_1 again, 1_2 .. 1_6, 1_1
-  ASSERT_EQ(platform.Updates.size(), 8u);
+  ASSERT_EQ(platform.Seen.Updates.size(), 8u);
   std::set<std::uint32_t> seen;
-  for (const NullPlatform::Update& u : platform.Updates) {
+  for (const NullPlatform::Update& u : platform.Seen.Updates) {
     const bool first = seen.insert(u.Frame).second;
     EXPECT_EQ(u.PixelsCopy.size(), first ? 60u * 60u * 4u : 0u) << "frame " << u.Frame << (first ? " first" : " again");
   }
   EXPECT_EQ(seen.size(), 6u);
-  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100));
+  EXPECT_EQ(platform.Seen.Window().Frame, FrameIdOf("1_1", 100));
   EXPECT_EQ(state.FrameBitmap->Bits.capacity(), 0u) << "no copy of ours";
   EXPECT_EQ(state.Frames.Compositions(), 6);
 
-  platform.Held.clear();  // the shell let its frames go
-  platform.ClearCalls();
+  platform.Seen.Held.clear();  // the shell let its frames go
+  platform.Seen.Calls.clear();
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,950,519)", "ShowFrame(1_2,950,519)"}));
-  EXPECT_EQ(platform.Updates.back().PixelsCopy.size(), 60u * 60u * 4u);
-  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_2", 100));
-  EXPECT_TRUE(platform.Messages.empty()) << "nothing failed";
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"Monitors", "ShowFrame(1_2,950,519)", "ShowFrame(1_2,950,519)"}));
+  EXPECT_EQ(platform.Seen.Updates.back().PixelsCopy.size(), 60u * 60u * 4u);
+  EXPECT_EQ(platform.Seen.Window().Frame, FrameIdOf("1_2", 100));
+  EXPECT_TRUE(platform.Seen.Messages.empty()) << "nothing failed";
   EXPECT_EQ(state.Frames.Compositions(), 7);
 }
 
 TEST_F(FormFixture, AFailedUpdateIsReportedOnceUntilADrawSucceeds) {
-  platform.FailUpdate = true;
+  platform.World.FailUpdate = true;
   StartUp();
   for (int i = 0; i < 5; ++i) platform.FireTimer(*form);
-  ASSERT_EQ(platform.Messages.size(), 1u);
-  EXPECT_EQ(platform.Messages[0].Text, "No!!!!!");
-  EXPECT_EQ(platform.Updates.size(), 6u) << "every draw still tries";
-  platform.FailUpdate = false;
+  ASSERT_EQ(platform.Seen.Messages.size(), 1u);
+  EXPECT_EQ(platform.Seen.Messages[0].Text, "No!!!!!");
+  EXPECT_EQ(platform.Seen.Updates.size(), 6u) << "every draw still tries";
+  platform.World.FailUpdate = false;
   platform.FireTimer(*form);
-  platform.FailUpdate = true;
+  platform.World.FailUpdate = true;
   platform.FireTimer(*form);
-  EXPECT_EQ(platform.Messages.size(), 2u) << "after a good draw the failure is news again";
+  EXPECT_EQ(platform.Seen.Messages.size(), 2u) << "after a good draw the failure is news again";
 }
 
 TEST_F(FormFixture, TicksThatFallDueWhileAReportIsOpenAreDropped) {
-  platform.FailUpdate = true;
+  platform.World.FailUpdate = true;
   StartUp();
-  platform.FailUpdate = false;
-  platform.Messages.clear();
-  platform.FailUpdate = true;
+  platform.World.FailUpdate = false;
+  platform.Seen.Messages.clear();
+  platform.World.FailUpdate = true;
   state.StepsLeft = 50;
   form->MouseMoved(0, 0, 0);
   state.HoverTicks = 0;
   // A good draw re-arms the report; the next failure opens a box inside which
   // the nested loop delivers ticks.
-  platform.FailUpdate = false;
+  platform.World.FailUpdate = false;
   platform.FireTimer(*form);
-  platform.FailUpdate = true;
+  platform.World.FailUpdate = true;
   int delivered = 0;
-  platform.WhileModal = [&] {
+  platform.World.WhileModal = [&] {
     for (int i = 0; i < 3; ++i, ++delivered) platform.FireTimer(*form);
   };
   const double x = state.FlyX;
-  const std::size_t updates = platform.Updates.size();
+  const std::size_t updates = platform.Seen.Updates.size();
   platform.FireTimer(*form);
   EXPECT_EQ(delivered, 3);
-  EXPECT_EQ(platform.Messages.size(), 1u);
-  EXPECT_EQ(platform.Updates.size(), updates + 1) << "no draw inside the open report";
+  EXPECT_EQ(platform.Seen.Messages.size(), 1u);
+  EXPECT_EQ(platform.Seen.Updates.size(), updates + 1) << "no draw inside the open report";
   EXPECT_EQ(state.FlyX, x + HeadingStep(state.Heading).Dx);
 }
 
@@ -924,38 +924,38 @@ TEST_F(FormFixture, AReportThatComesUpWhileTheMenuIsOpenClosesTheMenuFirst) {
     bool isError;
   };
   const Case cases[] = {
-      {"a tick's draw fails", [](NullPlatform& p) { p.FailUpdate = true; }, false},
-      {"a tick raises", [](NullPlatform& p) { p.FrameOverrides["1_2"] = {1, 2, 3}; }, true},
+      {"a tick's draw fails", [](NullPlatform& p) { p.World.FailUpdate = true; }, false},
+      {"a tick raises", [](NullPlatform& p) { p.World.FrameOverrides["1_2"] = {1, 2, 3}; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    NullPlatform p;
+    NullPlatform p{NullPlatform::WindowsLike};
     FlyState s;
     test::ScriptedRandom r({0, 0, 1, 1, 99});
     TfrmMain f(p, s, r);
     f.Show();
     c.fault(p);
-    p.MenuChoice = "pmiExit";  // what the user was about to pick
-    p.WhileMenuOpen = [&] {
+    p.World.MenuChoice = "pmiExit";  // what the user was about to pick
+    p.World.WhileMenuOpen = [&] {
       for (int i = 0; i < 3; ++i) p.FireTimer(f);
     };
     bool menuOpenUnderBox = false;
-    p.WhileModal = [&] { menuOpenUnderBox = menuOpenUnderBox || p.MenuOpen; };
+    p.World.WhileModal = [&] { menuOpenUnderBox = menuOpenUnderBox || p.Seen.MenuOpen; };
     f.ContextMenu(10, 10);
-    EXPECT_NE(std::find(p.Calls.begin(), p.Calls.end(), "DismissMenu"), p.Calls.end());
+    EXPECT_NE(std::find(p.Seen.Calls.begin(), p.Seen.Calls.end(), "DismissMenu"), p.Seen.Calls.end());
     EXPECT_FALSE(menuOpenUnderBox);
-    EXPECT_EQ((c.isError ? p.ErrorReports : p.Messages).size(), 1u) << "one box, once the menu is gone";
-    EXPECT_FALSE(p.Terminated) << "a dismissed menu picks nothing";
+    EXPECT_EQ((c.isError ? p.Seen.ErrorReports : p.Seen.Messages).size(), 1u) << "one box, once the menu is gone";
+    EXPECT_FALSE(p.Seen.Terminated) << "a dismissed menu picks nothing";
   }
 }
 
 TEST_F(FormFixture, AFrameThatCannotBeLoadedIsReportedAndTheFlyGoesOn) {
   StartUp();
-  platform.FrameOverrides["1_2"] = {1, 2, 3};
+  platform.World.FrameOverrides["1_2"] = {1, 2, 3};
   platform.FireTimer(*form);
   platform.FireTimer(*form);  // "1_2" fails to decode
-  ASSERT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_EQ(platform.ErrorReports[0].Title, "wingabout");
+  ASSERT_EQ(platform.Seen.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.Seen.ErrorReports[0].Title, "wingabout");
   EXPECT_EQ(state.StepsLeft, 9) << "the tick ended at the draw";
   EXPECT_TRUE(form->Timer1.Enabled());
   platform.FireTimer(*form);
@@ -963,20 +963,20 @@ TEST_F(FormFixture, AFrameThatCannotBeLoadedIsReportedAndTheFlyGoesOn) {
 }
 
 TEST_F(FormFixture, AStartUpThatFailsShowsTheWindowPlainly) {
-  platform.FrameOverrides["1_1"] = {0};
+  platform.World.FrameOverrides["1_1"] = {0};
   StartUp();
-  EXPECT_EQ(platform.ErrorReports.size(), 1u);
-  EXPECT_EQ(platform.Calls.back(), "ShowWindow");
+  EXPECT_EQ(platform.Seen.ErrorReports.size(), 1u);
+  EXPECT_EQ(platform.Seen.Calls.back(), "ShowWindow");
   EXPECT_TRUE(form->Timer1.Enabled()) << "the plan was made before the draw";
 }
 
 TEST_F(FormFixture, MouseButtonsAloneDoNothing) {
   StartUp();
   const FlyState before = state;
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->MousePressed(TMouseButton::mbLeft, 0, 3, 3);
   form->MouseReleased(TMouseButton::mbLeft, 0, 3, 3);
-  EXPECT_TRUE(platform.Calls.empty());
+  EXPECT_TRUE(platform.Seen.Calls.empty());
   EXPECT_EQ(state.FlyX, before.FlyX);
   EXPECT_EQ(state.HoverTicks, 0);
 }
