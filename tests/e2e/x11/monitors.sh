@@ -80,32 +80,7 @@ sample() {  # seconds file
 # 20x20 square in the middle of its 60x60 window, must lie inside their
 # union. Prints what it found; true when every sample was inside.
 check_inside() {  # file areas...
-  python3 - "$@" <<'EOF'
-import sys
-path, areas = sys.argv[1], [tuple(map(int, a.split(","))) for a in sys.argv[2:]]
-
-def covered(box, rects):
-    pieces = [box]
-    for (l, t, r, b) in rects:
-        rest = []
-        for (x0, y0, x1, y1) in pieces:
-            if x1 <= l or x0 >= r or y1 <= t or y0 >= b:
-                rest.append((x0, y0, x1, y1)); continue
-            top, bottom = max(y0, t), min(y1, b)
-            for p in ((x0, y0, x1, top), (x0, bottom, x1, y1), (x0, top, min(x1, l), bottom), (max(x0, r), top, x1, bottom)):
-                if p[2] > p[0] and p[3] > p[1]: rest.append(p)
-        pieces = rest
-    return not pieces
-
-bad, n = [], 0
-for line in open(path):
-    x, y, _ = line.split()
-    x, y = int(x), int(y)
-    n += 1
-    if not covered((x + 20, y + 20, x + 40, y + 40), areas): bad.append((x, y))
-print(f"{n} samples, {len(bad)} outside" + (f", e.g. {bad[:5]}" if bad else ""))
-sys.exit(0 if n and not bad else 1)
-EOF
+  python3 "$here/../lib/inside.py" "$@"
 }
 
 # True when every fly's body shares some pixel with a work area.
