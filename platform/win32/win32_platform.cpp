@@ -40,7 +40,6 @@ void Win32Platform::ReportFullScreen() {
   form_->FullScreenWindow(now);
 }
 
-Rect Win32Platform::WorkArea() { return Win32Monitors::PrimaryWorkArea(); }
 double Win32Platform::DisplayScale() { return monitors_.Scale(hwnd_); }
 const std::vector<Monitor>& Win32Platform::Monitors() { return monitors_.List(); }
 

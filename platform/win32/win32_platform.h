@@ -49,8 +49,6 @@ class Win32Platform final : public Platform {
   void AnimateShow(int milliseconds) override;
   void SetTopmost(bool topmost) override;
   void LeaveTaskbar() override;
-  // The primary monitor's work area, for a system that lists no monitors.
-  Rect WorkArea();
   double DisplayScale() override;
   const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
