@@ -1,10 +1,11 @@
 // The null shell's side of its loop: each queued event handed to the fly as
 // a real shell would, and the boxes and the menu, whose own loops run the
 // fake clock on for as long as the user takes to answer.
+#include "platform/null/null_platform.h"
+
 #include <string>
 
 #include "platform/events.h"
-#include "platform/null/null_platform.h"
 #include "toolkit/menu.h"
 
 namespace wingabout {
