@@ -40,9 +40,8 @@ namespace {
 // pointer. Args: 1 for a shell whose layered style is a step of every
 // draw (Windows), 0 for one whose window is made with it (X11, Wayland).
 void BM_ShellCallsPerTick(benchmark::State& st) {
-  NullPlatform inner;
-  inner.Recording = false;
-  inner.Has = {.LayeredStyle = st.range(0) != 0, .KeepsFrames = st.range(0) == 0};
+  NullPlatform inner{st.range(0) != 0 ? NullPlatform::WindowsLike : NullPlatform::LinuxLike};
+  inner.World.Recording = false;
   bench::CountingShell shell(inner);
   FlyState state;
   DefaultRandom random;
@@ -86,10 +85,10 @@ BENCHMARK(BM_ShellCallsPerTick)->Arg(0)->Arg(1)->Iterations(200'000);
 // shown (X11, Wayland), 0 for one that takes the pixels at every draw
 // (Windows).
 void BM_WalkingTick(benchmark::State& st) {
-  NullPlatform platform;
-  platform.Recording = false;
-  platform.Scale = static_cast<double>(st.range(0)) / 100.0;
-  platform.Has.KeepsFrames = st.range(1) != 0;
+  NullPlatform platform{NullPlatform::WindowsLike};
+  platform.World.Recording = false;
+  platform.World.Scale = static_cast<double>(st.range(0)) / 100.0;
+  platform.World.Has.KeepsFrames = st.range(1) != 0;
   FlyState state;
   DefaultRandom random;
   TfrmMain form(platform, state, random);
@@ -117,7 +116,7 @@ BENCHMARK(BM_WalkingTick)->Args({100, 0})->Args({200, 0})->Args({100, 1})->Args(
 
 // One composition, as the first draw of each frame pays it.
 void BM_ComposeFromDecoded(benchmark::State& st) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   const DecodedPng png = platform.DecodePng(platform.FindFrame("1_1"));
   Bitmap32 bitmap;
   for (auto _ : st) {
@@ -128,7 +127,7 @@ void BM_ComposeFromDecoded(benchmark::State& st) {
 BENCHMARK(BM_ComposeFromDecoded);
 
 void BM_ComposeFreshDecode(benchmark::State& st) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Bitmap32 bitmap;
   int i = 0;
   const char* names[] = {"1_1", "1_2", "1_3", "1_4", "1_5", "1_6"};

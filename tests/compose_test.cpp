@@ -114,12 +114,12 @@ TEST(FrameNames, EachFrameOfEachSetHasItsOwnId) {
 }
 
 TEST(FrameCacheTest, DecodesAndComposesEachFrameOnceAndRefusesUnknownNames) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   FrameCache cache;
   const CachedFrame& a = cache.Get(platform, "1_1");
   const CachedFrame& b = cache.Get(platform, "1_1");
   EXPECT_EQ(&a, &b);
-  EXPECT_EQ(platform.DecodeCount, 1);
+  EXPECT_EQ(platform.Seen.DecodeCount, 1);
   EXPECT_EQ(cache.Compositions(), 1);
   EXPECT_EQ(a.Png.Width, 60);
   EXPECT_EQ(a.Picture.Width, 60);
@@ -129,7 +129,7 @@ TEST(FrameCacheTest, DecodesAndComposesEachFrameOnceAndRefusesUnknownNames) {
 }
 
 TEST(FrameCacheTest, TheCachedPictureEqualsAComposeFromAFreshDecode) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   FrameCache cache;
   for (const char* name : {"2_3", "5_6"}) cache.Get(platform, name);
   Bitmap32 fresh;
@@ -138,7 +138,7 @@ TEST(FrameCacheTest, TheCachedPictureEqualsAComposeFromAFreshDecode) {
 }
 
 TEST(FrameCacheTest, AnotherSetIsComposedAfreshAtItsOwnSize) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   FrameCache cache;
   cache.Get(platform, "1_1", 100);
   EXPECT_EQ(cache.Get(platform, "1_1", 200).Picture.Width, 120);
@@ -149,7 +149,7 @@ TEST(FrameCacheTest, AnotherSetIsComposedAfreshAtItsOwnSize) {
 // A shell that keeps frames holds the pixels; the cache keeps only the size
 // and composes again only when asked for the pixels.
 TEST(FrameCacheTest, DroppedPixelsGoAndComeBackOnlyWhenAskedFor) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   FrameCache cache;
   const std::vector<std::uint8_t> composed = cache.Get(platform, "4_2").Picture.Bits;
   cache.DropPixels("4_2");
@@ -166,11 +166,11 @@ TEST(FrameCacheTest, DroppedPixelsGoAndComeBackOnlyWhenAskedFor) {
 }
 
 TEST(FrameCacheTest, AFrameThatDoesNotDecodeIsAnErrorAndIsNotKept) {
-  NullPlatform platform;
-  platform.FrameOverrides["3_3"] = {0x89, 'P', 'N', 'G'};
+  NullPlatform platform{NullPlatform::WindowsLike};
+  platform.World.FrameOverrides["3_3"] = {0x89, 'P', 'N', 'G'};
   FrameCache cache;
   EXPECT_THROW(cache.Get(platform, "3_3"), Error);
-  platform.FrameOverrides.clear();
+  platform.World.FrameOverrides.clear();
   EXPECT_EQ(cache.Get(platform, "3_3").Png.Width, 60);
 }
 

@@ -504,16 +504,16 @@ TEST(Decoder, SizeLimitsAreTheSameOnEveryBuild) {
 }
 
 TEST(Decoder, ADamagedFrameFailsTheDrawAndNothingIsShown) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   std::vector<std::uint8_t> bad = Bytes("1_1");
   bad.resize(bad.size() / 2);
-  platform.FrameOverrides["1_1"] = bad;
+  platform.World.FrameOverrides["1_1"] = bad;
   FlyState state;
   DefaultRandom random;
   TfrmMain form(platform, state, random);
   form.Show();
-  EXPECT_TRUE(platform.Updates.empty());
-  ASSERT_EQ(platform.ErrorReports.size(), 1u);
+  EXPECT_TRUE(platform.Seen.Updates.empty());
+  ASSERT_EQ(platform.Seen.ErrorReports.size(), 1u);
 }
 
 }  // namespace

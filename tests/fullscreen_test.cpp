@@ -28,7 +28,7 @@ struct RunState {
 
 RunState Snapshot(const FlyState& s, const NullPlatform& p, const TfrmMain& f) {
   return {s.FlyX,       s.FlyY,      s.Heading, s.BaseHeading, s.StepsLeft, s.FrameNo,
-          s.HoverTicks, s.FrameName, p.Left,    p.Top,         f.Timer1.Interval()};
+          s.HoverTicks, s.FrameName, p.Seen.Left,    p.Seen.Top,         f.Timer1.Interval()};
 }
 
 // A form that has walked four steps into a run of ten.
@@ -37,31 +37,31 @@ struct WalkingFly : FormFixture {
     StartUp();
     for (int i = 0; i < 4; ++i) platform.FireTimer(*form);
     ASSERT_EQ(state.StepsLeft, 6);
-    ASSERT_TRUE(platform.Visible);
+    ASSERT_TRUE(platform.Seen.Visible);
   }
 };
 
 TEST_F(WalkingFly, HidesAtOnceAndNeitherDrawsNorTicksWhileHidden) {
   const RunState before = Snapshot(state, platform, *form);
-  NullWindow hidden = platform.Window();
+  NullWindow hidden = platform.Seen.Window();
   hidden.Shown = false;
   platform.SetFullScreen(*form, true);
-  EXPECT_EQ(platform.Window(), hidden) << "taken off the screen where it stood, its picture kept";
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_EQ(platform.Seen.Window(), hidden) << "taken off the screen where it stood, its picture kept";
+  EXPECT_FALSE(platform.Seen.TimerRunning);
   EXPECT_TRUE(form->HiddenForFullScreen());
 
   // A tick already on its way when the timer stopped changes nothing, and
   // no more come.
-  const std::size_t updates = platform.Updates.size();
+  const std::size_t updates = platform.Seen.Updates.size();
   form->TimerFired();
   platform.RunFor(*form, 5000);
-  EXPECT_EQ(platform.Ticks, 0);
-  EXPECT_EQ(platform.Updates.size(), updates);
-  EXPECT_EQ(platform.Window(), hidden);
+  EXPECT_EQ(platform.Loop.Ticks, 0);
+  EXPECT_EQ(platform.Seen.Updates.size(), updates);
+  EXPECT_EQ(platform.Seen.Window(), hidden);
   // The mouse cannot reach a hidden window; a move reported anyway holds
   // the fly once it is back, as it would have before.
   form->MouseMoved(0, 30, 30);
-  EXPECT_EQ(platform.Window(), hidden);
+  EXPECT_EQ(platform.Seen.Window(), hidden);
   state.HoverTicks = before.HoverTicks;
   EXPECT_EQ(Snapshot(state, platform, *form), before);
 }
@@ -69,14 +69,14 @@ TEST_F(WalkingFly, HidesAtOnceAndNeitherDrawsNorTicksWhileHidden) {
 TEST_F(WalkingFly, ComesBackWhereItWasAndWalksOnInTheSameRun) {
   const RunState before = Snapshot(state, platform, *form);
   platform.SetFullScreen(*form, true);
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   platform.SetFullScreen(*form, false);
   const std::string frame =
       "ShowFrame(" + before.FrameName + "," + std::to_string(before.Left) + "," + std::to_string(before.Top) + ")";
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"MakeLayered", frame, "ShowWindow", "StartTimer(10)"}));
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"MakeLayered", frame, "ShowWindow", "StartTimer(10)"}));
+  EXPECT_TRUE(platform.Seen.Visible);
   EXPECT_FALSE(form->HiddenForFullScreen());
-  EXPECT_EQ(platform.Updates.back().Opacity, 255);
+  EXPECT_EQ(platform.Seen.Updates.back().Opacity, 255);
   EXPECT_EQ(Snapshot(state, platform, *form), before);
 
   platform.FireTimer(*form);
@@ -89,71 +89,71 @@ TEST_F(WalkingFly, RepeatedReportsOfTheSameStateDoNothing) {
   const Rect screen{0, 0, 1920, 1080};
   form->FullScreenWindow(std::nullopt);
   form->FullScreenWindow(std::nullopt);
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->FullScreenWindow(screen);
   form->FullScreenWindow(screen);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
-  platform.ClearCalls();
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
+  platform.Seen.Calls.clear();
   form->FullScreenWindow(std::nullopt);
   form->FullScreenWindow(std::nullopt);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowWindow"), 1);
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "ShowWindow"), 1);
 }
 
 // The fly decides whether a full-screen window covers it, from where the
 // window stands and where the fly's window is: on another monitor it walks
 // on, and the step that carries it onto that monitor hides it.
 TEST_F(FormFixture, AFullScreenWindowOnAnotherMonitorHidesTheFlyOnlyOnceItStepsOnto) {
-  platform.MonitorList = std::vector<Monitor>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true},
+  platform.World.MonitorList = std::vector<Monitor>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true},
                                               {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, false}};
   StartUp();
   state.StepsLeft = 100;
   state.Heading = 3;  // east, one pixel a tick
-  platform.FullScreenArea = Rect{1920, 0, 3840, 1080};
+  platform.World.FullScreenArea = Rect{1920, 0, 3840, 1080};
   platform.SetFullScreen(*form, true);
   EXPECT_FALSE(form->HiddenForFullScreen()) << "the window is on the other monitor";
   // Put the window's middle one step short of the seam, then walk.
   PlaceWindow(1920 - 30 - 2, form->Top());
-  state.FlyX = platform.Left + 1;
+  state.FlyX = platform.Seen.Left + 1;
   int steps = 0;
   while (!form->HiddenForFullScreen() && steps < 10) {
     platform.FireTimer(*form);
     ++steps;
   }
   EXPECT_TRUE(form->HiddenForFullScreen());
-  EXPECT_GE(platform.Left + 30, 1920) << "hidden once its middle crossed the seam, not before";
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_GE(platform.Seen.Left + 30, 1920) << "hidden once its middle crossed the seam, not before";
+  EXPECT_FALSE(platform.Seen.TimerRunning);
   platform.SetFullScreen(*form, false);
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(platform.Seen.Visible);
 }
 
 TEST_F(WalkingFly, AFlyClosedWhileHiddenSavesAndEndsWithoutShowing) {
   platform.SetFullScreen(*form, true);
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->Close();
-  EXPECT_TRUE(platform.Terminated);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "ShowWindow"), 0);
+  EXPECT_TRUE(platform.Seen.Terminated);
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "ShowWindow"), 0);
   platform.SetFullScreen(*form, false);  // the window going after the close
-  EXPECT_FALSE(platform.Visible);
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_FALSE(platform.Seen.Visible);
+  EXPECT_FALSE(platform.Seen.TimerRunning);
   ASSERT_NE(platform.Store.Find("HideInFullScreen"), nullptr);
   EXPECT_EQ(platform.Store.Find("HideInFullScreen")->Number, 1u);
 }
 
 TEST_F(FormFixture, AFlyStartedBehindAFullScreenWindowFirstAppearsWhenItGoes) {
-  platform.FullScreen = true;
+  platform.World.FullScreen = true;
   StartUp();  // a first rest of 100 ms
-  EXPECT_FALSE(platform.Window().Shown);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "AnimateShow(500)"), 0);
-  platform.QueueAt(5000, NullEvent::FullScreen(false));
+  EXPECT_FALSE(platform.Seen.Window().Shown);
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "AnimateShow(500)"), 0);
+  platform.Loop.QueueAt(5000, NullEvent::FullScreen(false));
   platform.RunFor(*form, 5000);
-  EXPECT_EQ(platform.Ticks, 0) << "no tick while it was hidden";
-  EXPECT_EQ(platform.Window(), (NullWindow{960, 540, 60, 60, true, true, FrameIdOf("1_1", 100)}))
+  EXPECT_EQ(platform.Loop.Ticks, 0) << "no tick while it was hidden";
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{960, 540, 60, 60, true, true, FrameIdOf("1_1", 100)}))
       << "at the centre where it was planned, with its first picture";
   // The first run's rest starts afresh.
   platform.RunFor(*form, 99);
-  EXPECT_EQ(platform.Ticks, 0);
+  EXPECT_EQ(platform.Loop.Ticks, 0);
   platform.RunFor(*form, 1);
-  EXPECT_EQ(platform.Ticks, 1);
+  EXPECT_EQ(platform.Loop.Ticks, 1);
 }
 
 struct SettingCase {
@@ -172,17 +172,17 @@ TEST_P(HideInFullScreenSetting, DecidesWhetherTheFlyHidesAndIsWrittenBackAtTheCl
   StartUp();
   EXPECT_EQ(form->HideInFullScreen, c.hides);
   // With the setting off nothing is watched, so nothing can wake the fly.
-  EXPECT_EQ(platform.WatchingFullScreen, c.hides);
+  EXPECT_EQ(platform.Seen.WatchingFullScreen, c.hides);
   std::vector<std::string> reports;
-  for (const auto& r : platform.ErrorReports) reports.push_back(r.Text);
+  for (const auto& r : platform.Seen.ErrorReports) reports.push_back(r.Text);
   EXPECT_EQ(reports, c.reports);
 
   form->FullScreenWindow(Rect{0, 0, 1920, 1080});
-  EXPECT_EQ(platform.Visible, !c.hides);
-  EXPECT_EQ(platform.TimerRunning, !c.hides);
+  EXPECT_EQ(platform.Seen.Visible, !c.hides);
+  EXPECT_EQ(platform.Seen.TimerRunning, !c.hides);
   EXPECT_EQ(form->pmiOnTop.Checked, true);  // the other settings are untouched
   form->FullScreenWindow(std::nullopt);
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(platform.Seen.Visible);
 
   form->Close();
   const NullSettings::Value* saved = platform.Store.Find("HideInFullScreen");
@@ -228,24 +228,24 @@ TEST_F(WalkingFly, TheSettingReadAfreshTakesEffectAtOnce) {
   ASSERT_TRUE(form->HiddenForFullScreen());
   form->HideInFullScreen = false;
   form->FollowFullScreen();
-  EXPECT_TRUE(platform.Visible);
-  EXPECT_TRUE(platform.TimerRunning);
+  EXPECT_TRUE(platform.Seen.Visible);
+  EXPECT_TRUE(platform.Seen.TimerRunning);
   form->HideInFullScreen = true;
   form->FollowFullScreen();
-  EXPECT_FALSE(platform.Visible);
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_FALSE(platform.Seen.Visible);
+  EXPECT_FALSE(platform.Seen.TimerRunning);
 }
 
 TEST_F(FormFixture, ASettingTurnedOnLaterStartsTheWatch) {
   platform.Store.SetNumber("HideInFullScreen", 0);
-  platform.FullScreen = true;
+  platform.World.FullScreen = true;
   StartUp();
-  EXPECT_TRUE(platform.Visible);
-  EXPECT_FALSE(platform.WatchingFullScreen);
+  EXPECT_TRUE(platform.Seen.Visible);
+  EXPECT_FALSE(platform.Seen.WatchingFullScreen);
   form->HideInFullScreen = true;
   form->FollowFullScreen();
-  EXPECT_TRUE(platform.WatchingFullScreen);
-  EXPECT_FALSE(platform.Visible);
+  EXPECT_TRUE(platform.Seen.WatchingFullScreen);
+  EXPECT_FALSE(platform.Seen.Visible);
 }
 
 TEST(FullScreenCoversFly, TheMonitorThatHoldsTheFlysMiddleDecides) {

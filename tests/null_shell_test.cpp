@@ -89,7 +89,7 @@ class Listener final : public FlyEvents {
   bool HiddenForFullScreen() const override { return false; }
 
  private:
-  void Hear(const std::string& what) { heard.push_back(std::to_string(p_.Now) + " " + what); }
+  void Hear(const std::string& what) { heard.push_back(std::to_string(p_.Loop.Now) + " " + what); }
   void End() {
     closed_ = true;
     p_.Terminate();
@@ -115,11 +115,11 @@ class Loop : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(Loop, DeliversWhatIsQueuedInTheOrderOfTheClockWithTicksBetween) {
   const LoopCase& c = GetParam();
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Listener fly(platform);
-  for (const auto& [at, event] : c.events) platform.QueueAt(at, event);
-  platform.MenuAnswers.assign(c.menus.begin(), c.menus.end());
-  if (platform.Run(fly) == NullPlatform::NotEnded) platform.RunFor(fly, c.until - platform.Now);
+  for (const auto& [at, event] : c.events) platform.Loop.QueueAt(at, event);
+  platform.World.MenuAnswers.assign(c.menus.begin(), c.menus.end());
+  if (platform.Run(fly) == NullPlatform::NotEnded) platform.RunFor(fly, c.until - platform.Loop.Now);
   EXPECT_EQ(fly.heard, c.heard);
 }
 
@@ -183,103 +183,103 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseIndexName<LoopCase>);
 
 TEST(NullLoop, RunEndsWithTheQueueOrTheFlyAndAnEndedFlysWindowGoes) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Listener fly(platform);
-  platform.QueueAt(250, NullEvent::Move(1, 1));
+  platform.Loop.QueueAt(250, NullEvent::Move(1, 1));
   EXPECT_EQ(platform.Run(fly), NullPlatform::NotEnded);
-  EXPECT_EQ(platform.Now, 250);
-  EXPECT_EQ(platform.Ticks, 2);
-  EXPECT_TRUE(platform.Window().Shown);
+  EXPECT_EQ(platform.Loop.Now, 250);
+  EXPECT_EQ(platform.Loop.Ticks, 2);
+  EXPECT_TRUE(platform.Seen.Window().Shown);
 
   EXPECT_EQ(platform.RunFor(fly, 0), NullPlatform::NotEnded) << "nothing due: nothing happens";
-  EXPECT_EQ(platform.Ticks, 2);
-  platform.QueueAt(400, NullEvent::CloseRequest());
+  EXPECT_EQ(platform.Loop.Ticks, 2);
+  platform.Loop.QueueAt(400, NullEvent::CloseRequest());
   EXPECT_EQ(platform.RunFor(fly, 1000), 0);
-  EXPECT_EQ(platform.Now, 400) << "the clock stops with the fly";
-  EXPECT_EQ(platform.Ticks, 3) << "the close came before the tick due with it";
-  EXPECT_FALSE(platform.Window().Shown);
+  EXPECT_EQ(platform.Loop.Now, 400) << "the clock stops with the fly";
+  EXPECT_EQ(platform.Loop.Ticks, 3) << "the close came before the tick due with it";
+  EXPECT_FALSE(platform.Seen.Window().Shown);
   EXPECT_EQ(platform.RunFor(fly, 1000), 0);
-  EXPECT_EQ(platform.Ticks, 3);
+  EXPECT_EQ(platform.Loop.Ticks, 3);
 }
 
 TEST(NullLoop, AStoppedTimerTicksNoMoreAndARestartedOneCountsFromItsStart) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Listener fly(platform);
   platform.Run(fly);
   platform.RunFor(fly, 150);
   platform.StopTimer();
   platform.RunFor(fly, 1000);
-  EXPECT_EQ(platform.Ticks, 1);
-  EXPECT_EQ(platform.Now, 1150);
+  EXPECT_EQ(platform.Loop.Ticks, 1);
+  EXPECT_EQ(platform.Loop.Now, 1150);
   platform.StartTimer(30);
   platform.RunFor(fly, 100);
-  EXPECT_EQ(platform.Ticks, 4);  // at 1180, 1210, 1240
-  EXPECT_EQ(platform.TickDue, 1270);
+  EXPECT_EQ(platform.Loop.Ticks, 4);  // at 1180, 1210, 1240
+  EXPECT_EQ(platform.Loop.TickDue, 1270);
 }
 
 TEST(NullLoop, AMenuDismissedFromInsideItsLoopEndsAtOnce) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Listener fly(platform);
   fly.dismissFromTick = true;
-  platform.MenuAnswers = {{1000, "pmiExit"}};
-  platform.QueueAt(150, kRightPress);
+  platform.World.MenuAnswers = {{1000, "pmiExit"}};
+  platform.Loop.QueueAt(150, kRightPress);
   platform.Run(fly);
   EXPECT_EQ(fly.heard.back(), "200 nothing picked") << "at the first tick under the menu";
-  EXPECT_FALSE(platform.Terminated);
+  EXPECT_FALSE(platform.Seen.Terminated);
 }
 
 TEST(NullLoop, ABoxOpenInsideTheLoopTicksOnAndOutsideItClosesAtOnce) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Listener fly(platform);
-  platform.BoxAnswers = {250, 250};
+  platform.World.BoxAnswers = {250, 250};
   platform.Tell(MessageKind::Plain, "t", "before the loop runs");
-  EXPECT_EQ(platform.Now, 0);
+  EXPECT_EQ(platform.Loop.Now, 0);
 
   fly.onMove = [&] { platform.Tell(MessageKind::Plain, "t", "opened by a handler"); };
-  platform.QueueAt(50, NullEvent::Move(1, 1));
-  platform.QueueAt(120, NullEvent::Press(TMouseButton::mbLeft, 2, 2));
+  platform.Loop.QueueAt(50, NullEvent::Move(1, 1));
+  platform.Loop.QueueAt(120, NullEvent::Press(TMouseButton::mbLeft, 2, 2));
   platform.Run(fly);
-  EXPECT_EQ(platform.Now, 300) << "the box was open 250 ms";
+  EXPECT_EQ(platform.Loop.Now, 300) << "the box was open 250 ms";
   EXPECT_EQ(fly.heard, (std::vector<std::string>{"0 show", "50 move 1,1", "100 tick", "200 tick", "300 tick"}));
-  EXPECT_TRUE(platform.BoxAnswers.empty());
+  EXPECT_TRUE(platform.World.BoxAnswers.empty());
 }
 
 TEST(NullLoop, TheWindowShowsTheLastFrameThatWentThrough) {
-  NullPlatform platform;
-  EXPECT_EQ(platform.Window(), (NullWindow{532, 318, 117, 96, false, false, 0}));
+  NullPlatform platform{NullPlatform::WindowsLike};
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{532, 318, 117, 96, false, false, 0}));
   const std::vector<std::uint8_t> pixels(60 * 60 * 4);
   EXPECT_TRUE(platform.ShowFrame(10, 20, {FrameIdOf("3_2", 100), 60, 60, pixels, 255}).Shown);
   platform.SetTopmost(true);
   platform.ShowWindow();
-  EXPECT_EQ(platform.Window(), (NullWindow{10, 20, 60, 60, true, true, FrameIdOf("3_2", 100)}));
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{10, 20, 60, 60, true, true, FrameIdOf("3_2", 100)}));
   platform.MoveWindow(15, 25);
-  EXPECT_EQ(platform.Window(), (NullWindow{15, 25, 60, 60, true, true, FrameIdOf("3_2", 100)}));
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{15, 25, 60, 60, true, true, FrameIdOf("3_2", 100)}));
   // As a layered update the system refuses: the window still goes where it
   // was told, and the picture stays.
-  platform.FailUpdate = true;
+  platform.World.FailUpdate = true;
   EXPECT_FALSE(platform.ShowFrame(30, 20, {FrameIdOf("3_3", 100), 60, 60, pixels, 255}).Shown);
-  EXPECT_EQ(platform.Window(), (NullWindow{30, 20, 60, 60, true, true, FrameIdOf("3_2", 100)}));
+  EXPECT_EQ(platform.Seen.Window(), (NullWindow{30, 20, 60, 60, true, true, FrameIdOf("3_2", 100)}));
 }
 
 // The steps only some systems have are refused out loud where the shell says
 // it lacks them, as the base class does for a real shell.
 TEST(NullLoop, AStepTheShellDoesNotHaveIsRefused) {
-  NullPlatform platform;
-  platform.Has = {};
+  NullPlatform platform{NullPlatform::WindowsLike};
+  platform.World.Has = {};
   EXPECT_THROW(platform.LeaveTaskbar(), Error);
   EXPECT_THROW(platform.AnimateShow(500), Error);
-  EXPECT_FALSE(platform.Visible);
-  platform.Has = {.HasTaskbarWindow = true, .AnimatedShow = true};
+  EXPECT_FALSE(platform.Seen.Visible);
+  platform.World.Has = {.HasTaskbarWindow = true, .AnimatedShow = true};
   platform.LeaveTaskbar();
   platform.AnimateShow(500);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"LeaveTaskbar", "AnimateShow(500)"}));
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"LeaveTaskbar", "AnimateShow(500)"}));
+  EXPECT_TRUE(platform.Seen.Visible);
 }
 
 TEST(NullLoop, AnotherFlysSettingLandsInTheStoreWithoutCountingAsAWriteOfOurs) {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   Listener fly(platform);
-  platform.QueueAt(0, NullEvent::SettingsStored("OnTop", false));
+  platform.Loop.QueueAt(0, NullEvent::SettingsStored("OnTop", false));
   platform.Run(fly);
   ASSERT_NE(platform.Store.Find("OnTop"), nullptr);
   EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);

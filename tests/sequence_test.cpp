@@ -48,16 +48,16 @@ class Sequence : public FormFixture, public ::testing::WithParamInterface<Sequen
 TEST_P(Sequence, LeavesTheFlyAsAPersonWouldFindIt) {
   const SequenceCase& c = GetParam();
   random.Push({0, 99, 1, 1, 99});
-  for (const auto& [at, event] : c.events) platform.QueueAt(at, event);
-  platform.MenuAnswers.assign(c.menus.begin(), c.menus.end());
+  for (const auto& [at, event] : c.events) platform.Loop.QueueAt(at, event);
+  platform.World.MenuAnswers.assign(c.menus.begin(), c.menus.end());
   int outcome = platform.Run(Form());
-  if (outcome == NullPlatform::NotEnded) outcome = platform.RunFor(*form, c.until - platform.Now);
-  const NullWindow window = platform.Window();
-  const EndState got{outcome == 0, window.Shown,  platform.TimerRunning,      109 - state.StepsLeft,
+  if (outcome == NullPlatform::NotEnded) outcome = platform.RunFor(*form, c.until - platform.Loop.Now);
+  const NullWindow window = platform.Seen.Window();
+  const EndState got{outcome == 0, window.Shown,  platform.Seen.TimerRunning,      109 - state.StepsLeft,
                      window.Above, window.Width, platform.Store.Values.size()};
   EXPECT_EQ(got, c.expected);
   EXPECT_EQ(window.Width, window.Height);
-  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
 }
 
 const NullEvent kRightClick = NullEvent::Press(TMouseButton::mbRight, 30, 30);

@@ -32,12 +32,12 @@ TEST_P(LoadTest, StoredValuesBecomeTheMarksAndBadOnesAreReported) {
   StartUp();
   EXPECT_EQ(form->pmiOnTop.Checked, c.onTop);
   EXPECT_EQ(form->pmiStartUp.Checked, c.startUp);
-  EXPECT_EQ(platform.Topmost, c.onTop);
+  EXPECT_EQ(platform.Seen.Topmost, c.onTop);
   std::vector<std::string> reports;
-  for (const auto& r : platform.ErrorReports) reports.push_back(r.Text);
+  for (const auto& r : platform.Seen.ErrorReports) reports.push_back(r.Text);
   EXPECT_EQ(reports, c.reports);
   // Whatever was stored, the fly appears and is armed to walk.
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(platform.Seen.Visible);
   EXPECT_TRUE(form->Timer1.Enabled());
   EXPECT_EQ(platform.Store.OpenCount, platform.Store.CloseCount);
 }
@@ -67,7 +67,7 @@ TEST_F(FormFixture, AStoreThatCannotBeOpenedLeavesTheDefaultsSilently) {
   platform.Store.Values["OnTop"] = {true, 0, {}};
   StartUp();
   EXPECT_TRUE(form->pmiOnTop.Checked);
-  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
 }
 
 TEST_F(FormFixture, ABadValueIsReplacedByANumberAtTheNextClose) {
@@ -80,7 +80,7 @@ TEST_F(FormFixture, ABadValueIsReplacedByANumberAtTheNextClose) {
 }
 
 TEST_F(FormFixture, SaveWritesBothMarksAndTheLogonEntryFollowsStartUp) {
-  platform.Program = "C:\\Program Files\\Wingabout\\wingabout.exe";
+  platform.World.Program = "C:\\Program Files\\Wingabout\\wingabout.exe";
   StartUp();
   form->pmiOnTop.Checked = false;
   form->SaveSettings();
@@ -91,7 +91,7 @@ TEST_F(FormFixture, SaveWritesBothMarksAndTheLogonEntryFollowsStartUp) {
   form->SaveSettings();
   EXPECT_FALSE(platform.Store.LogonEntry.has_value());
   form->SaveSettings();  // removing an absent entry is no error
-  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
 }
 
 TEST_F(FormFixture, SaveStopsAtTheFirstRefusedWriteWithItsName) {
@@ -121,32 +121,33 @@ TEST_F(FormFixture, SaveStopsAtTheFirstRefusedWriteWithItsName) {
 // Several flies of one user: each on its own shell, all on one store.
 struct Flies {
   NullSettings store;
-  NullPlatform platforms[3];
+  NullPlatform platforms[3]{NullPlatform(NullPlatform::WindowsLike), NullPlatform(NullPlatform::WindowsLike),
+                            NullPlatform(NullPlatform::WindowsLike)};
   FlyState states[3];
   test::ScriptedRandom randoms[3];
   std::vector<std::unique_ptr<TfrmMain>> forms;
   Flies() {
     for (int i = 0; i < 3; ++i) {
-      platforms[i].SharedStore = &store;
+      platforms[i].World.SharedStore = &store;
       forms.push_back(std::make_unique<TfrmMain>(platforms[i], states[i], randoms[i]));
       forms.back()->Show();
     }
   }
   // Picks an item in fly i's menu, as the user would.
   void Click(int i, const char* item) {
-    platforms[i].MenuChoice = item;
+    platforms[i].World.MenuChoice = item;
     forms[i]->ContextMenu(0, 0);
   }
 };
 
 // One fly of several, started on a store the test keeps.
 struct Fly {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   FlyState state;
   test::ScriptedRandom random;
   TfrmMain form{platform, state, random};
   explicit Fly(NullSettings& store) {
-    platform.SharedStore = &store;
+    platform.World.SharedStore = &store;
     form.Show();
   }
 };
@@ -158,10 +159,10 @@ TEST_F(FormFixture, ACloseThatChangesNothingWritesNothing) {
   platform.Store.FailWrites = {"OnTop", "Startup", "HideInFullScreen"};
   StartUp();
   form->Close();
-  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
   EXPECT_EQ(platform.Store.StoredCount, 0);
   EXPECT_EQ(std::count(platform.Store.Log.begin(), platform.Store.Log.end(), "logon entry"), 0);
-  EXPECT_TRUE(platform.Terminated);
+  EXPECT_TRUE(platform.Seen.Terminated);
 }
 
 // GNOME's and Xfce's start-up settings switch an entry off inside the file
@@ -177,12 +178,12 @@ TEST(SeveralFlies, TheDesktopsStartUpSwitchStaysOffUntilTheUserTicksStartUp) {
     Fly fly(store);
     EXPECT_FALSE(fly.form.pmiStartUp.Checked) << "the desktop's switch reads as StartUp off";
     fly.form.Close();
-    EXPECT_TRUE(fly.platform.ErrorReports.empty());
+    EXPECT_TRUE(fly.platform.Seen.ErrorReports.empty());
     EXPECT_TRUE(store.LogonEntry.has_value()) << "the switched-off entry stays for the desktop to list";
     EXPECT_TRUE(store.LogonSwitchedOff);
   }
   Fly fly(store);
-  fly.platform.MenuChoice = "pmiStartUp";
+  fly.platform.World.MenuChoice = "pmiStartUp";
   fly.form.ContextMenu(0, 0);
   EXPECT_TRUE(fly.form.pmiStartUp.Checked);
   EXPECT_TRUE(store.LogonEntry.has_value());
@@ -199,13 +200,13 @@ TEST(SeveralFlies, ASaveCutShortAtTheLogonEntryIsRedoneByTheNextClose) {
     Fly first(store);
     store.FailLogonWrite = true;
     first.form.Close();
-    EXPECT_EQ(first.platform.ErrorReports.size(), 1u);
+    EXPECT_EQ(first.platform.Seen.ErrorReports.size(), 1u);
   }
   EXPECT_FALSE(store.LogonEntry.has_value());
   store.FailLogonWrite = false;
   Fly second(store);
   second.form.Close();
-  EXPECT_TRUE(second.platform.ErrorReports.empty());
+  EXPECT_TRUE(second.platform.Seen.ErrorReports.empty());
   EXPECT_TRUE(store.LogonEntry.has_value());
   ASSERT_NE(store.Find("Startup"), nullptr);
   EXPECT_EQ(store.Find("Startup")->Number, 1u);
@@ -250,19 +251,19 @@ TEST(SeveralFlies, TheOthersFollowAChangeWithoutWritingItBack) {
   flies.Click(0, "pmiStartUp");
   const int writes = flies.store.WriteCount;
   for (int i : {1, 2}) {
-    flies.platforms[i].ClearCalls();
+    flies.platforms[i].Seen.Calls.clear();
     flies.forms[static_cast<std::size_t>(i)]->SettingsChanged();
     EXPECT_FALSE(flies.forms[static_cast<std::size_t>(i)]->pmiOnTop.Checked);
     EXPECT_FALSE(flies.forms[static_cast<std::size_t>(i)]->pmiStartUp.Checked);
-    EXPECT_EQ(flies.platforms[i].Topmost, false);
-    EXPECT_EQ(flies.platforms[i].Calls, (std::vector<std::string>{"SetTopmost(0)"}));
+    EXPECT_EQ(flies.platforms[i].Seen.Topmost, false);
+    EXPECT_EQ(flies.platforms[i].Seen.Calls, (std::vector<std::string>{"SetTopmost(0)"}));
   }
   // A change heard again, or one that leaves OnTop as it is, applies nothing.
-  flies.platforms[1].ClearCalls();
+  flies.platforms[1].Seen.Calls.clear();
   flies.forms[1]->SettingsChanged();
-  EXPECT_TRUE(flies.platforms[1].Calls.empty());
+  EXPECT_TRUE(flies.platforms[1].Seen.Calls.empty());
   EXPECT_EQ(flies.store.WriteCount, writes);
-  EXPECT_TRUE(flies.platforms[1].ErrorReports.empty());
+  EXPECT_TRUE(flies.platforms[1].Seen.ErrorReports.empty());
 }
 
 TEST(SeveralFlies, AnUnreadableStoreLeavesTheMarksSilently) {
@@ -273,7 +274,7 @@ TEST(SeveralFlies, AnUnreadableStoreLeavesTheMarksSilently) {
   flies.store.FailOpen = true;
   flies.forms[0]->SettingsChanged();
   EXPECT_TRUE(flies.forms[0]->pmiOnTop.Checked);
-  EXPECT_TRUE(flies.platforms[0].ErrorReports.empty());
+  EXPECT_TRUE(flies.platforms[0].Seen.ErrorReports.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -298,22 +299,22 @@ TEST(PopupMenu, TreeInDisplayOrder) {
 
 TEST_F(FormFixture, OnTopFlipsItsMarkBeforeItsHandlerApplesIt) {
   StartUp();  // the window at (960, 540)
-  platform.MenuChoice = "pmiOnTop";
+  platform.World.MenuChoice = "pmiOnTop";
   for (const bool above : {false, true}) {
     SCOPED_TRACE(above);
-    platform.Queue(NullEvent::Press(TMouseButton::mbRight, 10, 20));
+    platform.Loop.Queue(NullEvent::Press(TMouseButton::mbRight, 10, 20));
     platform.RunFor(*form, 0);
     EXPECT_EQ(form->pmiOnTop.Checked, above);
-    EXPECT_EQ(platform.Window().Above, above);
+    EXPECT_EQ(platform.Seen.Window().Above, above);
   }
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "TrackPopupMenu(970,560)"), 2)
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "TrackPopupMenu(970,560)"), 2)
       << "the menu opens where the click was";
 }
 
 TEST_F(FormFixture, AClickStoresItsOwnValueAtOnceAndStartUpItsLogonEntry) {
   StartUp();
   EXPECT_TRUE(platform.Store.Values.empty()) << "applying the stored OnTop at start writes nothing";
-  platform.MenuChoice = "pmiStartUp";
+  platform.World.MenuChoice = "pmiStartUp";
   form->ContextMenu(0, 0);
   EXPECT_FALSE(form->pmiStartUp.Checked);
   EXPECT_EQ(platform.Store.Find("Startup")->Number, 0u);
@@ -321,11 +322,11 @@ TEST_F(FormFixture, AClickStoresItsOwnValueAtOnceAndStartUpItsLogonEntry) {
   EXPECT_FALSE(platform.Store.LogonEntry.has_value());
   form->ContextMenu(0, 0);
   EXPECT_EQ(platform.Store.LogonEntry, "\"/opt/wingabout/wingabout\"");
-  platform.MenuChoice = "pmiOnTop";
+  platform.World.MenuChoice = "pmiOnTop";
   form->ContextMenu(0, 0);
   EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
   EXPECT_FALSE(form->Closed());
-  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
 }
 
 TEST_F(FormFixture, AClickWhoseSaveFailsIsReportedAndTheFlyGoesOn) {
@@ -340,18 +341,18 @@ TEST_F(FormFixture, AClickWhoseSaveFailsIsReportedAndTheFlyGoesOn) {
   StartUp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    platform.ErrorReports.clear();
+    platform.Seen.ErrorReports.clear();
     platform.Store.FailWrites = c.failing;
     platform.Store.FailLogonWrite = c.failLogon;
-    platform.MenuChoice = c.item;
+    platform.World.MenuChoice = c.item;
     form->ContextMenu(0, 0);
-    ASSERT_EQ(platform.ErrorReports.size(), 1u);
-    EXPECT_EQ(platform.ErrorReports[0].Text, c.message);
+    ASSERT_EQ(platform.Seen.ErrorReports.size(), 1u);
+    EXPECT_EQ(platform.Seen.ErrorReports[0].Text, c.message);
     EXPECT_FALSE(platform.Store.Locked) << "the lock is let go";
     EXPECT_FALSE(form->Closed());
     EXPECT_TRUE(form->Timer1.Enabled());
   }
-  EXPECT_EQ(platform.Topmost, false) << "the OnTop choice still applies to this fly";
+  EXPECT_EQ(platform.Seen.Topmost, false) << "the OnTop choice still applies to this fly";
 }
 
 // Each save holds the store's lock around what it reads and writes, so a
@@ -359,11 +360,11 @@ TEST_F(FormFixture, AClickWhoseSaveFailsIsReportedAndTheFlyGoesOn) {
 TEST_F(FormFixture, ClicksAndTheCloseSaveUnderTheStoreLock) {
   StartUp();
   platform.Store.Log.clear();
-  platform.MenuChoice = "pmiOnTop";
+  platform.World.MenuChoice = "pmiOnTop";
   form->ContextMenu(0, 0);
   EXPECT_EQ(platform.Store.Log, (std::vector<std::string>{"lock", "write OnTop", "unlock"}));
   platform.Store.Log.clear();
-  platform.MenuChoice = "pmiStartUp";
+  platform.World.MenuChoice = "pmiStartUp";
   form->ContextMenu(0, 0);
   // The logon entry before the value that records it (see below).
   EXPECT_EQ(platform.Store.Log, (std::vector<std::string>{"lock", "no logon entry", "write Startup", "unlock"}));
@@ -382,14 +383,14 @@ TEST_F(FormFixture, ClicksAndTheCloseSaveUnderTheStoreLock) {
 TEST_F(FormFixture, ALockThatCannotBeHadNeverStopsASave) {
   StartUp();
   platform.Store.LockedElsewhere = true;
-  platform.MenuChoice = "pmiOnTop";
+  platform.World.MenuChoice = "pmiOnTop";
   form->ContextMenu(0, 0);
   EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
   form->Close();
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(platform.Store.Find("Startup")->Number, 1u);
   EXPECT_EQ(platform.Store.Find("OnTop")->Number, 0u);
-  EXPECT_TRUE(platform.ErrorReports.empty());
+  EXPECT_TRUE(platform.Seen.ErrorReports.empty());
 }
 
 TEST_F(FormFixture, AddCommandsLaunchCopiesAndIgnoreFailures) {
@@ -401,14 +402,14 @@ TEST_F(FormFixture, AddCommandsLaunchCopiesAndIgnoreFailures) {
   StartUp();
   for (const Case c : {Case{"pmiAdd", false, 1}, Case{"Add5flies1", false, 5}, Case{"Add5flies1", true, 5}}) {
     SCOPED_TRACE(c.item);
-    platform.ClearCalls();
-    platform.FailLaunch = c.fail;
-    platform.MenuChoice = c.item;
+    platform.Seen.Calls.clear();
+    platform.World.FailLaunch = c.fail;
+    platform.World.MenuChoice = c.item;
     form->ContextMenu(0, 0);
-    EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "LaunchCopy(add)"),
+    EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "LaunchCopy(add)"),
               static_cast<long>(c.launches));
-    EXPECT_TRUE(platform.Messages.empty());
-    EXPECT_TRUE(platform.ErrorReports.empty());
+    EXPECT_TRUE(platform.Seen.Messages.empty());
+    EXPECT_TRUE(platform.Seen.ErrorReports.empty());
   }
 }
 
@@ -427,36 +428,36 @@ TEST_F(FormFixture, AddCommandsStopAtTheFlyLimitAndSaySo) {
   StartUp();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.running) + " " + c.item);
-    platform.ClearCalls();
-    platform.Messages.clear();
-    platform.Flies = c.running;
-    platform.MenuChoice = c.item;
+    platform.Seen.Calls.clear();
+    platform.Seen.Messages.clear();
+    platform.World.Flies = c.running;
+    platform.World.MenuChoice = c.item;
     form->ContextMenu(0, 0);
-    EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "LaunchCopy(add)"), c.launches);
-    ASSERT_EQ(platform.Messages.size(), c.told ? 1u : 0u);
+    EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "LaunchCopy(add)"), c.launches);
+    ASSERT_EQ(platform.Seen.Messages.size(), c.told ? 1u : 0u);
     if (c.told) {
-      EXPECT_NE(platform.Messages[0].Text.find(std::to_string(MaxFlies)), std::string::npos);
+      EXPECT_NE(platform.Seen.Messages[0].Text.find(std::to_string(MaxFlies)), std::string::npos);
     }
   }
 }
 
 TEST_F(FormFixture, AboutOpensTheHomePage) {
   StartUp();
-  platform.MenuChoice = "pmiAbout";
+  platform.World.MenuChoice = "pmiAbout";
   form->ContextMenu(0, 0);
-  EXPECT_EQ(platform.Addresses, (std::vector<std::string>{WINGABOUT_HOME_PAGE}));
+  EXPECT_EQ(platform.Seen.Addresses, (std::vector<std::string>{WINGABOUT_HOME_PAGE}));
   EXPECT_EQ(std::string(HomePage).rfind("https://", 0), 0u);
 }
 
 TEST_F(FormFixture, HiddenDisabledAndSeparatorItemsDoNothing) {
   StartUp();
   for (const char* name : {"pmiDownload", "Software1", "N1"}) {
-    platform.ClearCalls();
-    platform.MenuChoice = name;
+    platform.Seen.Calls.clear();
+    platform.World.MenuChoice = name;
     form->ContextMenu(0, 0);
-    EXPECT_EQ(platform.Calls.size(), 1u) << name;
+    EXPECT_EQ(platform.Seen.Calls.size(), 1u) << name;
   }
-  platform.MenuChoice.clear();
+  platform.World.MenuChoice.clear();
   form->ContextMenu(0, 0);  // dismissed
   EXPECT_FALSE(form->Closed());
 }

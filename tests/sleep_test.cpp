@@ -52,22 +52,22 @@ struct AWalkingFly : FormFixture {
 class EachCause : public AWalkingFly, public ::testing::WithParamInterface<Unseen> {};
 
 TEST_P(EachCause, SleepsWhereItStandsAndWalksOnFromThereWhenItEnds) {
-  const NullWindow shown = platform.Window();
+  const NullWindow shown = platform.Seen.Window();
   const double x = state.FlyX, y = state.FlyY;
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->ScreenUnseen(GetParam(), true);
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
-  const std::size_t updates = platform.Updates.size();
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"StopTimer", "HideWindow"}));
+  const std::size_t updates = platform.Seen.Updates.size();
   platform.RunFor(*form, 10'000);
-  EXPECT_EQ(platform.Ticks, 0) << "no clock while asleep";
-  EXPECT_EQ(platform.Updates.size(), updates) << "nothing drawn";
+  EXPECT_EQ(platform.Loop.Ticks, 0) << "no clock while asleep";
+  EXPECT_EQ(platform.Seen.Updates.size(), updates) << "nothing drawn";
 
-  platform.ClearCalls();
+  platform.Seen.Calls.clear();
   form->ScreenUnseen(GetParam(), false);
   const std::string frame =
       "ShowFrame(" + state.FrameName + "," + std::to_string(shown.Left) + "," + std::to_string(shown.Top) + ")";
-  EXPECT_EQ(platform.Calls, (std::vector<std::string>{"MakeLayered", frame, "ShowWindow", "StartTimer(10)"}));
-  EXPECT_EQ(platform.Window(), shown);
+  EXPECT_EQ(platform.Seen.Calls, (std::vector<std::string>{"MakeLayered", frame, "ShowWindow", "StartTimer(10)"}));
+  EXPECT_EQ(platform.Seen.Window(), shown);
   EXPECT_EQ(state.FlyX, x);
   EXPECT_EQ(state.FlyY, y);
   platform.FireTimer(*form);
@@ -88,12 +88,12 @@ TEST_F(AWalkingFly, WakesOnlyWhenNothingKeepsItUnseen) {
   platform.SetFullScreen(*form, true);
   form->ScreenUnseen(Unseen::ScreenSaver, false);
   form->ScreenUnseen(Unseen::Locked, false);
-  EXPECT_FALSE(platform.Visible) << "the full-screen window is still there";
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_FALSE(platform.Seen.Visible) << "the full-screen window is still there";
+  EXPECT_FALSE(platform.Seen.TimerRunning);
   platform.SetFullScreen(*form, false);
-  EXPECT_TRUE(platform.Visible);
-  EXPECT_TRUE(platform.TimerRunning);
-  EXPECT_EQ(std::count(platform.Calls.begin(), platform.Calls.end(), "HideWindow"), 1);
+  EXPECT_TRUE(platform.Seen.Visible);
+  EXPECT_TRUE(platform.Seen.TimerRunning);
+  EXPECT_EQ(std::count(platform.Seen.Calls.begin(), platform.Seen.Calls.end(), "HideWindow"), 1);
 }
 
 // The setting that keeps the fly out front over full-screen windows does
@@ -102,12 +102,12 @@ TEST_F(FormFixture, ALockedScreenPutsTheFlyToSleepWhateverTheFullScreenSetting) 
   platform.Store.SetNumber("HideInFullScreen", 0);
   StartUp();
   platform.SetFullScreen(*form, true);
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(platform.Seen.Visible);
   form->ScreenUnseen(Unseen::Locked, true);
-  EXPECT_FALSE(platform.Visible);
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_FALSE(platform.Seen.Visible);
+  EXPECT_FALSE(platform.Seen.TimerRunning);
   form->ScreenUnseen(Unseen::Locked, false);
-  EXPECT_TRUE(platform.Visible);
+  EXPECT_TRUE(platform.Seen.Visible);
 }
 
 // A fly started on a locked screen (a logon entry runs before the user has
@@ -115,12 +115,12 @@ TEST_F(FormFixture, ALockedScreenPutsTheFlyToSleepWhateverTheFullScreenSetting) 
 TEST_F(FormFixture, AFlyStartedWhileTheScreenIsLockedFirstAppearsAtTheUnlock) {
   Form().ScreenUnseen(Unseen::Locked, true);
   StartUp();
-  EXPECT_FALSE(platform.Visible);
-  EXPECT_FALSE(platform.TimerRunning);
+  EXPECT_FALSE(platform.Seen.Visible);
+  EXPECT_FALSE(platform.Seen.TimerRunning);
   form->ScreenUnseen(Unseen::Locked, false);
-  EXPECT_TRUE(platform.Visible);
-  EXPECT_TRUE(platform.TimerRunning);
-  EXPECT_EQ(platform.Window().Frame, FrameIdOf("1_1", 100));
+  EXPECT_TRUE(platform.Seen.Visible);
+  EXPECT_TRUE(platform.Seen.TimerRunning);
+  EXPECT_EQ(platform.Seen.Window().Frame, FrameIdOf("1_1", 100));
 }
 
 }  // namespace

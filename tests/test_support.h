@@ -64,7 +64,7 @@ std::string CaseIndexName(const ::testing::TestParamInfo<T>& param) {
 
 // A form over its own state on the null shell.
 struct FormFixture : ::testing::Test {
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   FlyState state;
   ScriptedRandom random;
   std::unique_ptr<TfrmMain> form;

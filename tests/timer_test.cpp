@@ -24,18 +24,18 @@ TEST(Timer, SettingsChangeTheRunningTimerOnlyWhenTheyChangeSomething) {
       {"interval", 50, {}},
       {"enable", 0, {"StartTimer(50)"}},
   };
-  NullPlatform platform;
+  NullPlatform platform{NullPlatform::WindowsLike};
   TTimer timer(platform);
   EXPECT_EQ(timer.Interval(), 10);
   EXPECT_FALSE(timer.Enabled());
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.action) + " " + std::to_string(s.value));
-    platform.ClearCalls();
+    platform.Seen.Calls.clear();
     const std::string a = s.action;
     if (a == "interval") timer.SetInterval(s.value);
     if (a == "enable") timer.SetEnabled(true);
     if (a == "disable") timer.SetEnabled(false);
-    EXPECT_EQ(platform.Calls, s.calls);
+    EXPECT_EQ(platform.Seen.Calls, s.calls);
   }
 }
 

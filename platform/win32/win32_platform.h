@@ -1,5 +1,17 @@
 // The Windows shell: one borderless layered window, its message loop, and the
-// rest of the OS the core asks for.
+// rest of the OS the core asks for. Its parts, one file a job:
+//   win32_window.cpp    the window and its drawing (UpdateLayeredWindow)
+//   win32_loop.cpp      the message loop: messages to the form's events, the
+//                       settings watch and the monitors between them, the timer
+//   win32_monitors.*    monitors, work areas and DPI (Win32Monitors)
+//   win32_menu.*        the popup menu
+//   win32_process.cpp   the program's file and resources, copies, the browser,
+//                       the clock, the other flies
+//   win32_platform.cpp  the boxes, the full-screen reports, the settings store
+// and, beside it, the pieces it holds: win32_settings (the registry),
+// win32_watch (its change notifications), win32_fullscreen, win32_gdi.
+// At Run's end the timer stops, then the full-screen watch goes, then the
+// window; the rest goes with the shell.
 #pragma once
 
 #include "platform/win32/win32_windows.h"
@@ -10,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_fullscreen.h"
 #include "platform/win32/win32_gdi.h"
+#include "platform/win32/win32_monitors.h"
 #include "platform/win32/win32_settings.h"
 #include "platform/win32/win32_watch.h"
 
@@ -36,8 +49,6 @@ class Win32Platform final : public Platform {
   void AnimateShow(int milliseconds) override;
   void SetTopmost(bool topmost) override;
   void LeaveTaskbar() override;
-  // The primary monitor's work area, for a system that lists no monitors.
-  Rect WorkArea();
   double DisplayScale() override;
   const std::vector<Monitor>& Monitors() override;
   void StartTimer(int intervalMs) override;
@@ -79,7 +90,6 @@ class Win32Platform final : public Platform {
   std::wstring ModulePath();
   std::optional<Rect> FullScreenRect() const;
   void ReportFullScreen();
-  std::vector<Monitor> ReadMonitors();
   // Takes up a new list of monitors (empty: read it again when next asked).
   void ScreensChanged(std::vector<Monitor> now);
   void RecheckScreens();
@@ -95,11 +105,9 @@ class Win32Platform final : public Platform {
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
   std::optional<Rect> fullScreenReported_;  // as the fly last heard it
-  UINT systemDpi_ = 0;  // the fallback where the window's own DPI is unknown
   // The monitors, read once per change of the display or the work area,
   // and looked at again four times a second while the fly is shown.
-  std::vector<Monitor> monitors_;
-  DWORD screensCheckedAt_ = 0;
+  Win32Monitors monitors_;
 };
 
 }  // namespace wingabout

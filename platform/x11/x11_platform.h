@@ -3,7 +3,8 @@
 // in its own file, which the parts below name:
 //   x11_connection  the display, atoms, errors, the window manager's presence
 //   x11_loop        poll(), the timer, signals, the settings watch; tells the fly
-//   x11_window      the fly's window and its frames on the server
+//   x11_window      the fly's window, with its frames on the server
+//                   (x11_frames) and its wallpaper blend (x11_blend)
 //   x11_stacking    above or beneath the other windows
 //   x11_monitors    the monitors, work area and scale
 //   x11_fullscreen  the focused full-screen window

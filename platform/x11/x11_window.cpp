@@ -8,7 +8,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
 #include <cerrno>
@@ -16,20 +15,13 @@
 #include <string>
 
 namespace wingabout::x11 {
-namespace {
-
-// A walk shows 8 headings of 6 frames; all of them stay on the server.
-constexpr std::size_t kFrameCacheLimit = 48;
-
-}  // namespace
-
 // Frees the frames, the GC, the window and its colormap; the connection
 // closes after them.
 FlyWindow::~FlyWindow() {
   Display* d = connection_.display();
   if (!d) return;
-  FreeFrames();
-  FreeBlend();
+  frames_.Free();
+  blend_.Free();
   if (gc_) XFreeGC(d, gc_);
   if (id_) XDestroyWindow(d, id_);
   if (colormap_) XFreeColormap(d, colormap_);
@@ -212,27 +204,23 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
   const std::uint64_t key = update.Id != 0 ? (std::uint64_t{1} << 63) | update.Id
                                            : draw::FrameKey(update.Pixels.first(bytes), update.Width, update.Height);
   const bool blending = Blending();
-  if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
+  ServerFrame* shown = frames_.Shown();
+  if (shown && shown->Key == key && blending == blend_.Shown()) {
     // The same frame: only a blend made elsewhere needs making again.
-    if (blending && (!blendedAt_ || blendedAt_->Left != wanted_.Left || blendedAt_->Top != wanted_.Top))
-      Blend(frames_[static_cast<std::size_t>(shownFrame_)]);
+    if (blending && !blend_.MadeFor(wanted_.Left, wanted_.Top)) Blend(*shown);
     return true;
   }
 
-  int index = -1;
-  for (std::size_t i = 0; i < frames_.size(); ++i)
-    if (frames_[i].Key == key) index = static_cast<int>(i);
+  int index = frames_.Find(key);
   const bool uploaded = index < 0;
   // Only a frame of ours comes without pixels (checked above).
   if (uploaded && !pixels) {
     needsPixels = true;
     return false;
   }
-  if (uploaded) index = UploadFrame(update, key);
+  if (uploaded) index = frames_.Upload(id_, visual_, depth_, gc_, update, key);
   if (index < 0) return false;
-  ServerFrame& frame = frames_[static_cast<std::size_t>(index)];
-  frame.LastUse = ++useClock_;
-  shownFrame_ = index;
+  ServerFrame& frame = frames_.Use(index);
   // NOTE: the background first, then the outline: what the new outline
   // uncovers is painted from the new picture, so the old one never shows
   // outside the new outline; the copy then replaces the rest. A copy clips
@@ -242,7 +230,7 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
     Blend(frame);
   } else {
     XSetWindowBackgroundPixmap(d, id_, frame.Picture);
-    blendShown_ = false;
+    blend_.SetShown(false);
     if (shapedKey_ != frame.MaskKey) ApplyShape();
     XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
               static_cast<unsigned>(update.Height), 0, 0);
@@ -255,67 +243,9 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
   return true;
 }
 
-// Puts a new frame and its outline on the server, making room when the cache
-// is full. The index of its entry; -1 when Xlib could not describe the image.
-int FlyWindow::UploadFrame(const FramePicture& update, std::uint64_t key) {
-  Display* d = connection_.display();
-  const auto w = static_cast<unsigned>(update.Width), h = static_cast<unsigned>(update.Height);
-  // Premultiplied BGRA in memory is ARGB32 read as little-endian words; Xlib
-  // swaps for a server of the other byte order and never writes the data.
-  XImage* image = XCreateImage(d, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                               reinterpret_cast<char*>(const_cast<std::uint8_t*>(update.Pixels.data())), w, h, 32,
-                               update.Width * 4);
-  if (!image) return -1;
-  image->byte_order = LSBFirst;
-  ServerFrame frame;
-  frame.Key = key;
-  // A round trip per new frame (a few dozen in all): a pixmap the server
-  // could not make must fail this draw, not leave the fly invisible.
-  connection_.WatchErrors();
-  frame.Picture = XCreatePixmap(d, id_, w, h, static_cast<unsigned>(depth_));
-  XPutImage(d, frame.Picture, gc_, image, 0, 0, 0, 0, w, h);
-  image->data = nullptr;  // the pixels belong to the core
-  XDestroyImage(image);
-  if (connection_.EndWatch() != 0) {
-    XFreePixmap(d, frame.Picture);
-    return -1;
-  }
-  draw::BuildShapeMask(update.Pixels, update.Width, update.Height, maskScratch_);
-  frame.MaskKey = draw::FrameKey(maskScratch_, update.Width, update.Height);
-  // NOTE: no 1-bit pixmaps: Xlib loads libXcursor (and libXrender) at the
-  // first one, to watch for cursors, and the server would turn the bitmap
-  // into a region at every change of outline.
-  draw::OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
-  frame.Outline.reserve(outlineScratch_.size());
-  for (const draw::OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
-  // The server builds the outline's region once; a step that changes the
-  // outline then sends a 20-byte request instead of every rectangle, and the
-  // server copies a region instead of banding them again.
-  if (connection_.HasRegions()) {
-    frame.Shape = XFixesCreateRegion(d, frame.Outline.data(), static_cast<int>(frame.Outline.size()));
-    frame.Outline = {};
-  }
-
-  if (frames_.size() < kFrameCacheLimit) {
-    frames_.push_back(std::move(frame));
-    return static_cast<int>(frames_.size() - 1);
-  }
-  std::vector<std::uint64_t> lastUse;
-  for (const ServerFrame& f : frames_) lastUse.push_back(f.LastUse);
-  const int victim = EntryToEvict(lastUse, shownFrame_);
-  ServerFrame& old = frames_[static_cast<std::size_t>(victim)];
-  if (old.Render) XRenderFreePicture(d, old.Render);
-  if (old.Shape) XFixesDestroyRegion(d, old.Shape);
-  // The server holds a background pixmap while it is in use, so this one is
-  // not freed under the window's feet.
-  XFreePixmap(d, old.Picture);
-  old = std::move(frame);
-  return victim;
-}
-
 // Whether the server is to blend the soft pixels: an ARGB window no
 // compositor blends, XRender, and a wallpaper to blend with.
-bool FlyWindow::Blending() const { return argb_ && !compositing_ && wallpaper_ != 0; }
+bool FlyWindow::Blending() const { return argb_ && !compositing_ && blend_.HasWallpaper(); }
 
 // The frame over the wallpaper beneath the window, into the window's
 // background picture, shown: two composites and a copy, all on the server.
@@ -324,85 +254,28 @@ bool FlyWindow::Blending() const { return argb_ && !compositing_ && wallpaper_ !
 void FlyWindow::Blend(ServerFrame& frame) {
   Display* d = connection_.display();
   const int w = wanted_.Width, h = wanted_.Height;
-  if (!frame.Render)
-    frame.Render = XRenderCreatePicture(d, frame.Picture, XRenderFindStandardFormat(d, PictStandardARGB32), 0, nullptr);
-  if (!blended_ || blendedW_ != w || blendedH_ != h) {
-    if (blendedPicture_) XRenderFreePicture(d, blendedPicture_);
-    if (blended_) XFreePixmap(d, blended_);
-    blended_ = XCreatePixmap(d, id_, static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(depth_));
-    blendedPicture_ = XRenderCreatePicture(d, blended_, XRenderFindStandardFormat(d, PictStandardARGB32), 0, nullptr);
-    blendedW_ = w;
-    blendedH_ = h;
-    blendShown_ = false;
-  }
-  XRenderComposite(d, PictOpSrc, wallpaper_, None, blendedPicture_, wanted_.Left, wanted_.Top, 0, 0, 0, 0,
-                   static_cast<unsigned>(w), static_cast<unsigned>(h));
-  XRenderComposite(d, PictOpOver, frame.Render, None, blendedPicture_, 0, 0, 0, 0, 0, 0, static_cast<unsigned>(w),
-                   static_cast<unsigned>(h));
-  if (!blendShown_) XSetWindowBackgroundPixmap(d, id_, blended_);
-  blendShown_ = true;
+  const Pixmap blended = blend_.Compose(frame, id_, depth_, wanted_.Left, wanted_.Top, w, h);
+  if (!blend_.Shown()) XSetWindowBackgroundPixmap(d, id_, blended);
+  blend_.SetShown(true);
   if (shapedKey_ != frame.MaskKey) ApplyShape();
-  XCopyArea(d, blended_, id_, gc_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0);
-  blendedAt_ = wanted_;
+  XCopyArea(d, blended, id_, gc_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0);
+  blend_.MadeAt(wanted_.Left, wanted_.Top);
 }
 
-void FlyWindow::FreeBlend() {
-  Display* d = connection_.display();
-  if (blendedPicture_) XRenderFreePicture(d, blendedPicture_);
-  if (blended_) XFreePixmap(d, blended_);
-  if (wallpaper_) XRenderFreePicture(d, wallpaper_);
-  blendedPicture_ = wallpaper_ = 0;
-  blended_ = 0;
-  blendedAt_.reset();
-}
-
-// Reads the wallpaper's pixmap off the root and makes a repeating picture of
-// it. Only where the blend is wanted: a composited desktop never loads XRender.
+// The root's wallpaper may have changed: read again where the blend is wanted.
 void FlyWindow::WallpaperChanged() {
-  Display* d = connection_.display();
-  if (!d || connection_.Lost()) return;
-  if (wallpaper_) XRenderFreePicture(d, wallpaper_);
-  wallpaper_ = 0;
-  blendedAt_.reset();
-  if (!argb_ || compositing_) return;
-  if (!renderChecked_) {
-    renderChecked_ = true;
-    int event = 0, error = 0;
-    renderOk_ = XRenderQueryExtension(d, &event, &error);
-  }
-  if (!renderOk_) return;
-  const FetchedProperty root(d, connection_.root(), connection_.atoms().XRootPmapId, XA_PIXMAP, 1);
-  const std::optional<std::uint32_t> pixmap = ReadWindow(root.Reply(), XA_PIXMAP);
-  if (!pixmap || *pixmap == 0) return;
-  XRenderPictFormat* format = XRenderFindVisualFormat(d, DefaultVisual(d, connection_.screen()));
-  if (!format) return;
-  XRenderPictureAttributes repeat{};
-  repeat.repeat = RepeatNormal;
-  // A wallpaper pixmap that is gone by now fails quietly; the fly then
-  // shows its soft pixels as before.
-  connection_.WatchErrors();
-  const XID picture = XRenderCreatePicture(d, *pixmap, format, CPRepeat, &repeat);
-  if (connection_.EndWatch() == 0) wallpaper_ = picture;
-}
-
-// Frees every frame's pixmap; the next draw uploads afresh.
-void FlyWindow::FreeFrames() {
-  for (const ServerFrame& f : frames_) {
-    if (f.Render) XRenderFreePicture(connection_.display(), f.Render);
-    if (f.Shape) XFixesDestroyRegion(connection_.display(), f.Shape);
-    XFreePixmap(connection_.display(), f.Picture);
-  }
-  frames_.clear();
-  shownFrame_ = -1;
+  if (!connection_.display() || connection_.Lost()) return;
+  blend_.Reload(argb_ && !compositing_);
 }
 
 // Input shape always (clicks on clear pixels fall through); bounding shape
 // only where no compositor blends the alpha for us.
 void FlyWindow::ApplyShape() {
-  if (!connection_.HasShape() || shownFrame_ < 0) return;
+  ServerFrame* shown = frames_.Shown();
+  if (!connection_.HasShape() || !shown) return;
   Display* d = connection_.display();
   // The shown entry is never evicted: its outline is the one to set.
-  ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
+  ServerFrame& frame = *shown;
   std::vector<XRectangle>& rects = frame.Outline;
   const int count = static_cast<int>(rects.size());
   // NOTE: a reparenting WM (openbox) shapes its frame from our bounding shape

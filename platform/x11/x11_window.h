@@ -1,15 +1,18 @@
 // The fly's window: a 32-bit ARGB window where the server has such a visual,
 // override-redirect (a managed dock under mutter's Xwayland), never focused. Every frame it shows goes up to the
-// server once, as a pixmap kept by the frame's id; a step then only points
-// the window at that pixmap and, when the outline differs, sets its shape.
+// server once, as a pixmap kept by the frame's id (x11_frames.h); a step then
+// only points the window at that pixmap and, when the outline differs, sets
+// its shape. Without a compositor it shows the frame blended with the
+// wallpaper (x11_blend.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/draw/outline.h"
+#include "platform/x11/x11_blend.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_frames.h"
 #include "platform/x11/x11_managed.h"
 
 namespace wingabout::x11 {
@@ -61,17 +64,6 @@ class FlyWindow {
   void LookAtStackIfDue();
 
  private:
-  // A frame kept on the server: its picture as a pixmap of the window's
-  // depth, and its outline as the rectangles a shape request takes.
-  struct ServerFrame {
-    std::uint64_t Key = 0;      // the frame's id (top bit set), or FrameKey of its pixels
-    std::uint64_t MaskKey = 0;  // FrameKey of the outline
-    Pixmap Picture = 0;
-    XID Render = 0;  // the pixmap as an XRender picture, made when blending needs it
-    XID Shape = 0;                    // the outline as an XFixes region, where the server keeps regions
-    std::vector<XRectangle> Outline;  // the outline as rectangles, where it does not
-    std::uint64_t LastUse = 0;
-  };
   // A place and size of the window.
   struct Box {
     int Left = 532, Top = 318, Width = 117, Height = 96;
@@ -84,12 +76,9 @@ class FlyWindow {
   void WriteSizeHints();
   bool Draw(int left, int top, const FramePicture& frame, bool& needsPixels);
   void FlushGeometry();
-  int UploadFrame(const FramePicture& frame, std::uint64_t key);
-  void FreeFrames();
   void ApplyShape();
   bool Blending() const;
   void Blend(ServerFrame& frame);
-  void FreeBlend();
   void CheckFramed();
   bool StackCheckWanted() const;
 
@@ -116,27 +105,10 @@ class FlyWindow {
   bool topmost_ = false;
   bool withdrawn_ = false;  // hidden behind a full-screen window; the WM let it go
 
-  // --- the frames on the server ---
-  std::vector<ServerFrame> frames_;
-  int shownFrame_ = -1;  // index into frames_, -1 before the first draw
-  std::uint64_t useClock_ = 0;
-  std::vector<std::uint8_t> maskScratch_;
-  std::vector<draw::OutlineRect> outlineScratch_;
+  // --- the frames on the server, and their blend with the wallpaper ---
+  ServerFrames frames_{connection_};
+  WallpaperBlend blend_{connection_};
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
-
-  // --- soft pixels without a compositor ---
-  // Where no compositor blends the ARGB window, the server does it: the
-  // wallpaper under the window, then the frame over it, into a picture that
-  // is the window's background. Without XRender or a wallpaper pixmap the
-  // soft pixels show as they are, premultiplied.
-  bool renderChecked_ = false;
-  bool renderOk_ = false;
-  XID wallpaper_ = 0;     // the root's wallpaper as a repeating picture
-  Pixmap blended_ = 0;    // the frame over the wallpaper, the window's size
-  XID blendedPicture_ = 0;
-  int blendedW_ = 0, blendedH_ = 0;
-  std::optional<Box> blendedAt_;  // where the shown blend was made for
-  bool blendShown_ = false;       // the window's background is the blend
 };
 
 }  // namespace wingabout::x11

@@ -23,6 +23,17 @@
 #                           exit code (124: still running), MS the time taken
 #   cpu_ticks PID           its user + system clock ticks (0 once it is gone)
 #   wakeups PID             its context switches, voluntary or not
+#   start_fly [OPTION...] [ARG...]  starts a fly in the background with
+#                           those arguments; FLY is its process. Options:
+#     --config DIR          its XDG_CONFIG_HOME (new: a fresh folder under $work)
+#     --bin PROGRAM         the program to run ($BIN; with --wine, $winexe)
+#     --err-each            its standard error to a file of its own, ERR
+#                           ($work/err.N), its output left as it is; without
+#                           it both go to $work/fly.log
+#     --vmem KB             its address space limited (ulimit -v)
+#     --via WORD... --      runs it under that wrapper command (none: nothing)
+#     --wine                under Wine (wine/common.sh's wine_bg); no tag,
+#                           no config folder
 #
 # Set -e safe: a bench with `set -euo pipefail` may use all of it.
 
@@ -132,3 +143,48 @@ wait_exit() {  # pid seconds
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 wakeups() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
+
+# start_fly's child: becomes the fly, with start_fly's settings (vmem,
+# config, via, bin) in its environment.
+fly_exec() {  # argument...
+  [ -z "$vmem" ] || ulimit -v "$vmem"
+  [ -z "$config" ] || export XDG_CONFIG_HOME=$config
+  WINGABOUT_E2E_TAG=$tag exec "${via[@]}" "${bin:-$BIN}" "$@"
+}
+
+# Each fly of a Linux run carries the run's tag in its environment
+# (x11/flies.sh finds them by it). The background child execs the fly, so
+# FLY is the fly itself (or its wrapper), which the suite may signal and wait
+# for.
+start_fly() {  # [option...] [argument...]
+  local config= bin= wine= each= vmem= via=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --config) config=$2; shift 2 ;;
+      --bin) bin=$2; shift 2 ;;
+      --err-each) each=1; shift ;;
+      --vmem) vmem=$2; shift 2 ;;
+      --via)
+        shift
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do via+=("$1"); shift; done
+        shift ;;
+      --wine) wine=1; shift ;;
+      --) shift; break ;;
+      *) break ;;
+    esac
+  done
+  if [ -n "$wine" ]; then
+    wine_bg "${bin:-$winexe}" "$@"
+    FLY=$!
+    return
+  fi
+  [ "$config" = new ] && config=$(mktemp -d "$work/config.XXXXXX")
+  if [ -n "$each" ]; then
+    nflies=$((${nflies:-0} + 1))
+    ERR=$work/err.$nflies
+    fly_exec "$@" 2>"$ERR" &
+  else
+    fly_exec "$@" >>"$work/fly.log" 2>&1 &
+  fi
+  FLY=$!
+}

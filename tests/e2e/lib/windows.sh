@@ -30,7 +30,8 @@
 #   click_ok BOX            clicks a message box's OK button
 #   above WINDOW            whether the WM keeps it in the above layer
 #   all_on_top on|off TRIES every window in WINS shows OnTop so
-#   three_flies CONFIG      three flies on one settings folder: PIDS, WINS
+#   three_flies CONFIG [OPTION...]  three flies on one settings folder
+#                           (start_fly's options): PIDS, WINS
 
 find_window() {  # pid instance [tries]
   local w
@@ -223,13 +224,13 @@ all_on_top() {  # on|off tries
   return 1
 }
 
-# Starts three flies on one settings folder, through the suite's own
-# start_fly (which sets FLY), and finds their windows; sets PIDS and WINS.
-three_flies() {  # config-home
+# Starts three flies on one settings folder, through start_fly (lib/suite.sh)
+# with the options given, and finds their windows; sets PIDS and WINS.
+three_flies() {  # config-home [start_fly option...]
   PIDS=() WINS=()
   local i w
   for i in 0 1 2; do
-    start_fly "$1"
+    start_fly --config "$1" "${@:2}"
     PIDS+=("$FLY")
   done
   for i in 0 1 2; do

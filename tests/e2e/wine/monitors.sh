@@ -52,35 +52,10 @@ fly_positions() {
 }
 
 # The body (the 20x20 middle of the 60x60 window) of every sample inside
-# the union of the rectangles ("l,t,r,b"); prints a summary.
+# the union of the rectangles ("l,t,r,b"); prints a summary, with the flies
+# seen on the second monitor and those that crossed its seam at x = 1920.
 check_inside() {  # file areas...
-  python3 - "$@" <<'EOF'
-import sys
-path, areas = sys.argv[1], [tuple(map(int, a.split(","))) for a in sys.argv[2:]]
-def covered(box):
-    pieces = [box]
-    for (l, t, r, b) in areas:
-        rest = []
-        for (x0, y0, x1, y1) in pieces:
-            if x1 <= l or x0 >= r or y1 <= t or y0 >= b:
-                rest.append((x0, y0, x1, y1)); continue
-            top, bottom = max(y0, t), min(y1, b)
-            for p in ((x0, y0, x1, top), (x0, bottom, x1, y1), (x0, top, min(x1, l), bottom), (max(x0, r), top, x1, bottom)):
-                if p[2] > p[0] and p[3] > p[1]: rest.append(p)
-        pieces = rest
-    return not pieces
-bad, n, sides = [], 0, {}
-for line in open(path):
-    x, y, w = line.split()
-    x, y = int(x), int(y)
-    n += 1
-    if not covered((x + 20, y + 20, x + 40, y + 40)): bad.append((x, y))
-    sides.setdefault(w, set()).add(x + 30 < 1920)
-crossed = sum(1 for s in sides.values() if len(s) == 2)
-right = sum(1 for s in sides.values() if False in s)
-print(f"{n} samples, {len(bad)} outside, {right} flies seen on the second monitor, {crossed} crossed" + (f", e.g. {bad[:5]}" if bad else ""))
-sys.exit(0 if n and not bad else 1)
-EOF
+  python3 "$here/../lib/inside.py" "$1" --seam 1920 "${@:2}"
 }
 
 # --- the first fly starts at the primary's centre -------------------------------------

@@ -36,7 +36,7 @@ cp "$foreign_exe" "$WINEPREFIX/drive_c/$folder/foreign.exe"
 winexe="C:\\$folder\\wingabout.exe"
 settings_key='HKCU\Software\Wingabout'
 fly=
-fly_pid=
+FLY=
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 # --- observing ----------------------------------------------------------------------
@@ -45,16 +45,11 @@ probe() { wine "C:\\$folder\\probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 fly_count() { pgrep -fc "$folder.wingabout\\.exe" || true; }
 
 # --- acting ---------------------------------------------------------------------------
-start_fly() {
-  wine_bg "${1:-$winexe}"
-  fly_pid=$!
-}
-
-# Records that the fly of $fly_pid did not appear, and what may say why.
+# Records that the fly of $FLY did not appear, and what may say why.
 missing() {
   problem "$1"
   local line
-  while IFS= read -r line; do problem "  $line"; done < <(wine_why_missing "$fly_pid")
+  while IFS= read -r line; do problem "  $line"; done < <(wine_why_missing "$FLY")
 }
 
 double_click() {
@@ -95,8 +90,8 @@ check_appears() {
   xev -root -event substructure >"$work/root-events" 2>/dev/null &
   local xev_pid=$! w first place
   sleep 0.3
-  start_fly
-  if ! w=$(fly_window "$fly_pid" 20); then
+  start_fly --wine
+  if ! w=$(fly_window "$FLY" 20); then
     missing "no fly window within 20 s"
     kill "$xev_pid" 2>/dev/null
     return
@@ -236,28 +231,28 @@ expect_saved() {
 
 check_exit_and_double_click() {
   menu_pick "$fly" Exit || return
-  wait_exit "$fly_pid" 10
+  wait_exit "$FLY" 10
   [ "$RC" = 0 ] || problem "Exit: process ended with '$RC', not 0"
   expect_saved 1 1 "$winexe"
 
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine reg delete "$run_key" /v Wingabout /f >/dev/null 2>&1
-  start_fly
+  start_fly --wine
   local w
-  w=$(fly_window "$fly_pid" 5) || { missing "second fly did not appear"; return; }
+  w=$(fly_window "$FLY" 5) || { missing "second fly did not appear"; return; }
   double_click "$w"
-  wait_exit "$fly_pid" 10
+  wait_exit "$FLY" 10
   [ "$RC" = 0 ] || problem "double-click: process ended with '$RC', not 0"
   expect_saved 1 1 "$winexe"
 }
 
 check_start_up_off() {
-  start_fly
+  start_fly --wine
   local w
-  w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; return; }
+  w=$(fly_window "$FLY" 5) || { missing "fly did not appear"; return; }
   menu_pick "$w" StartUp || return
   menu_pick "$w" Exit || return
-  wait_exit "$fly_pid" 10
+  wait_exit "$FLY" 10
   [ "$RC" = 0 ] || problem "process ended with '$RC', not 0"
   expect_saved 1 0 "$winexe"
 }
@@ -265,9 +260,9 @@ check_start_up_off() {
 check_add_five() {
   # Flies an earlier failed check left running would be counted too.
   end_flies
-  start_fly
+  start_fly --wine
   local w n deadline
-  w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; return; }
+  w=$(fly_window "$FLY" 5) || { missing "fly did not appear"; return; }
   menu_pick "$w" "Add 5 flies" || return
   deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do
@@ -292,8 +287,8 @@ check_fly_limit() {
   wine_bg "C:\\$folder\\foreign.exe" marked 60
   local marked_pid=$! w n text deadline
   sleep 1
-  start_fly
-  w=$(fly_window "$fly_pid" 5) || { missing "fly did not appear"; kill "$marked_pid"; return; }
+  start_fly --wine
+  w=$(fly_window "$FLY" 5) || { missing "fly did not appear"; kill "$marked_pid"; return; }
   menu_pick "$w" "Add 5 flies" || { kill "$marked_pid"; return; }
   deadline=$((SECONDS + 10))
   text=
@@ -314,7 +309,7 @@ check_fly_limit() {
 check_wrong_type() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   wine reg add "$settings_key" /v OnTop /t REG_SZ /d x /f >/dev/null 2>&1
-  start_fly
+  start_fly --wine
   local box deadline=$((SECONDS + 10)) text
   while [ $SECONDS -lt $deadline ]; do
     box=$(xdotool search --onlyvisible --name '^wingabout$' 2>/dev/null | head -1)
@@ -332,11 +327,11 @@ check_wrong_type() {
   xdotool mousemove $((bx + bw / 2)) $((by + bh - 22)) click 1
   park_pointer
   local w samples
-  w=$(fly_window "$fly_pid" 5) || { problem "no fly after the box was closed"; return; }
+  w=$(fly_window "$FLY" 5) || { problem "no fly after the box was closed"; return; }
   samples=$(track "$w" 8)
   [ "$(sort -u <<<"$samples" | wc -l)" -ge 3 ] || problem "the fly does not walk after the report"
   double_click "$w"
-  wait_exit "$fly_pid" 10
+  wait_exit "$FLY" 10
   [ "$RC" = 0 ] || problem "did not end with 0"
   [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "the bad value was not replaced at the close"
 }
@@ -347,11 +342,11 @@ check_unusual_folder() {
   cp "$exe" "$WINEPREFIX/drive_c/$name/wingabout.exe"
   local path="C:\\$name\\wingabout.exe"
   wine reg delete "$settings_key" /f >/dev/null 2>&1
-  start_fly "$path"
+  start_fly --wine --bin "$path"
   local w
-  w=$(fly_window "$fly_pid" 5) || { problem "fly did not start from '$path'"; return; }
+  w=$(fly_window "$FLY" 5) || { problem "fly did not start from '$path'"; return; }
   double_click "$w"
-  wait_exit "$fly_pid" 10
+  wait_exit "$FLY" 10
   [ "$RC" = 0 ] || problem "did not end with 0"
   # reg query writes through the console code page; the export keeps UTF-16.
   wine reg export "$run_key" "$work/run.reg" /y >/dev/null 2>&1
@@ -372,9 +367,9 @@ check_high_dpi() {
   wine reg add "$fonts" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   park_pointer
-  start_fly
+  start_fly --wine
   local w x y width height
-  if w=$(fly_window "$fly_pid" 5); then
+  if w=$(fly_window "$FLY" 5); then
     sleep 0.3
     read -r x y width height <<<"$(box "$w")"
     [ "$width $height" = "120 120" ] || problem "window is ${width}x$height at 192 DPI, not 120x120"
@@ -399,7 +394,7 @@ check_high_dpi() {
     xdotool mousemove --window "$w" 58 58 sleep 0.05 mousemove --window "$w" 60 60 sleep 0.2 \
       click --repeat 2 --delay 80 1
     park_pointer
-    wait_exit "$fly_pid" 10
+    wait_exit "$FLY" 10
   [ "$RC" = 0 ] || problem "did not end with 0"
   else
     missing "no fly window within 5 s at 192 DPI"

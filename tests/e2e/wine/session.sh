@@ -35,19 +35,14 @@ settings_key='HKCU\Software\Wingabout'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
-start_fly() {  # [argument]
-  wine_bg "$winexe" "$@"
-  fly_pid=$!
-}
-
 # Starts three flies, each at its own place (as Add fly starts them), so a
 # click finds the one it means; sets PIDS and WINS.
 three_wine_flies() {
   PIDS=() WINS=()
   local i w
   for i in 0 1 2; do
-    start_fly add
-    PIDS+=("$fly_pid")
+    start_fly --wine add
+    PIDS+=("$FLY")
   done
   for i in 0 1 2; do
     w=$(fly_window "${PIDS[$i]}" 15) || { problem "fly $i did not appear"; return 1; }
@@ -103,9 +98,9 @@ check_ontop_followed() {
 # Another program cancels the log-off: the fly said yes, saved, and walks on.
 check_cancelled_logoff() {
   wine reg delete "$settings_key" /f >/dev/null 2>&1
-  start_fly
+  start_fly --wine
   local w answer a b moved=
-  w=$(fly_window "$fly_pid" 15) || { problem "fly did not appear" "$(wine_why_missing "$fly_pid")"; return; }
+  w=$(fly_window "$FLY" 15) || { problem "fly did not appear" "$(wine_why_missing "$FLY")"; return; }
   sleep 0.5
   answer=$(wine "C:\\$folder\\session.exe" cancel 2>/dev/null | tr -d '\r')
   [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
@@ -116,7 +111,7 @@ check_cancelled_logoff() {
     b=$(box "$w")
     [ -n "$b" ] && [ "$b" != "$a" ] && { moved=yes; break; }
   done
-  kill -0 "$fly_pid" 2>/dev/null || problem "the fly ended"
+  kill -0 "$FLY" 2>/dev/null || problem "the fly ended"
   [ -n "$moved" ] || problem "the fly does not walk after the cancelled log-off"
 }
 
@@ -127,7 +122,7 @@ check_logoff() {
   local answer
   answer=$(wine "C:\\$folder\\session.exe" end 2>/dev/null | tr -d '\r')
   [ "$answer" = 1 ] || problem "the query was answered '$answer', not 1"
-  wait_exit "$fly_pid" 5
+  wait_exit "$FLY" 5
   [ "$RC" = 0 ] || problem "the fly ended with '$RC', not 0"
   [ "$(reg_value "$settings_key" OnTop)" = "REG_DWORD 0x1" ] || problem "OnTop not saved: '$(reg_value "$settings_key" OnTop)'"
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "Startup not saved"
@@ -147,10 +142,10 @@ check_startup_approved() {
   approved=$(reg_value "$approved_key" Wingabout)
   [[ "$approved" =~ ^REG_BINARY\ 03 ]] || { problem "the switch was not set up: '$approved'"; return; }
   for i in 1 2 3; do
-    start_fly
-    w=$(fly_window "$fly_pid" 15) || { problem "fly $i did not appear" "$(wine_why_missing "$fly_pid")"; return; }
+    start_fly --wine
+    w=$(fly_window "$FLY" 15) || { problem "fly $i did not appear" "$(wine_why_missing "$FLY")"; return; }
     menu_pick "$w" Exit || return
-    wait_exit "$fly_pid" 10
+    wait_exit "$FLY" 10
     [ "$RC" = 0 ] || problem "close $i: the fly ended with '$RC'"
     got=$(reg_value "$settings_key" Startup)
     [ "$got" = "REG_DWORD 0x0" ] || problem "close $i: StartUp was not read as off (Startup '$got')"
@@ -159,15 +154,15 @@ check_startup_approved() {
     got=$(reg_value "$approved_key" Wingabout)
     [ "$got" = "$approved" ] || problem "close $i: the switch became '$got'"
   done
-  start_fly
-  w=$(fly_window "$fly_pid" 15) || { problem "the last fly did not appear"; return; }
+  start_fly --wine
+  w=$(fly_window "$FLY" 15) || { problem "the last fly did not appear"; return; }
   menu_pick "$w" StartUp || return
   got=$(reg_value "$approved_key" Wingabout)
   [[ "${got,,}" =~ ^reg_binary\ 02(00){11}$ ]] || problem "ticked: the switch is '$got', not 02 and zeros"
   [ "$(reg_value "$run_key" Wingabout)" = "$run" ] || problem "ticked: the Run value is '$(reg_value "$run_key" Wingabout)'"
   [ "$(reg_value "$settings_key" Startup)" = "REG_DWORD 0x1" ] || problem "ticked: Startup is not 1"
   menu_pick "$w" Exit
-  wait_exit "$fly_pid" 10
+  wait_exit "$FLY" 10
   end_flies
   wine reg delete "$approved_key" /v Wingabout /f >/dev/null 2>&1
   wine reg delete "$run_key" /v Wingabout /f >/dev/null 2>&1

@@ -56,11 +56,6 @@ set_dpi() {
   if [ -n "$1" ]; then echo "Xft.dpi: $1" | xrdb -load -; else xrdb -load /dev/null; fi
 }
 
-start_fly() {
-  XDG_CONFIG_HOME=$(mktemp -d "$work/config.XXXXXX") WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
-  FLY=$!
-}
-
 # Waits until the window is side x side; true when it was within the time.
 size_within() {  # window side seconds
   for _ in $(seq $(($3 * 10))); do
@@ -76,7 +71,7 @@ size_within() {  # window side seconds
 check_fly() {  # dpi side set name
   local dpi=$1 side=$2 set=$3 name=$4 shot="$work/fly-$4.png"
   set_dpi "$dpi"
-  start_fly
+  start_fly --config new
   WIN=$(find_window "$FLY" fly) || { fail "$name: window" "no fly window"; return 1; }
   if size_within "$WIN" "$side" 3; then
     pass "$name: the window is ${side}x${side}"
@@ -145,8 +140,7 @@ check_message() {  # dpi scale name
   cfg=$(mktemp -d "$work/config.XXXXXX")
   mkdir -p "$cfg/wingabout"
   printf 'OnTop=garbage\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
-  XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
-  FLY=$!
+  start_fly --config "$cfg"
   msg=$(find_window "$FLY" message) || { fail "$3: message box" "no message window"; return; }
   sleep 0.3
   geometry "$msg"
@@ -219,7 +213,7 @@ fi
 
 label=144dpi
 set_dpi 144
-start_fly
+start_fly --config new
 WIN=$(find_window "$FLY" fly) || WIN=
 if [ -n "$WIN" ] && size_within "$WIN" 90 3; then
   pass "at 144 DPI the 90-pixel set"

@@ -38,11 +38,6 @@ xdotool mousemove 0 0
 # --- the fly and the windows in front of it ------------------------------------------
 fresh_config() { mktemp -d "$work/config.XXXXXX"; }
 
-start_fly() {  # config-dir
-  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
-  FLY=$!
-}
-
 # An ordinary application window, named so wmctrl can find it.
 start_app() {  # name
   xev -name "$1" -geometry 400x300+100+100 >/dev/null 2>&1 &
@@ -88,7 +83,7 @@ setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head
 test_hides_and_comes_back() {
   local cfg win place ms t0 t1 w0 w1 name
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "fly appears" "no window"; return; }
   wait_map "$win" 1 3000 >/dev/null || { fail "fly appears" "not mapped"; return; }
   start_app video || { fail "full-screen app" "xev's window did not appear"; return; }
@@ -163,7 +158,7 @@ test_starts_behind_a_full_screen_window() {
   full_screen game
   sleep 0.5
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "$name" "no window"; return; }
   sleep 1
   if viewable "$win"; then fail "$name" "mapped in front of the full-screen window"; stop_app game; kill_flies; return; fi
@@ -178,7 +173,7 @@ test_setting_off_keeps_it() {
   cfg=$(fresh_config)
   mkdir -p "$cfg/wingabout"
   printf 'HideInFullScreen=0\n' >"$cfg/wingabout/wingabout.conf"
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "$name" "no window"; return; }
   wait_map "$win" 1 3000 >/dev/null || { fail "$name" "not mapped"; return; }
   start_app slides || { fail "$name" "xev's window did not appear"; return; }

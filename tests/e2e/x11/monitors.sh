@@ -59,11 +59,6 @@ stop_display() {
   stop_bg
 }
 
-start_fly() {  # [argument]
-  XDG_CONFIG_HOME=$work/config WINGABOUT_E2E_TAG=$tag "$BIN" "$@" >>"$work/fly.log" 2>&1 &
-  FLY=$!
-}
-
 # The fly windows on the root (no WM here), one "x y window" line each.
 fly_positions() {
   xwininfo -root -children 2>/dev/null |
@@ -85,32 +80,7 @@ sample() {  # seconds file
 # 20x20 square in the middle of its 60x60 window, must lie inside their
 # union. Prints what it found; true when every sample was inside.
 check_inside() {  # file areas...
-  python3 - "$@" <<'EOF'
-import sys
-path, areas = sys.argv[1], [tuple(map(int, a.split(","))) for a in sys.argv[2:]]
-
-def covered(box, rects):
-    pieces = [box]
-    for (l, t, r, b) in rects:
-        rest = []
-        for (x0, y0, x1, y1) in pieces:
-            if x1 <= l or x0 >= r or y1 <= t or y0 >= b:
-                rest.append((x0, y0, x1, y1)); continue
-            top, bottom = max(y0, t), min(y1, b)
-            for p in ((x0, y0, x1, top), (x0, bottom, x1, y1), (x0, top, min(x1, l), bottom), (max(x0, r), top, x1, bottom)):
-                if p[2] > p[0] and p[3] > p[1]: rest.append(p)
-        pieces = rest
-    return not pieces
-
-bad, n = [], 0
-for line in open(path):
-    x, y, _ = line.split()
-    x, y = int(x), int(y)
-    n += 1
-    if not covered((x + 20, y + 20, x + 40, y + 40), areas): bad.append((x, y))
-print(f"{n} samples, {len(bad)} outside" + (f", e.g. {bad[:5]}" if bad else ""))
-sys.exit(0 if n and not bad else 1)
-EOF
+  python3 "$here/../lib/inside.py" "$@"
 }
 
 # True when every fly's body shares some pixel with a work area.
@@ -186,8 +156,8 @@ box_on_the_primary() {
   cfg=$(mktemp -d "$work/config.XXXXXX")
   mkdir -p "$cfg/wingabout"
   printf 'OnTop=garbage\nStartup=0\n' >"$cfg/wingabout/wingabout.conf"
-  XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
-  pid=$!
+  start_fly --config "$cfg"
+  pid=$FLY
   if ! w=$(find_window "$pid" message); then
     fail "$name" "no message box"
   else
@@ -206,7 +176,7 @@ box_on_the_primary() {
 fly_right_of() {  # x
   for _ in $(seq 10); do
     fly_positions | awk -v x="$1" '$1 + 20 > x { found = 1 } END { exit !found }' && return 0
-    start_fly add
+    start_fly --config "$work/config" add
     sleep 0.4
   done
   return 1
@@ -233,7 +203,7 @@ two_monitors() {  # xvfb | dummy
   xev -root -event substructure >"$work/xev.log" 2>&1 &
   xev_pid=$!
   sleep 0.3
-  start_fly
+  start_fly --config "$work/config"
   for _ in $(seq 50); do [ -n "$(fly_positions)" ] && break; sleep 0.1; done
   sleep 0.3
   kill "$xev_pid"; wait "$xev_pid" 2>/dev/null
@@ -244,7 +214,7 @@ two_monitors() {  # xvfb | dummy
     fail "[$h] starts at the primary monitor's centre" "first ${first:-none}"
   fi
 
-  for _ in $(seq 9); do start_fly add; done
+  for _ in $(seq 9); do start_fly --config "$work/config" add; done
   sleep 1
   # 20 s of samples, and 10 s more at a time (up to 40 s in all) while no
   # fly has crossed the seam yet: crossing is likely, not certain.
@@ -298,8 +268,8 @@ two_monitors dummy
 
 # --- the screen itself shrinks ----------------------------------------------------------
 start_display 3200x1080
-start_fly
-for _ in $(seq 5); do start_fly add; done
+start_fly --config "$work/config"
+for _ in $(seq 5); do start_fly --config "$work/config" add; done
 fly_right_of 1400 || fail "a fly far right" "none came"
 xrandr --newmode wingabout-small 60 1280 1300 1400 1500 720 730 740 750 >/dev/null &&
   xrandr --addmode screen wingabout-small &&

@@ -40,15 +40,6 @@ xdotool mousemove 0 0
 # the limit turns one that reads without end into a quick failure, not a
 # machine out of memory.
 nflies=0
-start_fly() {  # config-home [wrapper...]
-  local cfg=$1
-  shift
-  nflies=$((nflies + 1))
-  ERR=$work/err.$nflies
-  (ulimit -v 1048576; XDG_CONFIG_HOME=$cfg WINGABOUT_E2E_TAG=$tag exec "$@" "$BIN") 2>"$ERR" &
-  FLY=$!
-}
-
 # Closes a fly by a double-click on its body (the user's close) or SIGTERM
 # (the session's end). RC and MS as wait_exit sets them.
 close_fly() {  # pid window how
@@ -76,7 +67,7 @@ test_unreadable_settings() {
       "a FIFO") mkfifo "$file" ;;
       *) ln -s /dev/zero "$file" ;;
     esac
-    start_fly "$cfg"
+    start_fly --config "$cfg" --err-each --vmem 1048576
     if ! win=$(find_window "$FLY" fly); then
       fail "$kind as the settings file" "no fly window"
       kill -KILL "$FLY" 2>/dev/null
@@ -108,7 +99,7 @@ test_switched_off_entry() {
     cp "$entry" "$work/entry.orig"
     bad=
     for i in 1 2 3; do
-      start_fly "$cfg"
+      start_fly --config "$cfg" --err-each --vmem 1048576
       win=$(find_window "$FLY" fly) || { bad="$bad fly $i: no window;"; kill -KILL "$FLY"; continue; }
       sleep 0.3
       close_fly "$FLY" "$win" "$([ "$i" = 3 ] && echo dblclick || echo term)"
@@ -120,7 +111,7 @@ test_switched_off_entry() {
       fail "an entry with $how through three flies" "${bad:-} entry now: $(cat "$entry" 2>&1 | tr '\n' '|')"
     fi
 
-    start_fly "$cfg"
+    start_fly --config "$cfg" --err-each --vmem 1048576
     win=$(find_window "$FLY" fly) || { fail "StartUp ticked with $how" "no window"; kill -KILL "$FLY"; continue; }
     sleep 0.3
     menu_click "$win" "$FLY" startup || bad="the menu click failed"
@@ -169,7 +160,7 @@ test_read_only_settings() {
       wrapper=()
       what="mode 444 in a folder of mode 555"
     fi
-    start_fly "$cfg" "${wrapper[@]}"
+    start_fly --config "$cfg" --err-each --vmem 1048576 --via "${wrapper[@]}" --
     if ! win=$(find_window "$FLY" fly); then
       fail "read-only settings ($what), closed by $how" "no fly window: $(tr '\n' ' ' <"$ERR")"
       kill -KILL "$FLY" 2>/dev/null
@@ -194,7 +185,7 @@ test_read_only_settings() {
 test_folder_made_again() {
   local cfg i want gone what t0
   cfg=$work/remade
-  three_flies "$cfg" || { fail "settings folder made again" "three flies did not appear"; return; }
+  three_flies "$cfg" --err-each --vmem 1048576 || { fail "settings folder made again" "three flies did not appear"; return; }
   for i in 0 1 2; do above "${WINS[$i]}" || { fail "settings folder made again" "fly $i is not above at start"; return; }; done
   for step in "0 off cfg/wingabout" "2 on cfg"; do
     read -r i want gone <<<"$step"
@@ -229,7 +220,7 @@ test_double_click_time() {
   # The machine's own /etc/xdg/kdeglobals (KWin's packages bring one) is not the test's.
   export XDG_CONFIG_DIRS=$work/no-system-config
   printf '[General]\nColorScheme=Breeze\n\n[KDE]\nDoubleClickInterval=150\n' >"$cfg/kdeglobals"
-  start_fly "$cfg"
+  start_fly --config "$cfg" --err-each --vmem 1048576
   win=$(find_window "$FLY" fly) && freeze "$win" || { fail "kdeglobals' double-click time" "no fly to click"; return; }
   xdotool click --repeat 2 --delay 300 1
   wait_exit "$FLY" 1
@@ -243,7 +234,7 @@ test_double_click_time() {
   check "two clicks 300 ms apart are no double-click where kdeglobals says 150 ms; 60 ms apart are one" "exit $RC" [ "$RC" = 0 ]
   cfg=$work/nokde
   mkdir -p "$cfg"
-  start_fly "$cfg"
+  start_fly --config "$cfg" --err-each --vmem 1048576
   win=$(find_window "$FLY" fly) && freeze "$win" || { fail "the double-click time without kdeglobals" "no fly to click"; return; }
   xdotool click --repeat 2 --delay 300 1
   xdotool mousemove 0 0

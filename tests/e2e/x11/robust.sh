@@ -35,14 +35,9 @@ xvfb_start "${SW}x${SH}" 150 || { fail "display" "no Xvfb answered"; finish; }
 xdotool mousemove 0 0
 
 # --- the fly ---------------------------------------------------------------------
-start_fly() {  # config-dir [binary]
-  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "${2:-$BIN}" >>"$work/fly.log" 2>&1 &
-  FLY=$!
-}
-
 # Starts a fly on the config, waits for its window, closes it by SIGTERM.
 run_and_close() {  # name config
-  start_fly "$2"
+  start_fly --config "$2"
   if ! find_window "$FLY" fly >/dev/null; then
     fail "$1" "no window"
     kill -KILL "$FLY" 2>/dev/null
@@ -106,7 +101,7 @@ mkdir -p "$cfg/wingabout"
 # (a close leaves an entry alone once StartUp is stored).
 printf 'OnTop=1\n' >"$cfg/wingabout/wingabout.conf"
 for i in $(seq 30); do
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   find_window "$FLY" fly >/dev/null || echo "  (kill $i: no window)"
   kill -TERM "$FLY"
   kill -KILL "$FLY" 2>/dev/null

@@ -62,11 +62,6 @@ stop_desktop() {
 # --- the fly ---------------------------------------------------------------------
 fresh_config() { mktemp -d "$work/config.XXXXXX"; }
 
-start_fly() {  # config-dir [argument]
-  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" "${@:2}" >>"$work/fly.log" 2>&1 &
-  FLY=$!
-}
-
 setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
 
 # Checks the settings a close must leave: OnTop, Startup and the autostart entry.
@@ -90,7 +85,7 @@ test_appears_and_walks() {
   xev -root -event substructure >"$work/xev.log" 2>&1 &
   xev_pid=$!
   sleep 0.3
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "appears" "no fly window"; kill_flies; return; }
   sleep 0.3
   kill "$xev_pid"; wait "$xev_pid" 2>/dev/null
@@ -125,7 +120,7 @@ test_step_cost() {
   local cfg win stats="$work/stats-$label" moving=0 last p steps requests events
   cfg=$(fresh_config)
   xdotool mousemove 0 0
-  WINGABOUT_X11_STATS=$stats start_fly "$cfg"
+  WINGABOUT_X11_STATS=$stats start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "a step costs four requests and no event" "no fly window"; kill_flies; return; }
   last=$(position "$win")
   for _ in $(seq 120); do  # until it has walked in 12 quarter seconds, 30 s at most
@@ -149,7 +144,7 @@ test_step_cost() {
 test_mouse() {
   local cfg win still=1 p0 bgpx mode ids shot="$work/shot-$label.png"
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "mouse" "no fly window"; kill_flies; return; }
   sleep 0.5
   if freeze "$win"; then
@@ -225,7 +220,7 @@ mapped_libs() { awk '$6 ~ /\.so/ {n = $6; sub(/.*\//, "", n); print n}' "/proc/$
 test_menu_exit() {
   local cfg win rc before after
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "menu" "no fly window"; kill_flies; return; }
   sleep 0.3
   # The font libraries (and libXcursor, which a 1-bit pixmap would bring)
@@ -260,7 +255,7 @@ test_startup_off() {
   cfg=$(fresh_config)
   mkdir -p "$cfg/autostart"
   echo "[Desktop Entry]" >"$cfg/autostart/wingabout.desktop"
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "StartUp" "no fly window"; kill_flies; return; }
   sleep 0.3
   open_menu "$win" "$FLY" && click_item startup
@@ -278,7 +273,7 @@ test_startup_off() {
 test_add_five() {
   local cfg win flies count places=() p w
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "Add 5 flies" "no fly window"; kill_flies; return; }
   sleep 0.3
   open_menu "$win" "$FLY" && click_item add5
@@ -304,7 +299,7 @@ test_bad_setting() {
   cfg=$(fresh_config)
   mkdir -p "$cfg/wingabout"
   printf 'OnTop=garbage\nStartup=1\n' >"$cfg/wingabout/wingabout.conf"
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   if ! msg=$(find_window "$FLY" message); then
     fail "a bad setting is reported" "no message window"; kill_flies; return
   fi
@@ -340,7 +335,7 @@ stack_index() {  # window
 test_ontop() {
   local cfg win cover top
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   win=$(find_window "$FLY" fly) || { fail "OnTop" "no fly window"; kill_flies; return; }
   sleep 0.3
   xev -geometry "${SW}x${SH}+0+0" -name cover -event button >/dev/null 2>&1 &
@@ -375,7 +370,7 @@ test_ontop() {
 test_sigterm() {
   local cfg rc
   cfg=$(fresh_config)
-  start_fly "$cfg"
+  start_fly --config "$cfg"
   find_window "$FLY" fly >/dev/null || { fail "SIGTERM" "no fly window"; kill_flies; return; }
   sleep 0.3
   kill -TERM "$FLY"

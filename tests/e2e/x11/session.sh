@@ -32,13 +32,6 @@ xdotool mousemove 0 0
 # --- the flies --------------------------------------------------------------------
 # Starts a fly on a settings folder. Sets FLY, and ERR: the file that gets its stderr.
 nflies=0
-start_fly() {  # config-home
-  nflies=$((nflies + 1))
-  ERR=$work/err.$nflies
-  XDG_CONFIG_HOME=$1 WINGABOUT_E2E_TAG=$tag "$BIN" 2>"$ERR" &
-  FLY=$!
-}
-
 setting() { sed -n "s/^$2=//Ip" "$1/wingabout/wingabout.conf" 2>/dev/null | head -1; }
 
 
@@ -57,7 +50,7 @@ test_failing_saves() {
       "XDG_CONFIG_HOME lies below a file") echo x >"$work/plain.$RANDOM" && cfg=$(ls -d "$work"/plain.* | tail -1)/config ;;
       "the autostart folder is a file") mkdir -p "$cfg" && echo x >"$cfg/autostart" ;;
     esac
-    start_fly "$cfg"
+    start_fly --config "$cfg" --err-each
     if ! find_window "$FLY" fly >/dev/null; then fail "SIG$sig when $what" "no fly window"; continue; fi
     sleep 0.5
     kill -"$sig" "$FLY"
@@ -83,7 +76,7 @@ test_display_lost() {
   cfg=$work/lost
   mkdir -p "$cfg/wingabout/wingabout.conf"
   xvfb_start 1280x720 150 || { DISPLAY=$saved; fail "the display lost" "no second Xvfb"; return; }
-  start_fly "$cfg"
+  start_fly --config "$cfg" --err-each
   find_window "$FLY" fly >/dev/null || { DISPLAY=$saved; fail "the display lost" "no fly window"; kill "$xpid"; return; }
   sleep 0.5
   kill "$xpid"
@@ -104,7 +97,7 @@ test_startup_in_each_order() {
   for order in "0 1 2" "0 2 1" "1 0 2" "1 2 0" "2 0 1" "2 1 0"; do
     cfg=$work/order.${order// /}
     bad=
-    three_flies "$cfg" || { fail "StartUp off, closed in order $order" "three flies did not appear"; continue; }
+    three_flies "$cfg" --err-each || { fail "StartUp off, closed in order $order" "three flies did not appear"; continue; }
     menu_click "${WINS[1]}" "${PIDS[1]}" startup || bad="the menu click failed (${MISSED:-});"
     for i in $order; do
       kill -TERM "${PIDS[$i]}"
@@ -125,7 +118,7 @@ test_startup_in_each_order() {
 test_ontop_followed() {
   local cfg i inode want
   cfg=$work/ontop
-  three_flies "$cfg" || { fail "OnTop followed" "three flies did not appear"; return; }
+  three_flies "$cfg" --err-each || { fail "OnTop followed" "three flies did not appear"; return; }
   for i in 0 1 2; do above "${WINS[$i]}" || { fail "OnTop followed" "fly $i is not above at start"; return; }; done
   for step in "0 off" "2 on"; do
     read -r i want <<<"$step"

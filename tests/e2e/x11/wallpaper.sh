@@ -44,8 +44,7 @@ for wall in e8e4d8:light 1c2430:dark; do
   colour=${wall%%:*}
   name=${wall#*:}
   "$work/wallpaper" "$colour"
-  XDG_CONFIG_HOME=$(mktemp -d "$work/config.XXXXXX") WINGABOUT_E2E_TAG=$tag "$BIN" >>"$work/fly.log" 2>&1 &
-  FLY=$!
+  start_fly --config new
   if ! WIN=$(find_window "$FLY" fly); then
     fail "$name wallpaper: the fly appears" "$(tail -3 "$work/fly.log")"
     continue
