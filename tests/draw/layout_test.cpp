@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace wingabout::draw {
 namespace {
@@ -93,6 +95,66 @@ TEST(MessageLayout, At96DpiTheFixedLayoutAndLargerAbove) {
     EXPECT_GT(s.LineHeight, line);  // lines of a message never touch
     EXPECT_GE(s.ButtonH, line + 4);  // "OK" fits its button with room
     EXPECT_EQ(s.Glyph, static_cast<int>(32 * scale));
+  }
+}
+
+TEST(MessageFace, TextIsCutIntoLinesAtLineFeeds) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {""}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\n\nthree", {"one", "", "three"}},
+      {"\n", {""}},
+      {"a\rb\r", {"a\rb"}},  // only a CR that ends a line goes
+  };
+  const MessageLayout m = MessageLayoutFor(1.0, kSansAt96);
+  for (const auto& c : cases) {
+    const MessageFace face(m, c.text, false, [](std::string_view) { return 0; });
+    EXPECT_EQ(face.Lines(), c.lines) << c.text;
+  }
+}
+
+// At 96 DPI, the box the e2e tests click: the glyph's column, the text
+// centred beside the glyph or below the margin, the OK button centred 12
+// pixels above the bottom.
+TEST(MessageFace, SizeAndPlacesFollowTheTextAndTheGlyph) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool error;
+    int width, height, textLeft, textTop;
+  };
+  const Case cases[] = {
+      // 16 + 19 + 16 + 26 + 12 high; the least width.
+      {"a short plain line", "Hello", false, 220, 89, 16, 16},
+      // The glyph (32) is taller than one line (19): the line is centred on it.
+      {"a short error", "Hello", true, 220, 102, 60, 22},
+      // 186 pixels of text after the glyph's column: 60 + 186 + 16.
+      {"a long error line", std::string(186 / 6, 'x'), true, 262, 102, 60, 22},
+      // Three lines (57) are taller than the glyph: they start at the margin.
+      {"three error lines", "a\nb\nc", true, 220, 16 + 57 + 16 + 26 + 12, 60, 16},
+      // The longest line sets the width.
+      {"lines of two lengths", "short\nthe longest line of all the text", false, 16 + 32 * 6 + 16, 108, 16, 16},
+  };
+  const MessageLayout m = MessageLayoutFor(1.0, kSansAt96);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MessageFace face(m, c.text, c.error, [](std::string_view line) { return static_cast<int>(line.size()) * 6; });
+    EXPECT_EQ(face.Width(), c.width);
+    EXPECT_EQ(face.Height(), c.height);
+    EXPECT_EQ(face.TextLeft(), c.textLeft);
+    EXPECT_EQ(face.TextTop(), c.textTop);
+    EXPECT_EQ(face.ButtonX(), (c.width - 80) / 2);
+    EXPECT_EQ(face.ButtonY(), c.height - 12 - 26);
+    EXPECT_TRUE(face.OnButton(face.ButtonX(), face.ButtonY()));
+    EXPECT_TRUE(face.OnButton(face.ButtonX() + 79, face.ButtonY() + 25));
+    EXPECT_FALSE(face.OnButton(face.ButtonX() - 1, face.ButtonY()));
+    EXPECT_FALSE(face.OnButton(face.ButtonX() + 80, face.ButtonY()));
+    EXPECT_FALSE(face.OnButton(face.ButtonX(), face.ButtonY() + 26));
   }
 }
 
