@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/draw/paint.h"
 #include "platform/wayland/wl_canvas.h"
 
 namespace wingabout::wayland {
@@ -33,6 +34,24 @@ class WaylandText {
   struct Faces;
   std::unique_ptr<Faces> faces_;
   int ascent_ = 0, descent_ = 0;
+};
+
+// Paints a menu's or a box's face (platform/draw/paint.h) into a Canvas, its
+// text in the regular face's metrics, bold or not.
+class CanvasPainter final : public draw::Painter {
+ public:
+  CanvasPainter(Canvas& canvas, WaylandText& text) : canvas_(canvas), text_(text) {}
+  void Fill(int x, int y, int width, int height, draw::Colour colour) override;
+  void Frame(int x, int y, int width, int height, draw::Colour colour) override;
+  void Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds ends, draw::Colour colour) override;
+  void Disc(int x, int y, int diameter, draw::Colour colour) override;
+  draw::FontMetrics Metrics(bool bold) const override;
+  int TextWidth(bool bold, std::string_view text) override;
+  void Text(bool bold, int x, int baseline, std::string_view text, draw::Colour colour) override;
+
+ private:
+  Canvas& canvas_;
+  WaylandText& text_;
 };
 
 }  // namespace wingabout::wayland
