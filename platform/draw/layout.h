@@ -1,6 +1,7 @@
 // The sizes of what a shell draws with text of its own (the popup menu, the
 // message boxes), worked out from the display's scale and the font's own
-// metrics, and the menu's rows laid out down its face. Shared by every shell
+// metrics, the menu's rows laid out down its face and a box's text, glyph
+// and button laid out on its own. Shared by every shell
 // that draws them itself (X11, Wayland); no display involved, so the unit
 // tests reach every DPI.
 #pragma once

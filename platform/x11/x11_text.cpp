@@ -7,10 +7,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace wingabout::x11 {
 
@@ -143,9 +144,11 @@ void X11Painter::Lines(std::span<const draw::Point> points, int thickness, draw:
   const bool round = ends == draw::LineEnds::Round;
   XSetLineAttributes(d_, gc_, static_cast<unsigned>(thickness), LineSolid, round ? CapRound : CapButt,
                      round ? JoinRound : JoinMiter);
-  std::vector<XPoint> xpoints;
-  for (const draw::Point& p : points) xpoints.push_back({static_cast<short>(p.X), static_cast<short>(p.Y)});
-  XDrawLines(d_, window_, gc_, xpoints.data(), static_cast<int>(xpoints.size()), CoordModeOrigin);
+  // The faces draw three points at the most; none goes to the heap.
+  std::array<XPoint, 8> xpoints{};
+  const std::size_t n = std::min(points.size(), xpoints.size());
+  for (std::size_t i = 0; i < n; ++i) xpoints[i] = {static_cast<short>(points[i].X), static_cast<short>(points[i].Y)};
+  XDrawLines(d_, window_, gc_, xpoints.data(), static_cast<int>(n), CoordModeOrigin);
   XSetLineAttributes(d_, gc_, 0, LineSolid, CapButt, JoinMiter);
 }
 
