@@ -165,40 +165,11 @@ void WaylandText::Draw(Canvas& canvas, bool bold, int x, int baseline, std::stri
   }
 }
 
-namespace {
-
-Argb ArgbOf(draw::Colour colour) {
-  const draw::Rgb rgb = draw::RgbOf(colour);
-  return Opaque(rgb.R, rgb.G, rgb.B);
-}
-
-}  // namespace
-
-void CanvasPainter::Fill(int x, int y, int width, int height, draw::Colour colour) {
-  canvas_.Fill(x, y, width, height, ArgbOf(colour));
-}
-
-void CanvasPainter::Frame(int x, int y, int width, int height, draw::Colour colour) {
-  canvas_.Frame(x, y, width, height, ArgbOf(colour));
-}
-
 // Soft-edged strokes, each segment on its own: at these widths their ends
 // and joins look the same either way.
 void CanvasPainter::Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds, draw::Colour colour) {
   for (std::size_t k = 1; k < points.size(); ++k)
     canvas_.ThickLine(points[k - 1].X, points[k - 1].Y, points[k].X, points[k].Y, thickness, ArgbOf(colour));
-}
-
-void CanvasPainter::Disc(int x, int y, int diameter, draw::Colour colour) {
-  canvas_.Disc(x, y, diameter, ArgbOf(colour));
-}
-
-draw::FontMetrics CanvasPainter::Metrics(bool) const { return {text_.Ascent(), text_.Descent()}; }
-
-int CanvasPainter::TextWidth(bool bold, std::string_view text) { return text_.Width(bold, text); }
-
-void CanvasPainter::Text(bool bold, int x, int baseline, std::string_view text, draw::Colour colour) {
-  text_.Draw(canvas_, bold, x, baseline, text, ArgbOf(colour));
 }
 
 }  // namespace wingabout::wayland

@@ -41,15 +41,21 @@ class WaylandText {
 class CanvasPainter final : public draw::Painter {
  public:
   CanvasPainter(Canvas& canvas, WaylandText& text) : canvas_(canvas), text_(text) {}
-  void Fill(int x, int y, int width, int height, draw::Colour colour) override;
-  void Frame(int x, int y, int width, int height, draw::Colour colour) override;
+  void Fill(int x, int y, int w, int h, draw::Colour c) override { canvas_.Fill(x, y, w, h, ArgbOf(c)); }
+  void Frame(int x, int y, int w, int h, draw::Colour c) override { canvas_.Frame(x, y, w, h, ArgbOf(c)); }
   void Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds ends, draw::Colour colour) override;
-  void Disc(int x, int y, int diameter, draw::Colour colour) override;
-  draw::FontMetrics Metrics(bool bold) const override;
-  int TextWidth(bool bold, std::string_view text) override;
-  void Text(bool bold, int x, int baseline, std::string_view text, draw::Colour colour) override;
+  void Disc(int x, int y, int diameter, draw::Colour c) override { canvas_.Disc(x, y, diameter, ArgbOf(c)); }
+  draw::FontMetrics Metrics(bool) const override { return {text_.Ascent(), text_.Descent()}; }
+  int TextWidth(bool bold, std::string_view text) override { return text_.Width(bold, text); }
+  void Text(bool bold, int x, int baseline, std::string_view text, draw::Colour c) override {
+    text_.Draw(canvas_, bold, x, baseline, text, ArgbOf(c));
+  }
 
  private:
+  static Argb ArgbOf(draw::Colour colour) {
+    const draw::Rgb rgb = draw::RgbOf(colour);
+    return Opaque(rgb.R, rgb.G, rgb.B);
+  }
   Canvas& canvas_;
   WaylandText& text_;
 };

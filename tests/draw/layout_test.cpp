@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/draw/fly_menu.h"
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -162,26 +164,9 @@ TEST(MessageFace, SizeAndPlacesFollowTheTextAndTheGlyph) {
 // fly's menu is 165 pixels high, separators and a disabled item never take
 // a click or the highlight, and the arrow keys wrap past them.
 TEST(MenuRows, SeparatorsAndDisabledItemsAreSkippedByClicksAndKeys) {
-  TPopupMenu menu;
-  const auto add = [&menu](const char* caption, bool enabled = true, bool visible = true) {
-    TMenuItem item;
-    item.Caption = caption;
-    item.Enabled = enabled;
-    item.Visible = visible;
-    menu.Items.push_back(item);
-  };
-  add("About...");
-  add("-");
-  add("OnTop");
-  add("StartUp");
-  add("hidden", true, false);
-  add("-");
-  add("Add fly");
-  add("Add 5 flies", false);
-  add("-");
-  add("Exit");
+  const TPopupMenu menu = FlyMenu();
   const MenuLayout m = MenuLayoutFor(1.0, kSansAt96);
-  const MenuRows rows(menu, m, [](const TMenuItem& item) { return static_cast<int>(item.Caption.size()) * 7; });
+  const MenuRows rows = FlyMenuRows(menu, m);
   ASSERT_EQ(rows.Rows().size(), 9u);  // the hidden item has no row
   EXPECT_EQ(rows.Height(), 6 * 22 + 3 * 9 + 6);
   EXPECT_EQ(rows.Width(), m.MinWidth);
