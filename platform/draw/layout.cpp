@@ -11,6 +11,22 @@ int Scaled(int length, double scale, int least = 0) {
   return std::max(least, static_cast<int>(std::lround(length * scale)));
 }
 
+// The text's lines: each ends at LF (a last one without it too), a CR
+// before the LF is dropped, and there is always one, if empty.
+std::vector<std::string> MessageLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
 }  // namespace
 
 MenuLayout MenuLayoutFor(double scale, FontMetrics font) {
@@ -50,6 +66,25 @@ MessageLayout MessageLayoutFor(double scale, FontMetrics font) {
   return m;
 }
 
+MessageFace::MessageFace(const MessageLayout& layout, std::string_view text, bool error,
+                         const std::function<int(std::string_view)>& textWidth)
+    : m_(layout), error_(error), lines_(MessageLines(text)) {
+  int textW = 0;
+  for (const std::string& line : lines_) textW = std::max(textW, textWidth(line));
+  const int glyph = error_ ? m_.Glyph : 0;
+  textLeft_ = m_.Margin + (error_ ? m_.Glyph + m_.GlyphGap : 0);
+  width_ = std::max(m_.MinWidth, textLeft_ + textW + m_.Margin);
+  const int textH = static_cast<int>(lines_.size()) * m_.LineHeight;
+  textTop_ = m_.Margin + std::max(0, glyph - textH) / 2;
+  height_ = m_.Margin + std::max(textH, glyph) + m_.Margin + m_.ButtonH + m_.ButtonBottom;
+  buttonX_ = (width_ - m_.ButtonW) / 2;
+  buttonY_ = height_ - m_.ButtonBottom - m_.ButtonH;
+}
+
+bool MessageFace::OnButton(int x, int y) const {
+  return x >= buttonX_ && x < buttonX_ + m_.ButtonW && y >= buttonY_ && y < buttonY_ + m_.ButtonH;
+}
+
 MenuRows::MenuRows(const TPopupMenu& menu, const MenuLayout& layout,
                    const std::function<int(const TMenuItem&)>& textWidth) {
   int top = layout.Border + layout.Pad;
@@ -65,7 +100,7 @@ MenuRows::MenuRows(const TPopupMenu& menu, const MenuLayout& layout,
 }
 
 int MenuRows::RowAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  if (!Contains(x, y)) return -1;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const Row& r = rows_[i];
     if (y >= r.Top && y < r.Top + r.Height) return Selectable(r) ? static_cast<int>(i) : -1;

@@ -1,11 +1,14 @@
 // The sizes of what a shell draws with text of its own (the popup menu, the
 // message boxes), worked out from the display's scale and the font's own
-// metrics, and the menu's rows laid out down its face. Shared by every shell
+// metrics, the menu's rows laid out down its face and a box's text, glyph
+// and button laid out on its own. Shared by every shell
 // that draws them itself (X11, Wayland); no display involved, so the unit
 // tests reach every DPI.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/menu.h"
@@ -59,6 +62,8 @@ class MenuRows {
   const std::vector<Row>& Rows() const { return rows_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Whether a point is on the menu at all (its border included).
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // The selectable row under a point of the menu, or -1.
   int RowAt(int x, int y) const;
   // The next selectable row after `from` (-1: none yet) going up (-1) or
@@ -71,6 +76,12 @@ class MenuRows {
   std::vector<Row> rows_;
   int width_ = 0, height_ = 0;
 };
+
+// Where the baseline of a line of text in that font goes so that the line
+// sits centred in a row from `top`, `height` pixels high.
+inline int CentredBaseline(int top, int height, FontMetrics font) {
+  return top + (height + font.Ascent - font.Descent) / 2;
+}
 
 // The message box's sizes in pixels; at scale 1 with the usual font, the
 // 96-DPI layout: margins 16, glyph 32, OK button 80 x 26, 12 above the bottom.
@@ -88,5 +99,34 @@ struct MessageLayout {
 };
 
 MessageLayout MessageLayoutFor(double scale, FontMetrics font);
+
+// A message box's face laid out: its text cut into lines, its size, and
+// where the text, the error glyph and the OK button stand in it. The text
+// beside the glyph is centred on it; the box is as wide as its longest
+// line, never narrower than the layout's least width.
+class MessageFace {
+ public:
+  // `textWidth` measures a line in the regular face.
+  MessageFace(const MessageLayout& layout, std::string_view text, bool error,
+              const std::function<int(std::string_view)>& textWidth);
+  const MessageLayout& Layout() const { return m_; }
+  bool Error() const { return error_; }
+  // One line at the least: text ends at LF, and a CR before it is dropped.
+  const std::vector<std::string>& Lines() const { return lines_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int TextLeft() const { return textLeft_; }
+  int TextTop() const { return textTop_; }
+  int ButtonX() const { return buttonX_; }
+  int ButtonY() const { return buttonY_; }
+  // Whether a point of the box is on its OK button.
+  bool OnButton(int x, int y) const;
+
+ private:
+  MessageLayout m_;
+  bool error_;
+  std::vector<std::string> lines_;
+  int width_ = 0, height_ = 0, textLeft_ = 0, textTop_ = 0, buttonX_ = 0, buttonY_ = 0;
+};
 
 }  // namespace wingabout::draw

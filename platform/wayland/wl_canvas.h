@@ -15,17 +15,6 @@ constexpr Argb Opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return 0xff000000u | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
 }
 
-// The colours of the X11 program's menu and boxes, so both look alike.
-struct Palette {
-  Argb Face = Opaque(0xf0, 0xf0, 0xf0);
-  Argb Shadow = Opaque(0x80, 0x80, 0x80);
-  Argb Highlight = Opaque(0x30, 0x70, 0xc0);
-  Argb HighlightText = Opaque(0xff, 0xff, 0xff);
-  Argb Ink = Opaque(0x10, 0x10, 0x10);
-  Argb GreyInk = Opaque(0x90, 0x90, 0x90);
-  Argb Error = Opaque(0xd0, 0x20, 0x20);
-};
-
 class Canvas {
  public:
   // Pixels are width * height words, top row first; nothing is owned.

@@ -10,7 +10,9 @@
 #include "platform/wayland/wl_drawn.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/wayland/wl_text.h"
+#include "platform/draw/interaction.h"
 #include "platform/draw/layout.h"
+#include "platform/draw/paint.h"
 
 #include <wayland-client.h>
 
@@ -20,8 +22,7 @@
 namespace wingabout::wayland {
 namespace {
 
-// linux/input-event-codes.h: the keys the menu knows, the same on every layout.
-constexpr std::uint32_t kKeyEsc = 1, kKeyEnter = 28, kKeySpace = 57, kKeyKpEnter = 96, kKeyUp = 103, kKeyDown = 108;
+// linux/input-event-codes.h: the buttons the menu answers.
 constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111;
 
 class PopupMenu final : public ModalSurface {
@@ -30,7 +31,8 @@ class PopupMenu final : public ModalSurface {
       : p_(platform),
         text_(text),
         m_(draw::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
-        rows_(menu, m_, [&text](const TMenuItem& item) { return text.Width(item.Default, item.Caption); }) {}
+        rows_(menu, m_, [&text](const TMenuItem& item) { return text.Width(item.Default, item.Caption); }),
+        tracking_(rows_) {}
 
   ~PopupMenu() override { Release(); }
 
@@ -52,11 +54,11 @@ class PopupMenu final : public ModalSurface {
           zwlr_layer_surface_v1_ack_configure(layer, serial);
           static_cast<PopupMenu*>(data)->anchorConfigured_ = true;
         },
-        [](void* data, zwlr_layer_surface_v1*) { static_cast<PopupMenu*>(data)->done_ = true; },
+        [](void* data, zwlr_layer_surface_v1*) { static_cast<PopupMenu*>(data)->tracking_.Closed(); },
     };
     zwlr_layer_surface_v1_add_listener(anchorLayer_, &anchorListener, this);
     wl_surface_commit(anchor_->Surface());
-    while (!anchorConfigured_ && !done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!anchorConfigured_ && !tracking_.Done() && !p_.ShouldLeaveModal()) p_.Pump(this);
     if (!anchorConfigured_) return nullptr;
     anchor_->Present();
 
@@ -83,7 +85,7 @@ class PopupMenu final : public ModalSurface {
     static const xdg_popup_listener popupListener = {
         [](void*, xdg_popup*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {},
         // popup_done: a click elsewhere, or the compositor took it away
-        [](void* data, xdg_popup*) { static_cast<PopupMenu*>(data)->done_ = true; },
+        [](void* data, xdg_popup*) { static_cast<PopupMenu*>(data)->tracking_.Closed(); },
         nullptr,
     };
     xdg_popup_add_listener(popup_, &popupListener, this);
@@ -91,47 +93,42 @@ class PopupMenu final : public ModalSurface {
     if (p_.seat()) xdg_popup_grab(popup_, p_.seat(), p_.LastButtonSerial());
     wl_surface_commit(surface_->Surface());
 
-    while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!tracking_.Done() && !p_.ShouldLeaveModal()) p_.Pump(this);
     Release();
-    return chosen_;
+    return tracking_.Chosen();
   }
 
   wl_surface* Surface() const override { return surface_ ? surface_->Surface() : nullptr; }
 
   void PointerMoved(double x, double y) override {
-    moved_ = true;
-    SetHover(EntryAt(x, y));
+    px_ = x;
+    py_ = y;
+    if (tracking_.PointerMoved(MenuX(), MenuY())) Draw();
   }
 
-  void PointerLeft() override { SetHover(-1); }
+  void PointerLeft() override {
+    if (tracking_.PointerLeft()) Draw();
+  }
 
+  // The seat hands us only the buttons pressed on the menu's surface; a
+  // press anywhere else ends the popup's grab (popup_done).
   void Button(std::uint32_t button, bool pressed, std::uint32_t) override {
     if (button != kBtnLeft && button != kBtnRight) return;
-    const int at = EntryAt(px_, py_);
-    if (pressed) {
-      pressedInside_ = true;
-      return;
-    }
-    // The release of the right-click that opened us chooses nothing
-    // unless the pointer was dragged onto an item.
-    if (at >= 0 && (pressedInside_ || moved_)) Choose(at);
-    pressedInside_ = false;
+    if (pressed)
+      tracking_.ButtonPressed(true);
+    else
+      tracking_.ButtonReleased(MenuX(), MenuY());
   }
 
   void Key(std::uint32_t key, bool pressed) override {
-    if (!pressed) return;
-    if (key == kKeyEsc) done_ = true;
-    else if (key == kKeyDown) Step(1);
-    else if (key == kKeyUp) Step(-1);
-    else if ((key == kKeyEnter || key == kKeyKpEnter || key == kKeySpace) && hover_ >= 0) Choose(hover_);
+    if (pressed && tracking_.KeyPressed(draw::DialogKeyOfEvdev(key))) Draw();
   }
 
   // Asked from inside our loop (a tick, a handler): the grab goes and the
   // menu leaves the screen now, so whatever the caller shows next gets the
   // pointer and the keyboard.
   void Dismiss() override {
-    chosen_ = nullptr;
-    done_ = true;
+    tracking_.Dismiss();
     Release();
   }
 
@@ -148,51 +145,15 @@ class PopupMenu final : public ModalSurface {
     p_.Flush();
   }
 
-  // The selectable entry under a point given in logical pixels, or -1.
-  int EntryAt(double lx, double ly) {
-    px_ = lx;
-    py_ = ly;
-    const double s = p_.DisplayScale();
-    return rows_.RowAt(static_cast<int>(lx * s), static_cast<int>(ly * s));
-  }
-
-  void Choose(int index) {
-    chosen_ = rows_.Item(index);
-    done_ = true;
-  }
-
-  // Moves the highlight to the next selectable entry up or down, wrapping.
-  void Step(int direction) { SetHover(rows_.Next(hover_, direction)); }
-
-  void SetHover(int index) {
-    if (index == hover_) return;
-    hover_ = index;
-    Draw();
-  }
+  // The pointer in the menu's own pixels (it comes in logical ones).
+  int MenuX() const { return static_cast<int>(px_ * p_.DisplayScale()); }
+  int MenuY() const { return static_cast<int>(py_ * p_.DisplayScale()); }
 
   void Draw() {
     if (!surface_ || !xdgSurface_) return;
-    const Palette c;
     Canvas canvas = surface_->Pixels();
-    canvas.Fill(0, 0, width_, height_, c.Face);
-    for (int i = 0; i < m_.Border; ++i) canvas.Frame(i, i, width_ - 2 * i, height_ - 2 * i, c.Shadow);
-    for (std::size_t i = 0; i < rows_.Rows().size(); ++i) {
-      const draw::MenuRows::Row& e = rows_.Rows()[i];
-      if (e.Item->IsSeparator()) {
-        canvas.Fill(m_.Border + 4, e.Top + e.Height / 2, width_ - 2 * m_.Border - 8, 1, c.Shadow);
-        continue;
-      }
-      const bool hot = static_cast<int>(i) == hover_;
-      if (hot) canvas.Fill(m_.Border + 1, e.Top, width_ - 2 * m_.Border - 2, e.Height, c.Highlight);
-      const Argb ink = !e.Item->Enabled ? c.GreyInk : hot ? c.HighlightText : c.Ink;
-      const int baseline = e.Top + (e.Height + text_.Ascent() - text_.Descent()) / 2;
-      text_.Draw(canvas, e.Item->Default, m_.TextLeft, baseline, e.Item->Caption, ink);
-      if (e.Item->Checked) {
-        const int cy = e.Top + e.Height / 2;
-        for (int k = 0; k < 2; ++k)
-          canvas.ThickLine(m_.TickX[k], cy + m_.TickY[k], m_.TickX[k + 1], cy + m_.TickY[k + 1], m_.TickLine, ink);
-      }
-    }
+    CanvasPainter painter(canvas, text_);
+    draw::PaintMenu(painter, m_, rows_, tracking_.Highlighted());
     surface_->Present();
   }
 
@@ -200,6 +161,7 @@ class PopupMenu final : public ModalSurface {
   WaylandText& text_;
   draw::MenuLayout m_;
   draw::MenuRows rows_;
+  draw::MenuTracking tracking_;
   std::unique_ptr<DrawnSurface> surface_;
   xdg_surface* xdgSurface_ = nullptr;
   xdg_popup* popup_ = nullptr;
@@ -207,12 +169,7 @@ class PopupMenu final : public ModalSurface {
   zwlr_layer_surface_v1* anchorLayer_ = nullptr;
   bool anchorConfigured_ = false;
   int width_ = 0, height_ = 0;
-  double px_ = -1, py_ = -1;
-  int hover_ = -1;
-  bool moved_ = false;
-  bool pressedInside_ = false;
-  bool done_ = false;
-  const TMenuItem* chosen_ = nullptr;
+  double px_ = -1, py_ = -1;  // the pointer, in logical pixels
 };
 
 }  // namespace
@@ -223,10 +180,7 @@ const TMenuItem* WaylandPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, 
   WaylandText* text = Text();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
   PopupMenu popup(*this, *text, menu);
-  struct Open {
-    ModalSurface*& slot;
-    ~Open() { slot = nullptr; }
-  } open{openMenu_ = &popup};
+  const draw::OpenWhile<ModalSurface> open(openMenu_, &popup);
   return popup.Run(x, y);
 }
 

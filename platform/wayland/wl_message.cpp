@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "platform/posix/process.h"
-#include "platform/posix/settings_text.h"
 #include "platform/wayland/wl_drawn.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/wayland/wl_text.h"
+#include "platform/draw/interaction.h"
 #include "platform/draw/layout.h"
+#include "platform/draw/paint.h"
 
 #include <wayland-client.h>
 
@@ -21,38 +22,26 @@
 namespace wingabout::wayland {
 namespace {
 
-constexpr std::uint32_t kKeyEsc = 1, kKeyEnter = 28, kKeySpace = 57, kKeyKpEnter = 96;
-constexpr std::uint32_t kBtnLeft = 0x110;
+constexpr std::uint32_t kBtnLeft = 0x110;  // linux/input-event-codes.h
 
 class MessageBox final : public ModalSurface {
  public:
   MessageBox(WaylandPlatform& platform, WaylandText& text, std::string_view title, std::string_view body, bool error)
       : p_(platform),
         text_(text),
-        m_(draw::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
-        title_(title),
-        error_(error) {
-    lines_ = posix::SplitLines(body);
-    if (lines_.empty()) lines_.emplace_back();
-    for (std::string& line : lines_)
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+        face_(draw::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()}), body, error,
+              [&text](std::string_view line) { return text.Width(false, line); }),
+        tracking_(face_),
+        title_(title) {}
 
   ~MessageBox() override { Release(); }
 
   void Run() {
-    int textW = 0;
-    for (const std::string& line : lines_) textW = std::max(textW, text_.Width(false, line));
-    textLeft_ = m_.Margin + (error_ ? m_.Glyph + m_.GlyphGap : 0);
-    width_ = std::max(m_.MinWidth, textLeft_ + textW + m_.Margin);
-    const int textH = static_cast<int>(lines_.size()) * m_.LineHeight;
-    textTop_ = m_.Margin + std::max(0, (error_ ? m_.Glyph : 0) - textH) / 2;
-    height_ = m_.Margin + std::max(textH, error_ ? m_.Glyph : 0) + m_.Margin + m_.ButtonH + m_.ButtonBottom;
-    buttonX_ = (width_ - m_.ButtonW) / 2;
-    buttonY_ = height_ - m_.ButtonBottom - m_.ButtonH;
+    width_ = face_.Width();
+    height_ = face_.Height();
     surface_ = std::make_unique<DrawnSurface>(p_, width_, height_);
     if (!surface_->Ok() || !p_.wmBase()) {
-      posix::LogErrorLine(title_, lines_.front());
+      posix::LogErrorLine(title_, face_.Lines().front());
       return;
     }
     xdgSurface_ = xdg_wm_base_get_xdg_surface(p_.wmBase(), surface_->Surface());
@@ -66,7 +55,7 @@ class MessageBox final : public ModalSurface {
     static const xdg_toplevel_listener toplevelListener = {
         [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
         // close: the window's close button
-        [](void* data, xdg_toplevel*) { static_cast<MessageBox*>(data)->done_ = true; },
+        [](void* data, xdg_toplevel*) { static_cast<MessageBox*>(data)->tracking_.Close(); },
         nullptr,
         nullptr,
     };
@@ -77,7 +66,7 @@ class MessageBox final : public ModalSurface {
     xdg_toplevel_set_max_size(toplevel_, surface_->LogicalWidth(), surface_->LogicalHeight());
     wl_surface_commit(surface_->Surface());
 
-    while (!done_ && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!tracking_.Done() && !p_.ShouldLeaveModal()) p_.Pump(this);
     Release();
   }
 
@@ -93,26 +82,20 @@ class MessageBox final : public ModalSurface {
 
   void Button(std::uint32_t button, bool pressed, std::uint32_t) override {
     if (button != kBtnLeft) return;
-    if (pressed) {
-      pressed_ = OnButton();
-    } else {
-      if (pressed_ && OnButton()) done_ = true;
-      pressed_ = false;
-    }
+    if (pressed)
+      tracking_.ButtonPressed(px_, py_);
+    else
+      tracking_.ButtonReleased(px_, py_);
     Draw();
   }
 
   void Key(std::uint32_t key, bool pressed) override {
-    if (pressed && (key == kKeyEnter || key == kKeyKpEnter || key == kKeyEsc || key == kKeySpace)) done_ = true;
+    if (pressed) tracking_.KeyPressed(draw::DialogKeyOfEvdev(key));
   }
 
-  void Dismiss() override { done_ = true; }
+  void Dismiss() override { tracking_.Close(); }
 
  private:
-  bool OnButton() const {
-    return px_ >= buttonX_ && px_ < buttonX_ + m_.ButtonW && py_ >= buttonY_ && py_ < buttonY_ + m_.ButtonH;
-  }
-
   void Release() {
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
@@ -122,42 +105,23 @@ class MessageBox final : public ModalSurface {
   }
 
   void Draw() {
-    if (!surface_ || done_) return;
-    const Palette c;
+    if (!surface_ || tracking_.Done()) return;
     Canvas canvas = surface_->Pixels();
-    canvas.Fill(0, 0, width_, height_, c.Face);
-    if (error_) {
-      // The error glyph: a red disc with a white cross.
-      canvas.Disc(m_.Margin, m_.Margin, m_.Glyph, c.Error);
-      const int a = m_.Margin + m_.GlyphInset, b = m_.Margin + m_.Glyph - m_.GlyphInset;
-      canvas.ThickLine(a, a, b, b, m_.GlyphLine, c.HighlightText);
-      canvas.ThickLine(a, b, b, a, m_.GlyphLine, c.HighlightText);
-    }
-    int baseline = textTop_ + text_.Ascent();
-    for (const std::string& line : lines_) {
-      text_.Draw(canvas, false, textLeft_, baseline, line, c.Ink);
-      baseline += m_.LineHeight;
-    }
-    canvas.Frame(buttonX_, buttonY_, m_.ButtonW, m_.ButtonH, pressed_ ? c.Highlight : c.Shadow);
-    const int okW = text_.Width(false, "OK");
-    text_.Draw(canvas, false, buttonX_ + (m_.ButtonW - okW) / 2,
-               buttonY_ + (m_.ButtonH + text_.Ascent() - text_.Descent()) / 2, "OK", c.Ink);
+    CanvasPainter painter(canvas, text_);
+    draw::PaintMessageBox(painter, face_, tracking_.Pressed());
     surface_->Present();
   }
 
   WaylandPlatform& p_;
   WaylandText& text_;
-  draw::MessageLayout m_;
+  draw::MessageFace face_;
+  draw::MessageTracking tracking_;
   std::string title_;
-  bool error_;
-  std::vector<std::string> lines_;
   std::unique_ptr<DrawnSurface> surface_;
   xdg_surface* xdgSurface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
-  int width_ = 0, height_ = 0, textLeft_ = 0, textTop_ = 0, buttonX_ = 0, buttonY_ = 0;
-  int px_ = -1, py_ = -1;
-  bool pressed_ = false;
-  bool done_ = false;
+  int width_ = 0, height_ = 0;
+  int px_ = -1, py_ = -1;  // the pointer, in the box's pixels
 };
 
 // A box, or the words on standard error where no font can be had.

@@ -1,7 +1,7 @@
 #include "platform/wayland/wl_text.h"
+#include "platform/draw/font_libraries.h"
 #include "platform/posix/symbols.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -34,43 +34,29 @@ struct FontApi {
   decltype(&FT_Load_Char) LoadChar = nullptr;
 };
 
-// Loads both libraries once; they stay for the life of the process
-// (fontconfig keeps state that an unload would pull from under it).
+// Loads both libraries once; they stay for the life of the process.
 const FontApi* LoadFonts(std::string& error) {
-  static FontApi api;
-  static bool tried = false;
-  static std::string failure;
-  if (tried) {
-    error = failure;
-    return failure.empty() ? &api : nullptr;
-  }
-  tried = true;
-  void* fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-  void* ft = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (!fc || !ft) {
-    const char* why = dlerror();
-    failure = why ? why : "fontconfig or FreeType could not be loaded";
-    error = failure;
-    return nullptr;
-  }
-  const auto get = [&](void* lib, auto& fn, const char* name) { posix::BindSymbol(lib, fn, name, failure); };
-  get(fc, api.Init, "FcInit");
-  get(fc, api.NameParse, "FcNameParse");
-  get(fc, api.PatternAddDouble, "FcPatternAddDouble");
-  get(fc, api.ConfigSubstitute, "FcConfigSubstitute");
-  get(fc, api.DefaultSubstitute, "FcDefaultSubstitute");
-  get(fc, api.FontMatch, "FcFontMatch");
-  get(fc, api.PatternDestroy, "FcPatternDestroy");
-  get(fc, api.PatternGetString, "FcPatternGetString");
-  get(fc, api.PatternGetInteger, "FcPatternGetInteger");
-  get(ft, api.InitFreeType, "FT_Init_FreeType");
-  get(ft, api.DoneFreeType, "FT_Done_FreeType");
-  get(ft, api.NewFace, "FT_New_Face");
-  get(ft, api.DoneFace, "FT_Done_Face");
-  get(ft, api.SetPixelSizes, "FT_Set_Pixel_Sizes");
-  get(ft, api.LoadChar, "FT_Load_Char");
-  error = failure;
-  return failure.empty() ? &api : nullptr;
+  return draw::LoadOnce<FontApi>(error, [](FontApi& api, std::string& failure) {
+    void* fc = draw::OpenLibrary("libfontconfig.so.1", failure);
+    void* ft = fc ? draw::OpenLibrary("libfreetype.so.6", failure) : nullptr;
+    if (!ft) return;
+    const auto get = [&](void* lib, auto& fn, const char* name) { posix::BindSymbol(lib, fn, name, failure); };
+    get(fc, api.Init, "FcInit");
+    get(fc, api.NameParse, "FcNameParse");
+    get(fc, api.PatternAddDouble, "FcPatternAddDouble");
+    get(fc, api.ConfigSubstitute, "FcConfigSubstitute");
+    get(fc, api.DefaultSubstitute, "FcDefaultSubstitute");
+    get(fc, api.FontMatch, "FcFontMatch");
+    get(fc, api.PatternDestroy, "FcPatternDestroy");
+    get(fc, api.PatternGetString, "FcPatternGetString");
+    get(fc, api.PatternGetInteger, "FcPatternGetInteger");
+    get(ft, api.InitFreeType, "FT_Init_FreeType");
+    get(ft, api.DoneFreeType, "FT_Done_FreeType");
+    get(ft, api.NewFace, "FT_New_Face");
+    get(ft, api.DoneFace, "FT_Done_Face");
+    get(ft, api.SetPixelSizes, "FT_Set_Pixel_Sizes");
+    get(ft, api.LoadChar, "FT_Load_Char");
+  });
 }
 
 // The next code point of UTF-8 text; a broken sequence reads as U+FFFD.
@@ -177,6 +163,13 @@ void WaylandText::Draw(Canvas& canvas, bool bold, int x, int baseline, std::stri
                        bm.buffer[row * static_cast<unsigned>(bm.pitch) + col]);
     pen += g->advance.x;
   }
+}
+
+// Soft-edged strokes, each segment on its own: at these widths their ends
+// and joins look the same either way.
+void CanvasPainter::Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds, draw::Colour colour) {
+  for (std::size_t k = 1; k < points.size(); ++k)
+    canvas_.ThickLine(points[k - 1].X, points[k - 1].Y, points[k].X, points[k].Y, thickness, ArgbOf(colour));
 }
 
 }  // namespace wingabout::wayland

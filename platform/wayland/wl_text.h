@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/draw/paint.h"
 #include "platform/wayland/wl_canvas.h"
 
 namespace wingabout::wayland {
@@ -33,6 +34,30 @@ class WaylandText {
   struct Faces;
   std::unique_ptr<Faces> faces_;
   int ascent_ = 0, descent_ = 0;
+};
+
+// Paints a menu's or a box's face (platform/draw/paint.h) into a Canvas, its
+// text in the regular face's metrics, bold or not.
+class CanvasPainter final : public draw::Painter {
+ public:
+  CanvasPainter(Canvas& canvas, WaylandText& text) : canvas_(canvas), text_(text) {}
+  void Fill(int x, int y, int w, int h, draw::Colour c) override { canvas_.Fill(x, y, w, h, ArgbOf(c)); }
+  void Frame(int x, int y, int w, int h, draw::Colour c) override { canvas_.Frame(x, y, w, h, ArgbOf(c)); }
+  void Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds ends, draw::Colour colour) override;
+  void Disc(int x, int y, int diameter, draw::Colour c) override { canvas_.Disc(x, y, diameter, ArgbOf(c)); }
+  draw::FontMetrics Metrics(bool) const override { return {text_.Ascent(), text_.Descent()}; }
+  int TextWidth(bool bold, std::string_view text) override { return text_.Width(bold, text); }
+  void Text(bool bold, int x, int baseline, std::string_view text, draw::Colour c) override {
+    text_.Draw(canvas_, bold, x, baseline, text, ArgbOf(c));
+  }
+
+ private:
+  static Argb ArgbOf(draw::Colour colour) {
+    const draw::Rgb rgb = draw::RgbOf(colour);
+    return Opaque(rgb.R, rgb.G, rgb.B);
+  }
+  Canvas& canvas_;
+  WaylandText& text_;
 };
 
 }  // namespace wingabout::wayland

@@ -3,13 +3,14 @@
 #include "behaviour/region.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_loop.h"
+#include "platform/draw/interaction.h"
 #include "platform/draw/layout.h"
+#include "platform/draw/paint.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_text.h"
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,8 @@ class PopupMenu final : public ModalWindow {
         m_(draw::MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})),
         rows_(menu, m_, [&text](const TMenuItem& item) {
           return text.Width(item.Default ? text.Bold() : text.Regular(), item.Caption);
-        }) {}
+        }),
+        tracking_(rows_) {}
 
   // Opens at (x, y), kept on its monitor, and waits for a choice.
   const TMenuItem* Run(int x, int y) {
@@ -50,7 +52,7 @@ class PopupMenu final : public ModalWindow {
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.save_under = True;
-    attrs.background_pixel = text.Face.pixel;
+    attrs.background_pixel = text.Colour(draw::Colour::Face).pixel;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                        LeaveWindowMask;
     window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_),
@@ -61,21 +63,20 @@ class PopupMenu final : public ModalWindow {
     XMapRaised(d_, window_);
     Grab();
 
-    while (!done_ && !loop_.ShouldLeaveModal()) loop_.Pump(this);
+    while (!tracking_.Done() && !loop_.ShouldLeaveModal()) loop_.Pump(this);
 
     Release();
     text.DestroyDraw(draw_);
     XDestroyWindow(d_, window_);
     XFlush(d_);
-    return chosen_;
+    return tracking_.Chosen();
   }
 
   // Asked from inside our loop (a tick, a handler): the grabs go and the
-  // menu leaves the screen now, not when the loop next looks at done_, so
+  // menu leaves the screen now, not when the loop next asks whether it is done, so
   // whatever the caller shows next gets the pointer and the keyboard.
   void Dismiss() override {
-    chosen_ = nullptr;
-    done_ = true;
+    tracking_.Dismiss();
     Release();
   }
 
@@ -86,34 +87,20 @@ class PopupMenu final : public ModalWindow {
         if (e.xexpose.count == 0) Draw();
         break;
       case MotionNotify:
-        moved_ = true;
-        SetHover(EntryAt(e.xmotion.x, e.xmotion.y));
+        if (tracking_.PointerMoved(e.xmotion.x, e.xmotion.y)) Draw();
         break;
       case LeaveNotify:
-        SetHover(-1);
+        if (tracking_.PointerLeft()) Draw();
         break;
       case ButtonPress:
-        if (Inside(e.xbutton.x, e.xbutton.y))
-          pressedInside_ = true;
-        else
-          done_ = true;  // a click elsewhere dismisses
+        tracking_.ButtonPressed(rows_.Contains(e.xbutton.x, e.xbutton.y));
         break;
-      case ButtonRelease: {
-        const int at = EntryAt(e.xbutton.x, e.xbutton.y);
-        // The release of the right-click that opened us chooses nothing
-        // unless the pointer was dragged onto an item.
-        if (at >= 0 && (pressedInside_ || moved_)) Choose(at);
-        pressedInside_ = false;
+      case ButtonRelease:
+        tracking_.ButtonReleased(e.xbutton.x, e.xbutton.y);
         break;
-      }
-      case KeyPress: {
-        const KeySym key = XLookupKeysym(&e.xkey, 0);
-        if (key == XK_Escape) done_ = true;
-        else if (key == XK_Down) Step(1);
-        else if (key == XK_Up) Step(-1);
-        else if ((key == XK_Return || key == XK_KP_Enter || key == XK_space) && hover_ >= 0) Choose(hover_);
+      case KeyPress:
+        if (tracking_.KeyPressed(DialogKeyOf(e.xkey))) Draw();
         break;
-      }
       default:
         break;
     }
@@ -145,63 +132,9 @@ class PopupMenu final : public ModalWindow {
     XFlush(d_);
   }
 
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-
-  // The selectable entry under a point, or -1.
-  int EntryAt(int x, int y) const { return rows_.RowAt(x, y); }
-
-  void Choose(int index) {
-    chosen_ = rows_.Item(index);
-    done_ = true;
-  }
-
-  // Moves the highlight to the next selectable entry up or down, wrapping.
-  void Step(int direction) { SetHover(rows_.Next(hover_, direction)); }
-
-  void SetHover(int index) {
-    if (index == hover_) return;
-    hover_ = index;
-    Draw();
-  }
-
   void Draw() {
-    X11Text& t = *text_;
-    GC gc = DefaultGC(d_, connection_.screen());
-    XSetForeground(d_, gc, t.Face.pixel);
-    XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    XSetForeground(d_, gc, t.Shadow.pixel);
-    for (int i = 0; i < m_.Border; ++i)
-      XDrawRectangle(d_, window_, gc, i, i, static_cast<unsigned>(width_ - 1 - 2 * i),
-                     static_cast<unsigned>(height_ - 1 - 2 * i));
-    for (std::size_t i = 0; i < rows_.Rows().size(); ++i) {
-      const draw::MenuRows::Row& e = rows_.Rows()[i];
-      if (e.Item->IsSeparator()) {
-        XSetForeground(d_, gc, t.Shadow.pixel);
-        const int y = e.Top + e.Height / 2;
-        XDrawLine(d_, window_, gc, m_.Border + 4, y, width_ - m_.Border - 5, y);
-        continue;
-      }
-      const bool hot = static_cast<int>(i) == hover_;
-      if (hot) {
-        XSetForeground(d_, gc, t.Highlight.pixel);
-        XFillRectangle(d_, window_, gc, m_.Border + 1, e.Top, static_cast<unsigned>(width_ - 2 * m_.Border - 2),
-                       static_cast<unsigned>(e.Height));
-      }
-      const XftColor& ink = !e.Item->Enabled ? t.GreyInk : hot ? t.HighlightText : t.Ink;
-      XftFont* font = e.Item->Default ? t.Bold() : t.Regular();
-      const int baseline = e.Top + (e.Height + font->ascent - font->descent) / 2;
-      t.Draw(draw_, ink, font, m_.TextLeft, baseline, e.Item->Caption);
-      if (e.Item->Checked) {
-        // A tick drawn with lines: no font needs to carry the glyph.
-        XSetForeground(d_, gc, ink.pixel);
-        XSetLineAttributes(d_, gc, static_cast<unsigned>(m_.TickLine), LineSolid, CapButt, JoinMiter);
-        const int cy = e.Top + e.Height / 2;
-        XPoint tick[3];
-        for (int k = 0; k < 3; ++k) tick[k] = {static_cast<short>(m_.TickX[k]), static_cast<short>(cy + m_.TickY[k])};
-        XDrawLines(d_, window_, gc, tick, 3, CoordModeOrigin);
-        XSetLineAttributes(d_, gc, 0, LineSolid, CapButt, JoinMiter);
-      }
-    }
+    X11Painter painter(*text_, window_, draw_);
+    draw::PaintMenu(painter, m_, rows_, tracking_.Highlighted());
   }
 
   X11Connection& connection_;
@@ -211,15 +144,11 @@ class PopupMenu final : public ModalWindow {
   X11Text* text_;
   draw::MenuLayout m_;
   draw::MenuRows rows_;
+  draw::MenuTracking tracking_;
   Window window_ = 0;
   XftDraw* draw_ = nullptr;
   int width_ = 0, height_ = 0;
-  int hover_ = -1;
-  bool moved_ = false;
-  bool pressedInside_ = false;
-  bool done_ = false;
   bool released_ = false;
-  const TMenuItem* chosen_ = nullptr;
 };
 
 }  // namespace
@@ -231,10 +160,7 @@ const TMenuItem* PopupMenus::Track(const TPopupMenu& menu, int x, int y) {
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
   TextCache::InUse inUse(text_);
   PopupMenu popup(connection_, loop_, screens_, *text, menu);
-  struct Open {
-    ModalWindow*& slot;
-    ~Open() { slot = nullptr; }
-  } open{open_ = &popup};
+  const draw::OpenWhile<ModalWindow> open(open_, &popup);
   return popup.Run(x, y);
 }
 

@@ -1,16 +1,16 @@
 #include "behaviour/region.h"
 #include "platform/posix/process.h"
-#include "platform/posix/settings_text.h"
 #include "platform/x11/x11_message.h"
 #include "platform/x11/x11_loop.h"
+#include "platform/draw/interaction.h"
 #include "platform/draw/layout.h"
+#include "platform/draw/paint.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_text.h"
 #include "platform/x11/x11_window.h"
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,35 +32,22 @@ class MessageBox final : public ModalWindow {
         loop_(loop),
         d_(connection.display()),
         text_(&fonts),
-        m_(draw::MessageLayoutFor(scale, {fonts.Regular()->ascent, fonts.Regular()->descent})),
-        title_(title),
-        error_(error) {
-    lines_ = posix::SplitLines(text);
-    if (lines_.empty()) lines_.emplace_back();
-    for (std::string& line : lines_)
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+        face_(draw::MessageLayoutFor(scale, {fonts.Regular()->ascent, fonts.Regular()->descent}), text, error,
+              [&fonts](std::string_view line) { return fonts.Width(fonts.Regular(), line); }),
+        tracking_(face_),
+        title_(title) {}
 
   // Opens centred on the area `on` (the fly's monitor) and waits until the
   // box is closed.
   void Run(const Rect& on) {
     X11Text& t = *text_;
-    const int lineH = m_.LineHeight;
-    int textW = 0;
-    for (const std::string& line : lines_) textW = std::max(textW, t.Width(t.Regular(), line));
-    textLeft_ = m_.Margin + (error_ ? m_.Glyph + m_.GlyphGap : 0);
-    width_ = std::max(m_.MinWidth, textLeft_ + textW + m_.Margin);
-    const int textH = static_cast<int>(lines_.size()) * lineH;
-    textTop_ = m_.Margin + std::max(0, (error_ ? m_.Glyph : 0) - textH) / 2;
-    height_ = m_.Margin + std::max(textH, error_ ? m_.Glyph : 0) + m_.Margin + m_.ButtonH + m_.ButtonBottom;
-    lineH_ = lineH;
-    buttonX_ = (width_ - m_.ButtonW) / 2;
-    buttonY_ = height_ - m_.ButtonBottom - m_.ButtonH;
+    width_ = face_.Width();
+    height_ = face_.Height();
     const int x = on.Left + (on.Right - on.Left - width_) / 2;
     const int y = on.Top + (on.Bottom - on.Top - height_) / 2;
 
     XSetWindowAttributes attrs{};
-    attrs.background_pixel = t.Face.pixel;
+    attrs.background_pixel = t.Colour(draw::Colour::Face).pixel;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
     window_ = XCreateWindow(d_, connection_.root(), x, y, static_cast<unsigned>(width_),
                             static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -81,7 +68,7 @@ class MessageBox final : public ModalWindow {
     draw_ = t.CreateDraw(window_);
     XMapRaised(d_, window_);
 
-    while (!done_ && !loop_.ShouldLeaveModal()) loop_.Pump(this);
+    while (!tracking_.Done() && !loop_.ShouldLeaveModal()) loop_.Pump(this);
 
     t.DestroyDraw(draw_);
     XDestroyWindow(d_, window_);
@@ -99,21 +86,18 @@ class MessageBox final : public ModalWindow {
         if (!connection_.WindowManagerRunning()) XSetInputFocus(d_, window_, RevertToPointerRoot, CurrentTime);
         break;
       case ButtonPress:
-        pressed_ = OnButton(e.xbutton.x, e.xbutton.y);
+        tracking_.ButtonPressed(e.xbutton.x, e.xbutton.y);
         Draw();
         break;
       case ButtonRelease:
-        if (pressed_ && OnButton(e.xbutton.x, e.xbutton.y)) done_ = true;
-        pressed_ = false;
+        tracking_.ButtonReleased(e.xbutton.x, e.xbutton.y);
         Draw();
         break;
-      case KeyPress: {
-        const KeySym key = XLookupKeysym(&e.xkey, 0);
-        if (key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space) done_ = true;
+      case KeyPress:
+        tracking_.KeyPressed(DialogKeyOf(e.xkey));
         break;
-      }
       case ClientMessage:
-        if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False)) done_ = true;
+        if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(d_, "WM_DELETE_WINDOW", False)) tracking_.Close();
         break;
       default:
         break;
@@ -122,53 +106,21 @@ class MessageBox final : public ModalWindow {
   }
 
  private:
-  bool OnButton(int x, int y) const {
-    return x >= buttonX_ && x < buttonX_ + m_.ButtonW && y >= buttonY_ && y < buttonY_ + m_.ButtonH;
-  }
-
   void Draw() {
-    X11Text& t = *text_;
-    GC gc = DefaultGC(d_, connection_.screen());
-    XSetForeground(d_, gc, t.Face.pixel);
-    XFillRectangle(d_, window_, gc, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    if (error_) {
-      // The error glyph: a red disc with a white cross.
-      XSetForeground(d_, gc, t.Error.pixel);
-      XFillArc(d_, window_, gc, m_.Margin, m_.Margin, static_cast<unsigned>(m_.Glyph), static_cast<unsigned>(m_.Glyph),
-               0, 360 * 64);
-      XSetForeground(d_, gc, t.HighlightText.pixel);
-      XSetLineAttributes(d_, gc, static_cast<unsigned>(m_.GlyphLine), LineSolid, CapRound, JoinRound);
-      const int a = m_.Margin + m_.GlyphInset, b = m_.Margin + m_.Glyph - m_.GlyphInset;
-      XDrawLine(d_, window_, gc, a, a, b, b);
-      XDrawLine(d_, window_, gc, a, b, b, a);
-      XSetLineAttributes(d_, gc, 0, LineSolid, CapButt, JoinMiter);
-    }
-    int baseline = textTop_ + t.Regular()->ascent;
-    for (const std::string& line : lines_) {
-      t.Draw(draw_, t.Ink, t.Regular(), textLeft_, baseline, line);
-      baseline += lineH_;
-    }
-    XSetForeground(d_, gc, pressed_ ? t.Highlight.pixel : t.Shadow.pixel);
-    XDrawRectangle(d_, window_, gc, buttonX_, buttonY_, static_cast<unsigned>(m_.ButtonW - 1),
-                   static_cast<unsigned>(m_.ButtonH - 1));
-    const int okW = t.Width(t.Regular(), "OK");
-    t.Draw(draw_, t.Ink, t.Regular(), buttonX_ + (m_.ButtonW - okW) / 2,
-           buttonY_ + (m_.ButtonH + t.Regular()->ascent - t.Regular()->descent) / 2, "OK");
+    X11Painter painter(*text_, window_, draw_);
+    draw::PaintMessageBox(painter, face_, tracking_.Pressed());
   }
 
   X11Connection& connection_;
   EventLoop& loop_;
   Display* d_;
   X11Text* text_;
-  draw::MessageLayout m_;
+  draw::MessageFace face_;
+  draw::MessageTracking tracking_;
   std::string title_;
-  bool error_;
-  std::vector<std::string> lines_;
   Window window_ = 0;
   XftDraw* draw_ = nullptr;
-  int width_ = 0, height_ = 0, textLeft_ = 0, textTop_ = 0, lineH_ = 0, buttonX_ = 0, buttonY_ = 0;
-  bool pressed_ = false;
-  bool done_ = false;
+  int width_ = 0, height_ = 0;
 };
 
 // The monitor the fly's body stands on; before the fly is first shown, the

@@ -1,10 +1,14 @@
 #include "platform/x11/x11_text.h"
+#include "platform/draw/font_libraries.h"
 #include "platform/posix/symbols.h"
 #include "platform/x11/x11_monitors.h"
 
 #include <X11/Xft/Xft.h>
-#include <dlfcn.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,35 +27,21 @@ struct X11Text::Api {
   decltype(&XftDrawDestroy) DrawDestroy = nullptr;
 };
 
-// Loads libXft once; it stays loaded for the life of the process (fontconfig
-// keeps state that an unload would pull from under it).
+// Loads libXft once; it stays loaded for the life of the process.
 const X11Text::Api* X11Text::LoadXft(std::string& error) {
-  static X11Text::Api api;
-  static bool tried = false;
-  static std::string failure;
-  if (tried) {
-    error = failure;
-    return failure.empty() ? &api : nullptr;
-  }
-  tried = true;
-  void* lib = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* why = dlerror();
-    failure = why ? why : "libXft.so.2 could not be loaded";
-    error = failure;
-    return nullptr;
-  }
-  const auto get = [&](auto& fn, const char* name) { posix::BindSymbol(lib, fn, name, failure); };
-  get(api.FontOpenName, "XftFontOpenName");
-  get(api.FontClose, "XftFontClose");
-  get(api.ColorAllocValue, "XftColorAllocValue");
-  get(api.ColorFree, "XftColorFree");
-  get(api.TextExtentsUtf8, "XftTextExtentsUtf8");
-  get(api.DrawStringUtf8, "XftDrawStringUtf8");
-  get(api.DrawCreate, "XftDrawCreate");
-  get(api.DrawDestroy, "XftDrawDestroy");
-  error = failure;
-  return failure.empty() ? &api : nullptr;
+  return draw::LoadOnce<Api>(error, [](Api& api, std::string& failure) {
+    void* lib = draw::OpenLibrary("libXft.so.2", failure);
+    if (!lib) return;
+    const auto get = [&](auto& fn, const char* name) { posix::BindSymbol(lib, fn, name, failure); };
+    get(api.FontOpenName, "XftFontOpenName");
+    get(api.FontClose, "XftFontClose");
+    get(api.ColorAllocValue, "XftColorAllocValue");
+    get(api.ColorFree, "XftColorFree");
+    get(api.TextExtentsUtf8, "XftTextExtentsUtf8");
+    get(api.DrawStringUtf8, "XftDrawStringUtf8");
+    get(api.DrawCreate, "XftDrawCreate");
+    get(api.DrawDestroy, "XftDrawDestroy");
+  });
 }
 
 // libXft and the fonts; nullptr with the reason when either cannot be had.
@@ -76,32 +66,22 @@ X11Text::X11Text(Display* display, int screen, double dpi, const Api& api)
   bold_ = xft_.FontOpenName(display_, screen_, ("sans-serif:size=10:weight=bold" + size).c_str());
   if (!regular_) regular_ = xft_.FontOpenName(display_, screen_, "fixed");
   if (!bold_) bold_ = regular_;
-  Face = Alloc(0xf0, 0xf0, 0xf0);
-  Shadow = Alloc(0x80, 0x80, 0x80);
-  Highlight = Alloc(0x30, 0x70, 0xc0);
-  HighlightText = Alloc(0xff, 0xff, 0xff);
-  Ink = Alloc(0x10, 0x10, 0x10);
-  GreyInk = Alloc(0x90, 0x90, 0x90);
-  Error = Alloc(0xd0, 0x20, 0x20);
+  for (int i = 0; i < draw::kColours; ++i) {
+    const draw::Rgb rgb = draw::RgbOf(static_cast<draw::Colour>(i));
+    XRenderColor rc{static_cast<unsigned short>(rgb.R * 257), static_cast<unsigned short>(rgb.G * 257),
+                    static_cast<unsigned short>(rgb.B * 257), 0xffff};
+    xft_.ColorAllocValue(display_, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_), &rc,
+                         &colours_[i]);
+  }
 }
 
 // Frees the colours and closes the fonts (the bold one may be the regular).
 X11Text::~X11Text() {
   Visual* visual = DefaultVisual(display_, screen_);
   Colormap colormap = DefaultColormap(display_, screen_);
-  for (XftColor* c : {&Face, &Shadow, &Highlight, &HighlightText, &Ink, &GreyInk, &Error})
-    xft_.ColorFree(display_, visual, colormap, c);
+  for (XftColor& c : colours_) xft_.ColorFree(display_, visual, colormap, &c);
   if (bold_ && bold_ != regular_) xft_.FontClose(display_, bold_);
   if (regular_) xft_.FontClose(display_, regular_);
-}
-
-// One colour from 8-bit components.
-XftColor X11Text::Alloc(unsigned short r, unsigned short g, unsigned short b) {
-  XRenderColor rc{static_cast<unsigned short>(r * 257), static_cast<unsigned short>(g * 257),
-                  static_cast<unsigned short>(b * 257), 0xffff};
-  XftColor c{};
-  xft_.ColorAllocValue(display_, DefaultVisual(display_, screen_), DefaultColormap(display_, screen_), &rc, &c);
-  return c;
 }
 
 // The pen's advance over the text.
@@ -126,6 +106,63 @@ void X11Text::DestroyDraw(XftDraw* draw) const {
 void X11Text::Draw(XftDraw* draw, const XftColor& colour, XftFont* font, int x, int y, std::string_view text) const {
   xft_.DrawStringUtf8(draw, &colour, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
                       static_cast<int>(text.size()));
+}
+
+// By the unshifted keysym, as on every layout.
+draw::DialogKey DialogKeyOf(XKeyEvent& press) {
+  switch (XLookupKeysym(&press, 0)) {
+    case XK_Escape: return draw::DialogKey::Escape;
+    case XK_Up: return draw::DialogKey::Up;
+    case XK_Down: return draw::DialogKey::Down;
+    case XK_Return:
+    case XK_KP_Enter:
+    case XK_space: return draw::DialogKey::Enter;
+    default: return draw::DialogKey::Other;
+  }
+}
+
+X11Painter::X11Painter(const X11Text& text, Window window, XftDraw* draw)
+    : text_(text), d_(text.display()), window_(window), draw_(draw), gc_(DefaultGC(d_, text.screen())) {}
+
+void X11Painter::Pen(draw::Colour colour) { XSetForeground(d_, gc_, text_.Colour(colour).pixel); }
+
+void X11Painter::Fill(int x, int y, int width, int height, draw::Colour colour) {
+  Pen(colour);
+  XFillRectangle(d_, window_, gc_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+// NOTE: X outlines a rectangle one pixel beyond the size it is given.
+void X11Painter::Frame(int x, int y, int width, int height, draw::Colour colour) {
+  Pen(colour);
+  XDrawRectangle(d_, window_, gc_, x, y, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+}
+
+// The GC goes back to thin lines after, as every other drawing expects it.
+void X11Painter::Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds ends,
+                       draw::Colour colour) {
+  Pen(colour);
+  const bool round = ends == draw::LineEnds::Round;
+  XSetLineAttributes(d_, gc_, static_cast<unsigned>(thickness), LineSolid, round ? CapRound : CapButt,
+                     round ? JoinRound : JoinMiter);
+  // The faces draw three points at the most; none goes to the heap.
+  std::array<XPoint, 8> xpoints{};
+  const std::size_t n = std::min(points.size(), xpoints.size());
+  for (std::size_t i = 0; i < n; ++i) xpoints[i] = {static_cast<short>(points[i].X), static_cast<short>(points[i].Y)};
+  XDrawLines(d_, window_, gc_, xpoints.data(), static_cast<int>(n), CoordModeOrigin);
+  XSetLineAttributes(d_, gc_, 0, LineSolid, CapButt, JoinMiter);
+}
+
+void X11Painter::Disc(int x, int y, int diameter, draw::Colour colour) {
+  Pen(colour);
+  XFillArc(d_, window_, gc_, x, y, static_cast<unsigned>(diameter), static_cast<unsigned>(diameter), 0, 360 * 64);
+}
+
+draw::FontMetrics X11Painter::Metrics(bool bold) const { return {Font(bold)->ascent, Font(bold)->descent}; }
+
+int X11Painter::TextWidth(bool bold, std::string_view text) { return text_.Width(Font(bold), text); }
+
+void X11Painter::Text(bool bold, int x, int baseline, std::string_view text, draw::Colour colour) {
+  text_.Draw(draw_, text_.Colour(colour), Font(bold), x, baseline, text);
 }
 
 // Opens the fonts when there are none, or when the DPI changed and no menu

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/draw/interaction.h"
+#include "platform/draw/paint.h"
 #include "platform/x11/x11_connection.h"
 
 #include <X11/Xft/Xft.h>
@@ -36,19 +38,48 @@ class X11Text {
   // Draws UTF-8 text with its baseline at y.
   void Draw(XftDraw* draw, const XftColor& colour, XftFont* font, int x, int y, std::string_view text) const;
 
-  // Colours on the screen's default visual.
-  XftColor Face, Shadow, Highlight, HighlightText, Ink, GreyInk, Error;
+  // A colour of the menu and the boxes on the screen's default visual.
+  const XftColor& Colour(draw::Colour colour) const { return colours_[static_cast<std::size_t>(colour)]; }
+  Display* display() const { return display_; }
+  int screen() const { return screen_; }
 
  private:
   struct Api;
   static const Api* LoadXft(std::string& error);
   X11Text(Display* display, int screen, double dpi, const Api& api);
-  XftColor Alloc(unsigned short r, unsigned short g, unsigned short b);
   Display* display_;
   int screen_;
   const Api& xft_;
   XftFont* regular_ = nullptr;
   XftFont* bold_ = nullptr;
+  XftColor colours_[draw::kColours] = {};
+};
+
+// The key of a key press as the menu and the boxes know it: Return, the
+// keypad's Enter and the space bar are all Enter.
+draw::DialogKey DialogKeyOf(XKeyEvent& press);
+
+// Paints a menu's or a box's face (platform/draw/paint.h) on a window with
+// the screen's default GC and the fonts' Xft drawable for that window.
+class X11Painter final : public draw::Painter {
+ public:
+  X11Painter(const X11Text& text, Window window, XftDraw* draw);
+  void Fill(int x, int y, int width, int height, draw::Colour colour) override;
+  void Frame(int x, int y, int width, int height, draw::Colour colour) override;
+  void Lines(std::span<const draw::Point> points, int thickness, draw::LineEnds ends, draw::Colour colour) override;
+  void Disc(int x, int y, int diameter, draw::Colour colour) override;
+  draw::FontMetrics Metrics(bool bold) const override;
+  int TextWidth(bool bold, std::string_view text) override;
+  void Text(bool bold, int x, int baseline, std::string_view text, draw::Colour colour) override;
+
+ private:
+  XftFont* Font(bool bold) const { return bold ? text_.Bold() : text_.Regular(); }
+  void Pen(draw::Colour colour);
+  const X11Text& text_;
+  Display* d_;
+  Window window_;
+  XftDraw* draw_;
+  GC gc_;
 };
 
 class Screens;

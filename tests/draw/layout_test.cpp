@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/draw/fly_menu.h"
+
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace wingabout::draw {
 namespace {
@@ -96,30 +100,73 @@ TEST(MessageLayout, At96DpiTheFixedLayoutAndLargerAbove) {
   }
 }
 
+TEST(MessageFace, TextIsCutIntoLinesAtLineFeeds) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {""}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\n\nthree", {"one", "", "three"}},
+      {"\n", {""}},
+      {"a\rb\r", {"a\rb"}},  // only a CR that ends a line goes
+  };
+  const MessageLayout m = MessageLayoutFor(1.0, kSansAt96);
+  for (const auto& c : cases) {
+    const MessageFace face(m, c.text, false, [](std::string_view) { return 0; });
+    EXPECT_EQ(face.Lines(), c.lines) << c.text;
+  }
+}
+
+// At 96 DPI, the box the e2e tests click: the glyph's column, the text
+// centred beside the glyph or below the margin, the OK button centred 12
+// pixels above the bottom.
+TEST(MessageFace, SizeAndPlacesFollowTheTextAndTheGlyph) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool error;
+    int width, height, textLeft, textTop;
+  };
+  const Case cases[] = {
+      // 16 + 19 + 16 + 26 + 12 high; the least width.
+      {"a short plain line", "Hello", false, 220, 89, 16, 16},
+      // The glyph (32) is taller than one line (19): the line is centred on it.
+      {"a short error", "Hello", true, 220, 102, 60, 22},
+      // 186 pixels of text after the glyph's column: 60 + 186 + 16.
+      {"a long error line", std::string(186 / 6, 'x'), true, 262, 102, 60, 22},
+      // Three lines (57) are taller than the glyph: they start at the margin.
+      {"three error lines", "a\nb\nc", true, 220, 16 + 57 + 16 + 26 + 12, 60, 16},
+      // The longest line sets the width.
+      {"lines of two lengths", "short\nthe longest line of all the text", false, 16 + 32 * 6 + 16, 108, 16, 16},
+  };
+  const MessageLayout m = MessageLayoutFor(1.0, kSansAt96);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MessageFace face(m, c.text, c.error, [](std::string_view line) { return static_cast<int>(line.size()) * 6; });
+    EXPECT_EQ(face.Width(), c.width);
+    EXPECT_EQ(face.Height(), c.height);
+    EXPECT_EQ(face.TextLeft(), c.textLeft);
+    EXPECT_EQ(face.TextTop(), c.textTop);
+    EXPECT_EQ(face.ButtonX(), (c.width - 80) / 2);
+    EXPECT_EQ(face.ButtonY(), c.height - 12 - 26);
+    EXPECT_TRUE(face.OnButton(face.ButtonX(), face.ButtonY()));
+    EXPECT_TRUE(face.OnButton(face.ButtonX() + 79, face.ButtonY() + 25));
+    EXPECT_FALSE(face.OnButton(face.ButtonX() - 1, face.ButtonY()));
+    EXPECT_FALSE(face.OnButton(face.ButtonX() + 80, face.ButtonY()));
+    EXPECT_FALSE(face.OnButton(face.ButtonX(), face.ButtonY() + 26));
+  }
+}
+
 // The rows every shell's menu is drawn and clicked by: at 96 DPI the
 // fly's menu is 165 pixels high, separators and a disabled item never take
 // a click or the highlight, and the arrow keys wrap past them.
 TEST(MenuRows, SeparatorsAndDisabledItemsAreSkippedByClicksAndKeys) {
-  TPopupMenu menu;
-  const auto add = [&menu](const char* caption, bool enabled = true, bool visible = true) {
-    TMenuItem item;
-    item.Caption = caption;
-    item.Enabled = enabled;
-    item.Visible = visible;
-    menu.Items.push_back(item);
-  };
-  add("About...");
-  add("-");
-  add("OnTop");
-  add("StartUp");
-  add("hidden", true, false);
-  add("-");
-  add("Add fly");
-  add("Add 5 flies", false);
-  add("-");
-  add("Exit");
+  const TPopupMenu menu = FlyMenu();
   const MenuLayout m = MenuLayoutFor(1.0, kSansAt96);
-  const MenuRows rows(menu, m, [](const TMenuItem& item) { return static_cast<int>(item.Caption.size()) * 7; });
+  const MenuRows rows = FlyMenuRows(menu, m);
   ASSERT_EQ(rows.Rows().size(), 9u);  // the hidden item has no row
   EXPECT_EQ(rows.Height(), 6 * 22 + 3 * 9 + 6);
   EXPECT_EQ(rows.Width(), m.MinWidth);
