@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests natively and under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
+# Builds everything and runs every test: unit tests natively, under
+# AddressSanitizer + UndefinedBehaviorSanitizer and built with clang, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
 # Wine, the Linux program under i3, under Xwayland on four Wayland
@@ -70,6 +70,13 @@ cmake --preset linux-sanitize >/dev/null
 cmake --build --preset linux-sanitize
 run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset linux-sanitize -j2
+
+# Debian's own clang (14) builds the same code with every warning an error:
+# distributions that build with clang, and clangd in an editor, meet it.
+step "clang build"
+cmake --preset linux-clang >/dev/null
+cmake --build --preset linux-clang
+run "unit tests (clang)" ctest --preset linux-clang -j2
 
 step "win32 build"
 cmake --preset win32 >/dev/null
