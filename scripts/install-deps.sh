@@ -26,6 +26,8 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
            # packages and installers
            dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
+           # hardening-check; AppStream's validator and composer
+           devscripts appstream
            # fuzzing
            clang libfuzzer-14-dev libclang-rt-14-dev)
 

@@ -38,7 +38,7 @@ purge() { if [ -n "$installed" ]; then dpkg_locked --purge wingabout >/dev/null;
 at_exit 'stop_bg; purge'
 
 # --- tools ---------------------------------------------------------------
-suite_needs cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate Xvfb xdotool xdpyinfo
+suite_needs cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate hardening-check Xvfb xdotool xdpyinfo
 [ "$(id -u)" = 0 ] || suite_skip "installing a package needs root"
 if dpkg-query -W -f='${Status}' wingabout 2>/dev/null | grep -q 'installed'; then
   fail "setup" "a wingabout package is installed already; this suite would replace and purge it"
@@ -72,6 +72,12 @@ done
 dpkg-deb -x "$deb" "$work/tree"
 check "the menu entry passes desktop-file-validate" "$(desktop-file-validate "$work/tree/usr/share/applications/wingabout.desktop" 2>&1)" \
   desktop-file-validate "$work/tree/usr/share/applications/wingabout.desktop"
+# Built as Debian builds its programs (cmake/hardening.cmake). Control-flow
+# protection is not asked for: Debian 12's own start files carry no mark.
+hardening=$(hardening-check --nocfprotection "$work/tree/usr/bin/wingabout" 2>&1)
+sed 's/^/  /' <<<"$hardening"
+check "hardening-check finds no \"no\" in the program" "$hardening" \
+  bash -c '! grep -q ": no" <<<"$1" && grep -q "Immediate binding: yes" <<<"$1"' _ "$hardening"
 for size in 16 24 32 48 64 128 256; do
   icon=$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/wingabout.png
   check "the icon at $size px" "$(file -b "$icon" 2>&1)" \
