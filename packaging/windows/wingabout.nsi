@@ -10,6 +10,9 @@ Target ${TARGET}
 Unicode true
 !endif
 SetCompressor /SOLID lzma
+; The files' times are not stored: the same files give the same installer
+; wherever and whenever it is built (installed files get the install's time).
+SetDateSave off
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
