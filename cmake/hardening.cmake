@@ -5,8 +5,8 @@
 # The flags come from dpkg-buildflags where it is installed (every Debian
 # build machine), with DEB_BUILD_MAINT_OPTIONS=hardening=+all unless the
 # environment names other options, and from the list below elsewhere. A
-# packager's own flags (CFLAGS, CXXFLAGS, CPPFLAGS, LDFLAGS, or
-# -DCMAKE_CXX_FLAGS=...) always win: a feature they say anything about
+# packager's own flags (CFLAGS, CXXFLAGS, LDFLAGS, or -DCMAKE_CXX_FLAGS=...)
+# always win: a feature they say anything about
 # (-fno-stack-protector, -D_FORTIFY_SOURCE=3, -Wl,-z,lazy, -no-pie...) is
 # left as they have it.
 #
@@ -79,9 +79,10 @@ function(wingabout_harden)
     list(APPEND compile -fstack-clash-protection)
   endif()
 
-  # What the packager passed, from the environment or the command line.
-  string(JOIN " " theirs "${CMAKE_C_FLAGS}" "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}"
-         "$ENV{CPPFLAGS}" "$ENV{CFLAGS}" "$ENV{CXXFLAGS}" "$ENV{LDFLAGS}")
+  # What the packager passed: CMake took CFLAGS, CXXFLAGS and LDFLAGS from the
+  # environment into these at the first configure (it reads no CPPFLAGS), or
+  # they came on the command line.
+  string(JOIN " " theirs "${CMAKE_C_FLAGS}" "${CMAKE_CXX_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS}")
   separate_arguments(theirs UNIX_COMMAND "${theirs}")
   set(taken)
   foreach(flag IN LISTS theirs)
@@ -93,6 +94,7 @@ function(wingabout_harden)
 
   set(add_compile)
   set(add_link)
+  set(shown)
   foreach(kind compile link)
     foreach(flag IN LISTS ${kind})
       wingabout_hardening_feature("${flag}" feature)
@@ -101,6 +103,7 @@ function(wingabout_harden)
       endif()
       # NOTE: glibc's headers warn (an error with -Werror) when
       # _FORTIFY_SOURCE meets an unoptimised build: Debug builds go without.
+      list(APPEND shown "${flag}")
       if(flag MATCHES "^-D_FORTIFY_SOURCE")
         set(flag "$<$<NOT:$<CONFIG:Debug>>:${flag}>")
       endif()
@@ -120,7 +123,8 @@ function(wingabout_harden)
   # command line, which is why a feature they named is not added at all.
   add_compile_options(${add_compile})
   add_link_options(${add_link})
-  string(REPLACE ";" " " shown "${add_compile};${add_link}")
+  list(REMOVE_DUPLICATES shown)
+  string(REPLACE ";" " " shown "${shown}")
   if(NOT pie IN_LIST taken)
     string(APPEND shown " (and PIE)")
   endif()

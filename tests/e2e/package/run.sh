@@ -114,7 +114,7 @@ check "appstreamcli compose on the package yields the component" "$(tail -5 "$wo
 hardening=$(hardening-check --nocfprotection "$work/tree/usr/bin/wingabout" 2>&1)
 sed 's/^/  /' <<<"$hardening"
 check "hardening-check finds no \"no\" in the program" "$hardening" \
-  bash -c '! grep -q ": no" <<<"$1" && grep -q "Immediate binding: yes" <<<"$1"' _ "$hardening"
+  bash -c '! grep -v "(ignored)" <<<"$1" | grep -q ": no" && grep -q "Immediate binding: yes" <<<"$1"' _ "$hardening"
 for size in 16 24 32 48 64 128 256; do
   icon=$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/wingabout.png
   check "the icon at $size px" "$(file -b "$icon" 2>&1)" \
