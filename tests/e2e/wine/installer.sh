@@ -46,6 +46,13 @@ check "the zip's README.txt is CRLF text" "$(grep -vc $'\r$' <<<"$readme") lines
 for want in "Wingabout.exe" "--close-all" "HKEY_CURRENT_USER\\Software\\Wingabout" "StartUp" "Exit"; do
   check "the zip's README.txt tells of $want" "not there" grep -qF -- "$want" <<<"$readme"
 done
+# The program's version resource names the same publisher as the installer
+# and the file's own name.
+resource=$(strings -a -el "$pkg/portable/Wingabout.exe" | grep -x -A1 -E 'CompanyName|OriginalFilename')
+for pair in "CompanyName|The Wingabout developers" "OriginalFilename|Wingabout.exe"; do
+  check "the program's ${pair%%|*} is \"${pair#*|}\"" "$resource" \
+    grep -qxF -- "${pair#*|}" <<<"$(grep -x -A1 "${pair%%|*}" <<<"$resource" | tail -1)"
+done
 build=$(grep -niE 'cmake|ninja|scripts/|apt(-get)? |mingw|\.sh\b|ctest|git clone|```' <<<"$readme" | head -5)
 check "the zip's README.txt has no build instructions" "$build" [ -z "$build" ]
 
