@@ -56,8 +56,12 @@ TfrmMain::TfrmMain(Platform& platform, FlyState& state, Random& random)
       {"pmiAbout", &TfrmMain::pmiAboutClick}, {"pmiOnTop", &TfrmMain::pmiOnTopClick},
       {"pmiStartUp", &TfrmMain::pmiStartUpClick}, {"pmiAdd", &TfrmMain::pmiAddClick},
       {"Add5flies1", &TfrmMain::Add5flies1Click}, {"pmiExit", &TfrmMain::pmiExitClick}};
-  for (const auto& [name, handler] : handlers)
-    PopupMenu.Find(name)->OnClick = [this, handler](void* Sender) { (this->*handler)(Sender); };
+  // (A structured binding cannot be captured before C++20's P1091, which
+  // clang 14 does not implement: the pair's member is copied out.)
+  for (const auto& entry : handlers)
+    PopupMenu.Find(entry.first)->OnClick = [this, handler = entry.second](void* Sender) {
+      (this->*handler)(Sender);
+    };
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@ root=$(cd "$here/.." && pwd)
 . "$root/tests/e2e/wine/common.sh"
 
 seconds=${1:-30}
-fly_exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+fly_exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe}
 floor_exe=${WINGABOUT_FLOOR:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout_floor.exe}
 suite_begin footprint
 require_tools wine wineboot wineserver Xvfb xdpyinfo

@@ -5,7 +5,7 @@
 #
 #   bench/wine_startup.sh [runs] [label=program.exe ...]
 #       runs defaults to 20; the builds to
-#       "this=${WINGABOUT_WIN_BUILD:-build/win32}/wingabout.exe".
+#       "this=${WINGABOUT_WIN_BUILD:-build/win32}/Wingabout.exe".
 #
 # All builds must be of one kind: 32-bit ones run in a 32-bit prefix, 64-bit
 # ones (cmake --preset win64-check, for a machine that cannot run 32-bit
@@ -47,7 +47,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${1:-20}
 shift || true
 BUILDS=("$@")
-[ ${#BUILDS[@]} -gt 0 ] || BUILDS=("this=${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe")
+[ ${#BUILDS[@]} -gt 0 ] || BUILDS=("this=${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe")
 . "$root/bench/first_map.sh"
 suite_begin wine-startup
 require_tools wine wineboot wineserver Xvfb xdpyinfo cc pkg-config file

@@ -26,6 +26,8 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
            # packages and installers
            dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
+           # hardening-check; AppStream's validator and composer
+           devscripts appstream appstream-compose
            # fuzzing
            clang libfuzzer-14-dev libclang-rt-14-dev)
 
@@ -33,8 +35,9 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
 # display (scripts/run.sh): no Wine, no i386.
 run_pkgs=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick)
 # The .deb, the installer and the zip (scripts/package.sh).
-# CPack reads the program with file(1) before dpkg-shlibdeps.
-package_pkgs=(dpkg-dev file nsis)
+# CPack reads the program with file(1) before dpkg-shlibdeps; zip writes the
+# portable zip.
+package_pkgs=(dpkg-dev file nsis zip)
 
 pkgs=("${build_pkgs[@]}")
 case $what in

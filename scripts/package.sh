@@ -2,7 +2,7 @@
 # Builds the packages a user installs, into out/:
 #   wingabout_<version>_<arch>.deb        the Debian package (CPack)
 #   wingabout-<version>-setup.exe         the Windows installer, per user (NSIS)
-#   wingabout-<version>-portable.zip      wingabout.exe, README.txt, LICENSE.txt
+#   wingabout-<version>-portable.zip      Wingabout.exe, README.txt, LICENSE.txt
 #
 #   scripts/package.sh            all three
 #   scripts/package.sh deb        the .deb only

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests natively and under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the Windows build's unit
+# Builds everything and runs every test: unit tests natively, under
+# AddressSanitizer + UndefinedBehaviorSanitizer and built with clang, the Windows build's unit
 # tests under Wine, and the end-to-end suites on virtual X displays (the
 # Linux program bare and with openbox + picom, the Windows program under
 # Wine, the Linux program under i3, under Xwayland on four Wayland
 # compositors and natively on the two that offer the layer shell, and a
 # desktop whose files and root properties are hostile), each
-# fuzz target for 60 s, and the packages: the Windows installer under Wine and
-# the Debian package installed with dpkg (as root). Installs whatever Debian
+# fuzz target for 60 s, and the packages: the Windows installer under Wine,
+# the Debian package installed with dpkg (as root), and all three built twice
+# in two folders and compared. Installs whatever Debian
 # packages are missing first.
 #
 #   scripts/test.sh            everything
@@ -71,6 +72,13 @@ cmake --build --preset linux-sanitize
 run "unit tests (ASan + UBSan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset linux-sanitize -j2
 
+# Debian's own clang (14) builds the same code with every warning an error:
+# distributions that build with clang, and clangd in an editor, meet it.
+step "clang build"
+cmake --preset linux-clang >/dev/null
+cmake --build --preset linux-clang
+run "unit tests (clang)" ctest --preset linux-clang -j2
+
 step "win32 build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
@@ -111,7 +119,9 @@ suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscree
 suite "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
 suite "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh
+suite "the Linux program's hardening flags, and a packager's own" tests/e2e/package/flags.sh
 suite "e2e: Debian package" tests/e2e/package/run.sh
+suite "packages built twice from the last commit, in two folders, are the same" tests/e2e/package/reproducible.sh
 
 limit=900 suite "fuzzing (60 s a target)" scripts/fuzz.sh 60
 

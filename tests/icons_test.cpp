@@ -18,7 +18,7 @@
 namespace wingabout {
 namespace {
 
-constexpr std::array<int, 7> kSizes = {16, 24, 32, 48, 64, 128, 256};
+constexpr std::array<int, 9> kSizes = {16, 20, 24, 32, 40, 48, 64, 128, 256};
 
 std::vector<std::uint8_t> ReadAll(const std::string& relative) {
   std::ifstream f(std::string(WINGABOUT_SOURCE_DIR) + "/" + relative, std::ios::binary);

@@ -1,6 +1,6 @@
 ; The Windows installer of Wingabout: per user, no administrator rights.
 ; Built by the win32 build's `wingabout_installer` target, which passes:
-;   VERSION   the project version (1.2.3)     EXE      the stripped wingabout.exe
+;   VERSION   the project version (1.2.3)     EXE      the stripped Wingabout.exe
 ;   LICENSE   LICENSE.txt (CRLF)              ICON     resources/wingabout.ico
 ;   HOMEPAGE  the home page                   OUTFILE  the installer to write
 ;   TARGET    (optional) amd64-unicode for the 64-bit check build; else 32-bit
@@ -10,6 +10,9 @@ Target ${TARGET}
 Unicode true
 !endif
 SetCompressor /SOLID lzma
+; The files' times are not stored: the same files give the same installer
+; wherever and whenever it is built (installed files get the install's time).
+SetDateSave off
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
@@ -43,7 +46,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\wingabout.exe"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Wingabout.exe"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE InstallInWingaboutFolder
 !insertmacro MUI_PAGE_DIRECTORY
@@ -75,23 +78,23 @@ Function InstallInWingaboutFolder
 FunctionEnd
 
 ; Closes the flies of the installed copy (their process runs
-; $INSTDIR\wingabout.exe) as a log-off does: each saves its settings and
+; $INSTDIR\Wingabout.exe) as a log-off does: each saves its settings and
 ; exits, without a box. Other programs' windows, and flies of other copies,
 ; get no message. The program being installed does it, from the plug-ins
-; folder: an older installed wingabout.exe would not know --close-copy.
+; folder: an older installed program would not know --close-copy.
 ; Each fly has a few seconds to answer; one that does not is left running.
 Function CloseFlies
   InitPluginsDir
-  File "/oname=$PLUGINSDIR\wingabout.exe" "${EXE}"
-  ExecWait '"$PLUGINSDIR\wingabout.exe" --close-copy "$INSTDIR\wingabout.exe"'
-  Delete "$PLUGINSDIR\wingabout.exe"
+  File "/oname=$PLUGINSDIR\Wingabout.exe" "${EXE}"
+  ExecWait '"$PLUGINSDIR\Wingabout.exe" --close-copy "$INSTDIR\Wingabout.exe"'
+  Delete "$PLUGINSDIR\Wingabout.exe"
 FunctionEnd
 
 ; The same for the uninstaller, with the installed program (of the same
 ; version as the uninstaller).
 Function un.CloseFlies
-  ${If} ${FileExists} "$INSTDIR\wingabout.exe"
-    ExecWait '"$INSTDIR\wingabout.exe" --close-copy "$INSTDIR\wingabout.exe"'
+  ${If} ${FileExists} "$INSTDIR\Wingabout.exe"
+    ExecWait '"$INSTDIR\Wingabout.exe" --close-copy "$INSTDIR\Wingabout.exe"'
   ${EndIf}
 FunctionEnd
 
@@ -125,23 +128,35 @@ Function un.onInit
 FunctionEnd
 
 Section "Wingabout"
-  ; A running wingabout.exe cannot be replaced: close the flies first.
+  ; A running Wingabout.exe cannot be replaced: close the flies first.
+  ; NOTE: Windows finds a file under either case and keeps the case of one
+  ; it overwrites: deleting it first is what turns the wingabout.exe of an
+  ; older install into Wingabout.exe, which titles its boxes "Wingabout".
   Call CloseFlies
-  Push "$INSTDIR\wingabout.exe"
+  Push "$INSTDIR\Wingabout.exe"
   Call DeleteWithRetry
   SetOutPath "$INSTDIR"
-  File "/oname=wingabout.exe" "${EXE}"
+  File "/oname=Wingabout.exe" "${EXE}"
   File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  CreateShortcut "$SMPROGRAMS\Wingabout.lnk" "$INSTDIR\wingabout.exe" "" "$INSTDIR\wingabout.exe" 0 \
+  CreateShortcut "$SMPROGRAMS\Wingabout.lnk" "$INSTDIR\Wingabout.exe" "" "$INSTDIR\Wingabout.exe" 0 \
     SW_SHOWNORMAL "" "A fly that crawls over the desktop"
-  CreateShortcut "${CLOSE_ALL_LINK}" "$INSTDIR\wingabout.exe" "--close-all" "$INSTDIR\wingabout.exe" 0 \
+  CreateShortcut "${CLOSE_ALL_LINK}" "$INSTDIR\Wingabout.exe" "--close-all" "$INSTDIR\Wingabout.exe" 0 \
     SW_SHOWNORMAL "" "Closes every running fly; each keeps its settings"
+
+  ; A StartUp entry of this copy written by an older install names
+  ; wingabout.exe: it now names the program as it is called. (NSIS compares
+  ; strings without regard to case, as the uninstaller relies on too.)
+  ReadRegStr $0 HKCU "${RUN_KEY}" "Wingabout"
+  ${If} $0 == '"$INSTDIR\Wingabout.exe"'
+  ${OrIf} $0 == "$INSTDIR\Wingabout.exe"
+    WriteRegStr HKCU "${RUN_KEY}" "Wingabout" '"$INSTDIR\Wingabout.exe"'
+  ${EndIf}
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Wingabout"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\wingabout.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Wingabout.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -155,7 +170,7 @@ SectionEnd
 Section "Uninstall"
   ; Closed first: a fly saves its settings, StartUp's Run value among them, as it exits.
   Call un.CloseFlies
-  Push "$INSTDIR\wingabout.exe"
+  Push "$INSTDIR\Wingabout.exe"
   Call un.DeleteWithRetry
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
@@ -168,8 +183,8 @@ Section "Uninstall"
   ReadRegStr $0 HKCU "${RUN_KEY}" "Wingabout"
   StrCpy $1 ""
   ${If} $0 != ""
-    ${If} $0 == '"$INSTDIR\wingabout.exe"'
-    ${OrIf} $0 == "$INSTDIR\wingabout.exe"
+    ${If} $0 == '"$INSTDIR\Wingabout.exe"'
+    ${OrIf} $0 == "$INSTDIR\Wingabout.exe"
       DeleteRegValue HKCU "${RUN_KEY}" "Wingabout"
       DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "Wingabout"
     ${Else}

@@ -111,8 +111,11 @@ bool SettingsWatch::Drain() {
       // NOTE: an overflow of the queue comes with no name and means
       // "anything may have changed", our folders' coming and going included.
       if (event.mask & IN_Q_OVERFLOW) rearm = true;
+      // (The descriptor is copied: clang captures no object with a flexible
+      // array member, as inotify_event's name is.)
+      const int wd = event.wd;
       const bool ours =
-          std::any_of(watched_.begin(), watched_.end(), [&](const Watched& w) { return w.Wd == event.wd; });
+          std::any_of(watched_.begin(), watched_.end(), [wd](const Watched& w) { return w.Wd == wd; });
       if (!ours) continue;  // a watch let go of at the last arming
       // The folder itself went (IN_IGNORED follows when the kernel drops the watch).
       if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) rearm = true;

@@ -44,8 +44,9 @@ constexpr int kIconSize = 32;
 constexpr std::array<int, 4> kFrameSetPercents = {125, 150, 175, 200};
 // The fly's size in the 32-pixel icon, against its size in a 60-pixel frame.
 constexpr double kIconScale = 0.74;
-// The icon's sizes: every one the Windows shell and the hicolor theme ask for.
-constexpr std::array<int, 7> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
+// The icon's sizes: every one the Windows shell and the hicolor theme ask for
+// (20 and 40 px: the shell's small icon at 125 % and 250 %).
+constexpr std::array<int, 9> kIconSizes = {16, 20, 24, 32, 40, 48, 64, 128, 256};
 
 // Where the middle of the body should sit in a frame (pixel index space).
 constexpr double kCentreX = 27.5;

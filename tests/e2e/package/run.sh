@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of the Debian package: builds it (scripts/package.sh deb),
-# lints it, installs it with dpkg, runs the X11 end-to-end suite against the
-# installed /usr/bin/wingabout, checks --version, --help and the autostart
+# lints it, checks its menu entries, its AppStream metainfo (validated, and
+# composed into a catalog) and the program's hardening, installs it with
+# dpkg, runs the X11 end-to-end suite against the installed
+# /usr/bin/wingabout, checks --version, --help and the autostart
 # entry of the installed program, then purges the package and checks that it
 # is gone while the user's own files stay.
 #
@@ -38,7 +40,7 @@ purge() { if [ -n "$installed" ]; then dpkg_locked --purge wingabout >/dev/null;
 at_exit 'stop_bg; purge'
 
 # --- tools ---------------------------------------------------------------
-suite_needs cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate Xvfb xdotool xdpyinfo
+suite_needs cmake cpack dpkg dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate hardening-check appstreamcli Xvfb xdotool xdpyinfo
 [ "$(id -u)" = 0 ] || suite_skip "installing a package needs root"
 if dpkg-query -W -f='${Status}' wingabout 2>/dev/null | grep -q 'installed'; then
   fail "setup" "a wingabout package is installed already; this suite would replace and purge it"
@@ -69,9 +71,50 @@ for lib in libxft2 libc6 libx11-6 libxext6 libspng0; do
   check "it depends on $lib" "Depends: $depends" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+check "it recommends xdg-utils (\"About...\" runs xdg-open)" "Recommends: $recommends" \
+  grep -qE "(^|, )xdg-utils( |,|$)" <<<"$recommends"
+check "its description names Wayland as well as X11" "$(dpkg-deb -f "$deb" Description)" \
+  bash -c 'grep -q Wayland <<<"$1" && grep -q X11 <<<"$1"' _ "$(dpkg-deb -f "$deb" Description)"
+
 dpkg-deb -x "$deb" "$work/tree"
-check "the menu entry passes desktop-file-validate" "$(desktop-file-validate "$work/tree/usr/share/applications/wingabout.desktop" 2>&1)" \
-  desktop-file-validate "$work/tree/usr/share/applications/wingabout.desktop"
+apps=$work/tree/usr/share/applications
+app_id=app.wingabout.Wingabout
+# The entry under the component's id, and its old name kept out of the menus.
+for entry in "$app_id.desktop|shown" "wingabout.desktop|NoDisplay"; do
+  file=$apps/${entry%%|*} kind=${entry#*|}
+  check "the menu entry ${entry%%|*} passes desktop-file-validate --warn-kde" "$(desktop-file-validate --warn-kde "$file" 2>&1)" \
+    desktop-file-validate --warn-kde "$file"
+  check "${entry%%|*} says StartupNotify=false (the fly maps no ordinary window)" "$(cat "$file" 2>&1)" \
+    grep -qx 'StartupNotify=false' "$file"
+  if [ "$kind" = NoDisplay ]; then
+    check "${entry%%|*} stays out of the menus" "$(cat "$file" 2>&1)" grep -qx 'NoDisplay=true' "$file"
+  else
+    check "${entry%%|*} is in the menus" "$(cat "$file" 2>&1)" bash -c '! grep -q "^NoDisplay=true" "$1"' _ "$file"
+  fi
+done
+
+# What software centres read: the metainfo, valid, and composed into a
+# catalog from the unpacked package as a distribution's generator does it.
+metainfo=$work/tree/usr/share/metainfo/$app_id.metainfo.xml
+validate=$(appstreamcli validate --no-net "$metainfo" 2>&1); rc=$?
+sed 's/^/  appstreamcli: /' <<<"$validate"
+check "appstreamcli validate --no-net passes on the metainfo" "exit $rc: $validate" [ "$rc" = 0 ]
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" 2>/dev/null | head -1)
+check "the metainfo's release is the project's version" "release '$release'" [ "$release" = "$cmake_version" ]
+appstreamcli compose --no-net --origin wingabout --result-root="$work/catalog" --prefix=/usr "$work/tree" \
+  >"$work/compose.log" 2>&1
+catalog=$(zcat "$work"/catalog/usr/share/swcatalog/xml/wingabout.xml.gz 2>/dev/null)
+check "appstreamcli compose on the package yields the component" "$(tail -5 "$work/compose.log")" \
+  bash -c 'grep -qF "<id>$2</id>" <<<"$1" && grep -qF "<launchable type=\"desktop-id\">$2.desktop</launchable>" <<<"$1" \
+    && grep -qF "<binary>wingabout</binary>" <<<"$1" && grep -q "<icon type=\"cached\"" <<<"$1" && grep -q "<screenshot" <<<"$1"' \
+  _ "$catalog" "$app_id"
+# Built as Debian builds its programs (cmake/hardening.cmake). Control-flow
+# protection is not asked for: Debian 12's own start files carry no mark.
+hardening=$(hardening-check --nocfprotection "$work/tree/usr/bin/wingabout" 2>&1)
+sed 's/^/  /' <<<"$hardening"
+check "hardening-check finds no \"no\" in the program" "$hardening" \
+  bash -c '! grep -v "(ignored)" <<<"$1" | grep -q ": no" && grep -q "Immediate binding: yes" <<<"$1"' _ "$hardening"
 for size in 16 24 32 48 64 128 256; do
   icon=$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/wingabout.png
   check "the icon at $size px" "$(file -b "$icon" 2>&1)" \
@@ -140,7 +183,8 @@ else
   fail "dpkg --purge removes it" "dpkg failed"
 fi
 check "/usr/bin/wingabout is gone" "still there" [ ! -e /usr/bin/wingabout ]
-check "the menu entry is gone" "still there" [ ! -e /usr/share/applications/wingabout.desktop ]
+check "the menu entries are gone" "still there" \
+  bash -c '[ ! -e /usr/share/applications/$1.desktop ] && [ ! -e /usr/share/applications/wingabout.desktop ]' _ "$app_id"
 left=$(dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | grep -v '/$' | while read -r f; do [ -e "$f" ] && echo "$f"; done)
 check "no packaged file is left" "$left" [ -z "$left" ]
 check "dpkg knows it no more" "$(dpkg-query -W -f='${Status}' wingabout 2>&1)" \

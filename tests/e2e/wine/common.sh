@@ -21,7 +21,7 @@
 #   menu_pick WINDOW ITEM   both (a right-click that opens nothing is tried
 #                           once more, as a person would); records a problem
 #                           and is false when no menu opened
-#   end_flies               ends every fly of $folder (C:\$folder\wingabout.exe)
+#   end_flies               ends every fly of $folder (C:\$folder\Wingabout.exe)
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/suite.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/display.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/windows.sh"
@@ -111,6 +111,8 @@ hover() {  # window
   xdotool mousemove --window "$1" 28 28 sleep 0.05 mousemove --window "$1" 30 30
 }
 
+# NOTE: Wine gives a program's X windows the class of its file's name
+# (Wingabout.exe; in lower case in some versions).
 # The menu is the one new visible window of the program's class taller
 # than a fly; waits up to 5 s for it.
 wine_open_menu() {  # window
@@ -118,10 +120,10 @@ wine_open_menu() {  # window
   menu=
   hover "$1"
   sleep 0.2
-  before=$(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null | sort)
+  before=$(xdotool search --onlyvisible --class '[Ww]ingabout\.exe' 2>/dev/null | sort)
   xdotool click 3
   for _ in $(seq 100); do
-    for m in $(xdotool search --onlyvisible --class 'wingabout.exe' 2>/dev/null); do
+    for m in $(xdotool search --onlyvisible --class '[Ww]ingabout\.exe' 2>/dev/null); do
       grep -qx "$m" <<<"$before" && continue
       read -r mx my mw mh <<<"$(box "$m")"
       [ "${mh:-0}" -gt 60 ] && menu=$m && return 0
@@ -168,8 +170,8 @@ menu_pick() {  # window item
 # by their process ids, and waits up to 10 s for them to go.
 end_flies() {
   local pids
-  pids=$(pgrep -f "$folder.wingabout\.exe")
+  pids=$(pgrep -f "$folder.Wingabout\.exe")
   [ -n "$pids" ] || return 0
   kill $pids 2>/dev/null
-  for _ in $(seq 100); do pgrep -f "$folder.wingabout\.exe" >/dev/null || break; sleep 0.1; done
+  for _ in $(seq 100); do pgrep -f "$folder.Wingabout\.exe" >/dev/null || break; sleep 0.1; done
 }

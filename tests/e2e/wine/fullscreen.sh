@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe}
 app_exe=${WINGABOUT_FULLSCREEN_APP:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_fullscreen_app.exe}
 suite_begin fullscreen-wine
 suite_needs wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop xev stdbuf openbox
@@ -24,9 +24,9 @@ wine_desktop "${SCREEN_W}x${SCREEN_H}" 161
 
 folder="WingaboutFullScreen$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
-cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/Wingabout.exe"
 cp "$app_exe" "$WINEPREFIX/drive_c/$folder/fullscreen.exe"
-winexe="C:\\$folder\\wingabout.exe"
+winexe="C:\\$folder\\Wingabout.exe"
 appexe="C:\\$folder\\fullscreen.exe"
 settings_key='HKCU\Software\Wingabout'
 

@@ -35,8 +35,26 @@ version=$(basename "$setup" | sed 's/^wingabout-\(.*\)-setup\.exe$/\1/')
 
 # --- the portable zip ----------------------------------------------------------------
 entries=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-check "the zip holds wingabout.exe, README.txt and LICENSE.txt" "$entries" \
-  [ "$entries" = "LICENSE.txt README.txt wingabout.exe " ]
+check "the zip holds Wingabout.exe, README.txt and LICENSE.txt" "$entries" \
+  [ "$entries" = "LICENSE.txt README.txt Wingabout.exe " ]
+# The README.txt of the zip is for the person who unpacked it: plain text
+# with Windows line ends, how to run, close and remove it, and nothing of
+# how to build it.
+readme=$(unzip -p "$zip" README.txt 2>/dev/null)
+check "the zip's README.txt is CRLF text" "$(grep -vc $'\r$' <<<"$readme") lines without CR" \
+  bash -c '[ -n "$1" ] && ! grep -qv $'"'"'\r$'"'"' <<<"$1"' _ "$readme"
+for want in "Wingabout.exe" "--close-all" "HKEY_CURRENT_USER\\Software\\Wingabout" "StartUp" "Exit"; do
+  check "the zip's README.txt tells of $want" "not there" grep -qF -- "$want" <<<"$readme"
+done
+# The program's version resource names the same publisher as the installer
+# and the file's own name.
+resource=$(strings -a -el "$pkg/portable/Wingabout.exe" | grep -x -A1 -E 'CompanyName|OriginalFilename')
+for pair in "CompanyName|The Wingabout developers" "OriginalFilename|Wingabout.exe"; do
+  check "the program's ${pair%%|*} is \"${pair#*|}\"" "$resource" \
+    grep -qxF -- "${pair#*|}" <<<"$(grep -x -A1 "${pair%%|*}" <<<"$resource" | tail -1)"
+done
+build=$(grep -niE 'cmake|ninja|scripts/|apt(-get)? |mingw|\.sh\b|ctest|git clone|```' <<<"$readme" | head -5)
+check "the zip's README.txt has no build instructions" "$build" [ -z "$build" ]
 
 # --- the display and the prefix ----------------------------------------------------
 wine_desktop 1280x720 161
@@ -47,8 +65,8 @@ export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 cp "$setup" "$WINEPREFIX/drive_c/setup.exe"
 mkdir -p "$WINEPREFIX/drive_c/Foreign" "$WINEPREFIX/drive_c/Portable"
 cp "$foreign_exe" "$WINEPREFIX/drive_c/Foreign/foreign.exe"
-cp "$pkg/portable/wingabout.exe" "$WINEPREFIX/drive_c/Portable/wingabout.exe"
-portable_exe='C:\Portable\wingabout.exe'
+cp "$pkg/portable/Wingabout.exe" "$WINEPREFIX/drive_c/Portable/Wingabout.exe"
+portable_exe='C:\Portable\Wingabout.exe'
 settings_key='HKCU\Software\Wingabout'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Wingabout'
@@ -87,19 +105,19 @@ check "the install left the other program's TfrmMain window alone" "it ended" fo
 
 local_app=$(win_env LOCALAPPDATA)
 win_dir="$local_app\\Programs\\Wingabout"
-win_exe="$win_dir\\wingabout.exe"
+win_exe="$win_dir\\Wingabout.exe"
 dir=$(unix_path "$win_dir")
 shortcut=$(unix_path "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Wingabout.lnk")
-check "wingabout.exe is installed in %LOCALAPPDATA%\\Programs\\Wingabout" "$(ls -l "$dir" 2>&1)" \
-  cmp -s "$dir/wingabout.exe" "$pkg/portable/wingabout.exe"
+check "Wingabout.exe is installed in %LOCALAPPDATA%\\Programs\\Wingabout" "$(ls -l "$dir" 2>&1)" \
+  cmp -s "$dir/Wingabout.exe" "$pkg/portable/Wingabout.exe"
 for f in LICENSE.txt uninstall.exe; do
   check "$f is installed beside it" "missing" [ -s "$dir/$f" ]
 done
 check "the Start-menu shortcut runs the installed program" "$shortcut" \
-  bash -c '{ strings -a "$1"; strings -a -el "$1"; } | grep -qiF "Programs\\Wingabout\\wingabout.exe"' _ "$shortcut"
+  bash -c '{ strings -a "$1"; strings -a -el "$1"; } | grep -qF "Programs\\Wingabout\\Wingabout.exe"' _ "$shortcut"
 close_link="$(dirname "$shortcut")/Wingabout - Close all flies.lnk"
 check "a Start-menu shortcut runs the installed program with --close-all" "$close_link" \
-  bash -c 'l=$({ strings -a "$1"; strings -a -el "$1"; }); grep -qiF "Programs\\Wingabout\\wingabout.exe" <<<"$l" && grep -qF -- "--close-all" <<<"$l"' _ "$close_link"
+  bash -c 'l=$({ strings -a "$1"; strings -a -el "$1"; }); grep -qF "Programs\\Wingabout\\Wingabout.exe" <<<"$l" && grep -qF -- "--close-all" <<<"$l"' _ "$close_link"
 for pair in "DisplayName|REG_SZ Wingabout" "DisplayVersion|REG_SZ $version" \
   "Publisher|REG_SZ The Wingabout developers" "DisplayIcon|REG_SZ $win_exe,0" \
   "UninstallString|REG_SZ \"$win_dir\\uninstall.exe\""; do
@@ -127,13 +145,17 @@ check "StartUp ticked: the Run value names the installed program" "'$run'" \
   [ "$run" = "REG_SZ \"$win_exe\"" ]
 
 # --- upgrade over running flies ------------------------------------------------------
-# Two flies of the installed copy, and one of an older build (no mark on its
-# window) from the same path: the older program is played by the foreign
-# helper, put in place of the installed file (the running flies keep theirs).
-# A portable copy's fly runs beside them.
+# Over an install of an older version, which named the program wingabout.exe:
+# two flies of the installed copy started by that name (so StartUp's Run
+# value they save at the close names it too), and one of an older build (no
+# mark on its window) from the same path: the older program is played by the
+# foreign helper, put in place of the installed file (the running flies keep
+# theirs). A portable copy's fly runs beside them.
+mv -f "$dir/Wingabout.exe" "$dir/wingabout.exe"
+old_exe="$win_dir\\wingabout.exe"
 flies=()
 for _ in 1 2; do
-  wine_bg "$win_exe" add
+  wine_bg "$old_exe" add
   flies+=($!)
 done
 wine_bg "$portable_exe" add
@@ -141,9 +163,9 @@ portable_pid=$!
 for pid in "${flies[@]}" "$portable_pid"; do
   fly_window "$pid" 15 >/dev/null || check "fly $pid runs before the upgrade" "no fly window" false
 done
-cp "$pkg/portable/wingabout.exe" "$dir/kept.exe"
+cp "$pkg/portable/Wingabout.exe" "$dir/kept.exe"
 cp "$foreign_exe" "$dir/older.exe" && mv -f "$dir/older.exe" "$dir/wingabout.exe"
-wine_bg "$win_exe" 'Older fly'
+wine_bg "$old_exe" 'Older fly'
 older_pid=$!
 for _ in $(seq 100); do xdotool search --name '^Older fly$' >/dev/null 2>&1 && break; sleep 0.1; done
 mv -f "$dir/kept.exe" "$dir/wingabout.exe"
@@ -164,7 +186,11 @@ got=$(reg_value "$settings_key" OnTop)
 check "the closed flies saved their settings" "OnTop '$got'" [ "$got" = "REG_DWORD 0x1" ]
 check "the upgrade left the portable copy's fly running" "it ended" kill -0 "$portable_pid"
 check "the upgrade left the other program's TfrmMain window alone" "it ended" foreign_alive
-check "the upgrade installed this build's program" "differs" cmp -s "$dir/wingabout.exe" "$pkg/portable/wingabout.exe"
+check "the upgrade installed this build's program as Wingabout.exe, no wingabout.exe left" "$(ls "$dir" 2>&1)" \
+  bash -c 'cmp -s "$1/Wingabout.exe" "$2" && [ ! -e "$1/wingabout.exe" ]' _ "$dir" "$pkg/portable/Wingabout.exe"
+run=$(reg_value "$run_key" Wingabout)
+check "the Run value the older copy's flies saved now names Wingabout.exe" "'$run'" \
+  [ "$run" = "REG_SZ \"$win_exe\"" ]
 
 # --- the portable fly goes with --close-all ------------------------------------------
 # (Before the uninstall: a fly of another copy that runs on follows the
@@ -203,7 +229,7 @@ wine reg delete "$settings_key" /f >/dev/null 2>&1
 wine 'C:\setup.exe' /S '/D=C:\Games' >/dev/null 2>&1; rc=$?
 games=$(unix_path 'C:\Games')
 check "installed into a typed folder C:\\Games, the program is in C:\\Games\\Wingabout" "exit $rc; $(ls -R "$games" 2>&1 | head -5)" \
-  bash -c '[ "$1" = 0 ] && [ -f "$2/Wingabout/wingabout.exe" ] && [ ! -e "$2/wingabout.exe" ]' _ "$rc" "$games"
+  bash -c '[ "$1" = 0 ] && [ -f "$2/Wingabout/Wingabout.exe" ] && [ ! -e "$2/Wingabout.exe" ]' _ "$rc" "$games"
 got=$(reg_value "$uninstall_key" InstallLocation)
 check "the Uninstall entry names C:\\Games\\Wingabout" "'$got'" [ "$got" = 'REG_SZ C:\Games\Wingabout' ]
 # The portable copy starts at logon and keeps its settings in the same key.

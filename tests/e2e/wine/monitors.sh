@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows program on two monitors: wingabout.exe under Wine on Xorg with
+# The Windows program on two monitors: Wingabout.exe under Wine on Xorg with
 # the dummy video driver, whose two lit outputs Wine reports as two monitors
 # (1920x1080 primary, 1280x1024 right of it, tops aligned). The first fly
 # starts at the primary's centre; among several flies none ever stands in
@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe}
 probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
 suite_begin wine-monitors
 suite_needs wine wineboot wineserver Xorg xrandr xdpyinfo xdotool xwininfo xev xsetroot python3
@@ -33,8 +33,8 @@ xdotool mousemove 0 0
 wine_prefix "$work"
 folder="WingaboutMonitors$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
-cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
-winexe="C:\\$folder\\wingabout.exe"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/Wingabout.exe"
+winexe="C:\\$folder\\Wingabout.exe"
 cp "$probe_exe" "$WINEPREFIX/drive_c/$folder/probe.exe"
 
 # --- what Wine makes of the two outputs ------------------------------------------------

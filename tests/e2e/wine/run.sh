@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows program end to end: wingabout.exe under Wine on an X display of
+# The Windows program end to end: Wingabout.exe under Wine on an X display of
 # its own, driven with xdotool like a user would, and observed from outside:
 # X window geometry and properties, screenshots, the registry through
 # `wine reg`, the process table, and a small probe for text X cannot show.
@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe}
 probe_exe=${WINGABOUT_PROBE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_probe.exe}
 foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
 shots=${WINGABOUT_E2E_SHOTS:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/e2e}
@@ -30,10 +30,10 @@ wine_desktop "${SCREEN_W}x${SCREEN_H}" 91
 
 folder="WingaboutE2E$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
-cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/Wingabout.exe"
 cp "$probe_exe" "$WINEPREFIX/drive_c/$folder/probe.exe"
 cp "$foreign_exe" "$WINEPREFIX/drive_c/$folder/foreign.exe"
-winexe="C:\\$folder\\wingabout.exe"
+winexe="C:\\$folder\\Wingabout.exe"
 settings_key='HKCU\Software\Wingabout'
 fly=
 FLY=
@@ -42,7 +42,7 @@ run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 # --- observing ----------------------------------------------------------------------
 probe() { wine "C:\\$folder\\probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
-fly_count() { pgrep -fc "$folder.wingabout\\.exe" || true; }
+fly_count() { pgrep -fc "$folder.Wingabout\\.exe" || true; }
 
 # --- acting ---------------------------------------------------------------------------
 # Records that the fly of $FLY did not appear, and what may say why.
@@ -293,7 +293,7 @@ check_fly_limit() {
   deadline=$((SECONDS + 10))
   text=
   while [ $SECONDS -lt $deadline ]; do
-    text=$(probe text wingabout)
+    text=$(probe text Wingabout)
     [ -n "$text" ] && break
     sleep 0.2
   done
@@ -312,14 +312,14 @@ check_wrong_type() {
   start_fly --wine
   local box deadline=$((SECONDS + 10)) text
   while [ $SECONDS -lt $deadline ]; do
-    box=$(xdotool search --onlyvisible --name '^wingabout$' 2>/dev/null | head -1)
+    box=$(xdotool search --onlyvisible --name '^Wingabout$' 2>/dev/null | head -1)
     [ -n "$box" ] && break
     sleep 0.1
   done
-  [ -n "$box" ] || { problem "no message box titled 'wingabout'"; return; }
+  [ -n "$box" ] || { problem "no message box titled 'Wingabout'"; return; }
   sleep 0.3
   import -window root "$shots/wrong-type.png"
-  text=$(probe text wingabout)
+  text=$(probe text Wingabout)
   [ "$text" = "Invalid data type for 'OnTop'" ] || problem "the box says '$text'"
   # OK is the box's one button, at the middle of its bottom row.
   local bx by bw bh
@@ -339,8 +339,8 @@ check_wrong_type() {
 check_unusual_folder() {
   local name="Mein Ordner Ωμέγα"
   mkdir -p "$WINEPREFIX/drive_c/$name"
-  cp "$exe" "$WINEPREFIX/drive_c/$name/wingabout.exe"
-  local path="C:\\$name\\wingabout.exe"
+  cp "$exe" "$WINEPREFIX/drive_c/$name/Wingabout.exe"
+  local path="C:\\$name\\Wingabout.exe"
   wine reg delete "$settings_key" /f >/dev/null 2>&1
   start_fly --wine --bin "$path"
   local w
@@ -352,7 +352,7 @@ check_unusual_folder() {
   wine reg export "$run_key" "$work/run.reg" /y >/dev/null 2>&1
   local line
   line=$(iconv -f UTF-16 -t UTF-8 "$work/run.reg" | tr -d '\r' | grep -i '^"Wingabout"=')
-  local want="\"Wingabout\"=\"\\\"C:\\\\$name\\\\wingabout.exe\\\"\""
+  local want="\"Wingabout\"=\"\\\"C:\\\\$name\\\\Wingabout.exe\\\"\""
   [ "$line" = "$want" ] || problem "Run value reads: $line (wanted $want)"
 }
 

@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe}
 session_exe=${WINGABOUT_SESSION:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_session.exe}
 foreign_exe=${WINGABOUT_FOREIGN:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_foreign.exe}
 suite_begin session-wine
@@ -27,10 +27,10 @@ wine_desktop 1280x720 161
 
 folder="WingaboutSession$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
-cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/Wingabout.exe"
 cp "$session_exe" "$WINEPREFIX/drive_c/$folder/session.exe"
 cp "$foreign_exe" "$WINEPREFIX/drive_c/$folder/foreign.exe"
-winexe="C:\\$folder\\wingabout.exe"
+winexe="C:\\$folder\\Wingabout.exe"
 settings_key='HKCU\Software\Wingabout'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 approved_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
