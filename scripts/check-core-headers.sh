@@ -12,7 +12,7 @@
 #   platform/events.h     what happened, from a shell back to the fly
 #   shells                platform/x11/, wayland/, win32/, null/: never app/; only a
 #                         program's entry (*_main.cpp) joins a shell to the fly
-#   platform/posix/       what any Linux shell shares: on the shell interface alone,
+#   platform/posix/       what any Linux shell shares: on the shell and events interfaces alone,
 #                         never on one display's shell
 #   platform/draw/        what the Linux shells draw the same way (layouts, outlines):
 #                         no display header, on base/ and the menu as data alone
@@ -44,7 +44,7 @@ app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/ev
 platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
-platform/posix/|base/ platform/platform.h
+platform/posix/|base/ platform/platform.h platform/events.h
 platform/draw/|base/ toolkit/menu.h
 platform/embedded_frames.h|base/ sprite/decoded_png.h sprite/frame_source.h
 '

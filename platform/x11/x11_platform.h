@@ -22,8 +22,7 @@
 #include "platform/embedded_frames.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "platform/posix/fly_registry.h"
-#include "platform/posix/process.h"
+#include "platform/posix/fly_process.h"
 #include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_fullscreen.h"
@@ -76,22 +75,20 @@ class X11Platform final : public Platform {
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
   void DismissMenu() override { menus_.Dismiss(); }
   FrameSource& Frames() override { return frames_; }
-  std::string ProgramPath() override;
-  std::string FirstArgument() override { return firstArgument_; }
-  bool LaunchCopy(std::string_view argument) override;
-  bool OpenAddress(std::string_view address) override;
-  std::uint64_t ClockTicks() override;
-  std::uint32_t ProcessId() override;
-  int FliesRunning() override { return registry_.Count(); }
+  std::string ProgramPath() override { return process_.ProgramPath(); }
+  std::string FirstArgument() override { return process_.FirstArgument(); }
+  bool LaunchCopy(std::string_view argument) override { return process_.LaunchCopy(argument); }
+  bool OpenAddress(std::string_view address) override { return process_.OpenAddress(address); }
+  std::uint64_t ClockTicks() override { return process_.ClockTicks(); }
+  std::uint32_t ProcessId() override { return process_.ProcessId(); }
+  int FliesRunning() override { return process_.FliesRunning(); }
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
 
  private:
-  // --- the process ---
-  std::string firstArgument_;
-  std::string programPath_;
+  // --- the process, with this fly's entry among the flies of this display ---
+  posix::FlyProcess process_;
   posix::FileSettings settings_;
-  posix::FlyEntry registry_;  // this fly's entry among the flies of this display
   EmbeddedFrames frames_;
 
   // --- the parts, each given the few others it talks to; the connection
