@@ -1,4 +1,4 @@
-#include "platform/wayland/wl_outputs.h"
+#include "platform/wayland/wl_xwayland_scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,6 +84,11 @@ std::vector<OutputFacts> ReadOutputs() {
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
   return facts;
+}
+
+double XwaylandScale(int xScreenWidth, int xScreenHeight) {
+  const std::vector<OutputFacts> outputs = ReadOutputs();
+  return XwaylandGrowth(outputs, xScreenWidth, xScreenHeight);
 }
 
 }  // namespace wingabout::wayland

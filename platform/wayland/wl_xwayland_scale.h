@@ -13,4 +13,9 @@ namespace wingabout::wayland {
 // no such compositor. Connects, asks, and lets go.
 std::vector<OutputFacts> ReadOutputs();
 
+// How much the compositor at $WAYLAND_DISPLAY grows the windows of an X
+// screen of that size (XwaylandGrowth over its outputs); 1 where there is
+// no such compositor.
+double XwaylandScale(int xScreenWidth, int xScreenHeight);
+
 }  // namespace wingabout::wayland
