@@ -24,8 +24,6 @@ class LoopFlags {
 
   // Routes SIGTERM, SIGINT and SIGHUP into the pipe; before the display opens.
   void CatchSignals() { signals_.Catch(); }
-  // From now on every fly's save of `settingsPath` reaches this one too.
-  void StartWatch(const std::string& settingsPath) { watch_.Start(settingsPath); }
 
   // The entries poll() waits on beside the display's (a descriptor of -1,
   // which poll() skips, where there is no pipe or no watch).
@@ -35,9 +33,20 @@ class LoopFlags {
   // end; a save by another fly is news for the main loop.
   void Heard(const pollfd& signal, const pollfd& watch);
 
-  // The main loop's own news, never told under an open menu or box: a close
-  // asked for, else the settings another fly wrote. True when it told the
-  // fly of a close (the loop then looks again at whether it ends).
+  // The main loop: the fly's first show, then from now on every fly's save
+  // of `settingsPath` reaches this one too, and `round` runs until
+  // Terminate. A close asked for and the settings other flies wrote reach
+  // the fly here, between rounds, never under an open menu or box.
+  template <typename Round>
+  void RunMain(FlyEvents& fly, const std::string& settingsPath, Round&& round) {
+    fly.Show();
+    watch_.Start(settingsPath);
+    while (!terminated_)
+      if (!TellMainLoop(fly)) round();
+  }
+  // The main loop's own news: a close asked for, else the settings another
+  // fly wrote. True when it told the fly of a close (the loop then looks
+  // again at whether it ends).
   bool TellMainLoop(FlyEvents& fly);
 
   void Terminate() { terminated_ = true; }

@@ -50,14 +50,8 @@ int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   fly_ = &fly;
   heard_.Attach(&fly);
   window_.Create();
-  fly.Show();
-  // The start-up has made the settings folder; from now on every fly's save
-  // reaches this one too.
-  flags_.StartWatch(settingsPath);
-  while (!flags_.Terminated()) {
-    if (flags_.TellMainLoop(fly)) continue;
-    Pump(nullptr);
-  }
+  // The start-up has made the settings folder by the time the watch starts.
+  flags_.RunMain(fly, settingsPath, [this] { Pump(nullptr); });
   window_.Unmap();
   heard_.Attach(nullptr);
   fly_ = nullptr;
