@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/posix/fly_registry.h"
 
 namespace wingabout::posix {
@@ -38,6 +39,25 @@ class FlyProcess {
   std::string firstArgument_;
   std::string programPath_;
   FlyEntry registry_;
+};
+
+// The process part of the shell interface, which both Linux shells answer
+// the same way: a Linux shell derives from this and answers the rest.
+class ProcessShell : public Platform {
+ public:
+  std::string ProgramPath() override { return process_.ProgramPath(); }
+  std::string FirstArgument() override { return process_.FirstArgument(); }
+  bool LaunchCopy(std::string_view argument) override { return process_.LaunchCopy(argument); }
+  bool OpenAddress(std::string_view address) override { return process_.OpenAddress(address); }
+  std::uint64_t ClockTicks() override { return process_.ClockTicks(); }
+  std::uint32_t ProcessId() override { return process_.ProcessId(); }
+  int FliesRunning() override { return process_.FliesRunning(); }
+
+ protected:
+  ProcessShell(int argc, char** argv) : process_(argc, argv) {}
+  ~ProcessShell() override = default;
+
+  FlyProcess process_;  // goes after every part of the shell, its entry last
 };
 
 }  // namespace wingabout::posix

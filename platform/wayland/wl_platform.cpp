@@ -9,7 +9,7 @@ namespace wingabout::wayland {
 
 // Catches the signals, connects, and reads the outputs, their places and
 // what their panels leave free; the fly's surfaces come at its first show.
-WaylandPlatform::WaylandPlatform(int argc, char** argv) : process_(argc, argv) {
+WaylandPlatform::WaylandPlatform(int argc, char** argv) : ProcessShell(argc, argv) {
   loop_.CatchSignals();
   fly_.SurfaceGone = [this](wl_surface* surface) { seat_.SurfaceGone(surface); };
   outputs_.Leaving = [this](Output& o) { fly_.LeaveOutput(o); };

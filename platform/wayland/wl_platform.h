@@ -46,7 +46,7 @@ namespace wingabout::wayland {
 
 class WaylandText;
 
-class WaylandPlatform final : public Platform {
+class WaylandPlatform final : public posix::ProcessShell {
  public:
   // Connects to $WAYLAND_DISPLAY. Usable() is false (and `why` says so) when
   // there is no such compositor or it offers no layer shell.
@@ -80,13 +80,8 @@ class WaylandPlatform final : public Platform {
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
   void DismissMenu() override;
   FrameSource& Frames() override { return embedded_; }
-  std::string ProgramPath() override { return process_.ProgramPath(); }
-  std::string FirstArgument() override { return process_.FirstArgument(); }
-  bool LaunchCopy(std::string_view argument) override { return process_.LaunchCopy(argument); }
-  bool OpenAddress(std::string_view address) override { return process_.OpenAddress(address); }
-  std::uint64_t ClockTicks() override { return process_.ClockTicks(); }
-  std::uint32_t ProcessId() override { return process_.ProcessId(); }
-  int FliesRunning() override { return process_.FliesRunning(); }
+  // ProgramPath, FirstArgument, LaunchCopy, OpenAddress, ClockTicks,
+  // ProcessId, FliesRunning: posix::ProcessShell's.
   SettingsStore& Settings() override { return settings_; }
   // NOTE: no Wayland protocol tells a client that another has a full-screen
   // window. Where the compositor draws a focused full-screen window above the
@@ -122,8 +117,8 @@ class WaylandPlatform final : public Platform {
   void Flush() { fly_.Flush(); }
 
  private:
-  // --- the process ---
-  posix::FlyProcess process_;
+  // --- the process (ProcessShell's, with this fly's entry among the flies
+  // of this display) and the settings ---
   posix::FileSettings settings_;
   EmbeddedFrames embedded_;  // the program's frames, before any is uploaded
   posix::FlyQueue heard_;    // what the fly hears once a dispatch is over

@@ -6,7 +6,7 @@
 namespace wingabout::x11 {
 
 // Catches the signals, connects and reads the desktop; the window comes in Run.
-X11Platform::X11Platform(int argc, char** argv, const Screens::GrowthOf& growthOf) : process_(argc, argv) {
+X11Platform::X11Platform(int argc, char** argv, const Screens::GrowthOf& growthOf) : ProcessShell(argc, argv) {
   loop_.CatchSignals();
   if (!connection_.Open()) return;
   screens_.Open(growthOf);

@@ -36,7 +36,7 @@
 
 namespace wingabout::x11 {
 
-class X11Platform final : public Platform {
+class X11Platform final : public posix::ProcessShell {
  public:
   // `growthOf` (optional) tells what a compositor already scales X windows
   // by: see Screens::Open.
@@ -75,19 +75,14 @@ class X11Platform final : public Platform {
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
   void DismissMenu() override { menus_.Dismiss(); }
   FrameSource& Frames() override { return frames_; }
-  std::string ProgramPath() override { return process_.ProgramPath(); }
-  std::string FirstArgument() override { return process_.FirstArgument(); }
-  bool LaunchCopy(std::string_view argument) override { return process_.LaunchCopy(argument); }
-  bool OpenAddress(std::string_view address) override { return process_.OpenAddress(address); }
-  std::uint64_t ClockTicks() override { return process_.ClockTicks(); }
-  std::uint32_t ProcessId() override { return process_.ProcessId(); }
-  int FliesRunning() override { return process_.FliesRunning(); }
+  // ProgramPath, FirstArgument, LaunchCopy, OpenAddress, ClockTicks,
+  // ProcessId, FliesRunning: posix::ProcessShell's.
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
 
  private:
-  // --- the process, with this fly's entry among the flies of this display ---
-  posix::FlyProcess process_;
+  // --- the process (ProcessShell's, with this fly's entry among the flies
+  // of this display) and the settings ---
   posix::FileSettings settings_;
   EmbeddedFrames frames_;
 
