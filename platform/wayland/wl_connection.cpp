@@ -55,8 +55,24 @@ bool WaylandConnection::Open(Hooks hooks) {
   return true;
 }
 
+// The globals go too: libwayland frees a proxy only when it is destroyed,
+// disconnecting or not.
 WaylandConnection::~WaylandConnection() {
   if (!display_) return;
+  if (outputManager_) zxdg_output_manager_v1_destroy(outputManager_);
+  if (fractionalManager_) wp_fractional_scale_manager_v1_destroy(fractionalManager_);
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
+  if (wmBase_) xdg_wm_base_destroy(wmBase_);
+  // NOTE: the layer shell has a destroy request from version 3 on only;
+  // before, the proxy alone goes.
+  if (layerShell_ && layerShellVersion_ >= 3)
+    zwlr_layer_shell_v1_destroy(layerShell_);
+  else if (layerShell_)
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
+  if (seat_) wl_seat_destroy(seat_);
+  if (shm_) wl_shm_destroy(shm_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
   wl_display_flush(display_);
   wl_display_disconnect(display_);
 }
