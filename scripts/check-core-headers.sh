@@ -12,9 +12,10 @@
 #   platform/platform.h   the shell interface, on base/ and the decoded picture
 #   platform/events.h     what happened, from a shell back to the fly
 #   shells                platform/x11/, wayland/, win32/, null/: never app/; only a
-#                         program's entry (*_main.cpp) joins a shell to the fly
-#   platform/posix/       what any Linux shell shares: on the shell interface alone,
-#                         never on one display's shell
+#                         program's entry (*_main.cpp, the Linux one in platform/linux/)
+#                         joins a shell to the fly
+#   platform/posix/       what any Linux shell shares: on the shell and events
+#                         interfaces alone, never on one display's shell
 #   platform/draw/        what the Linux shells draw the same way (layouts, outlines):
 #                         no display header, on base/ and the menu as data alone
 #   platform/embedded_frames.h  the frames carried in the program, as a FrameSource
@@ -45,7 +46,7 @@ app/|base/ behaviour/ sprite/ toolkit/ settings/ platform/platform.h platform/ev
 platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
-platform/posix/|base/ platform/platform.h
+platform/posix/|base/ platform/platform.h platform/events.h
 platform/draw/|base/ toolkit/menu.h
 platform/embedded_frames.h|base/ sprite/decoded_png.h sprite/frame_source.h
 '

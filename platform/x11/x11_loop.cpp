@@ -1,9 +1,8 @@
 #include "platform/x11/x11_loop.h"
+#include "platform/posix/deadline.h"
 #include "platform/posix/process.h"
-#include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_monitors.h"
-#include "platform/posix/deadline.h"
 #include "platform/x11/x11_window.h"
 
 #include <fcntl.h>
@@ -40,7 +39,7 @@ EventLoop::~EventLoop() { instance = nullptr; }
 // The self-pipe and handlers for the termination signals, SIGCHLD and
 // SIGPIPE ignored, and the I/O error handler.
 void EventLoop::CatchSignals() {
-  signals_.Catch();
+  flags_.CatchSignals();
   XSetIOErrorHandler(&EventLoop::OnIoError);
 }
 
@@ -49,24 +48,12 @@ void EventLoop::CatchSignals() {
 // under an open menu or box.
 int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   fly_ = &fly;
+  heard_.Attach(&fly);
   window_.Create();
-  fly.Show();
-  // The start-up has made the settings folder; from now on every fly's save
-  // reaches this one too.
-  settingsWatch_.Start(settingsPath);
-  while (!terminated_) {
-    if (closeRequested_) {
-      closeRequested_ = false;
-      fly.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
-      continue;
-    }
-    if (settingsChanged_) {
-      settingsChanged_ = false;
-      fly.SettingsChanged();
-    }
-    Pump(nullptr);
-  }
+  // The start-up has made the settings folder by the time the watch starts.
+  flags_.RunMain(fly, settingsPath, [this] { Pump(nullptr); });
   window_.Unmap();
+  heard_.Attach(nullptr);
   fly_ = nullptr;
   // For the end-to-end tests: what a step of the walk cost on the wire.
   if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
@@ -84,7 +71,7 @@ int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
 // signal pipe or the timer's deadline wakes us, then handle all of it.
 void EventLoop::Pump(ModalWindow* modal) {
   if (connection_.Lost()) {
-    terminated_ = true;
+    flags_.Terminate();
     return;
   }
   Display* display = connection_.display();
@@ -93,20 +80,14 @@ void EventLoop::Pump(ModalWindow* modal) {
   bool readable = true;
   if (XPending(display) == 0) {
     // poll() skips entries whose descriptor is -1.
-    pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
-                     {signals_.fd(), POLLIN, 0},
-                     {settingsWatch_.fd(), POLLIN, 0}};
-    std::optional<std::int64_t> wake = deadline_;
+    pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, flags_.SignalEntry(), flags_.WatchEntry()};
+    std::optional<std::int64_t> wake = flags_.Deadline();
     if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
       wake = look;
     const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 3, timeout);
-    if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
-      closeRequested_ = true;
-      sessionEnding_ = true;
-    }
     // Taken up in the main loop, never under an open menu or box.
-    if (ready > 0 && (fds[2].revents & POLLIN) && settingsWatch_.Drain()) settingsChanged_ = true;
+    if (ready > 0) flags_.Heard(fds[1], fds[2]);
     readable = ready != 0 && fds[0].revents != 0;
   }
   // XPending reads whatever arrived; a dead connection ends in OnIoError.
@@ -118,24 +99,9 @@ void EventLoop::Pump(ModalWindow* modal) {
     if (modal && modal->HandleEvent(event)) continue;
     HandleEvent(event, modal != nullptr);
   }
-  FireTimerIfDue();
+  heard_.Deliver();
+  flags_.FireTimerIfDue(fly_, MonotonicNs());
   window_.LookAtStackIfDue();
-}
-
-// Ticks on a fixed rhythm: the next deadline is set before the fly runs, so
-// a handler that restarts or stops the timer has the last word.
-void EventLoop::FireTimerIfDue() {
-  if (!deadline_ || !fly_) return;
-  const std::int64_t now = MonotonicNs();
-  if (now < *deadline_) return;
-  deadline_ = posix::NextDeadline(*deadline_, interval_, now);
-  fly_->TimerFired();
-}
-
-// At least a millisecond apart, the first tick one interval from now.
-void EventLoop::StartTimer(int intervalMs) {
-  interval_ = static_cast<std::int64_t>(intervalMs > 0 ? intervalMs : 1) * 1'000'000;
-  deadline_ = MonotonicNs() + interval_;
 }
 
 // Everything that reaches the fly's window or the root: each part of the
@@ -146,15 +112,15 @@ void EventLoop::HandleEvent(XEvent& event, bool modal) {
     return;
   }
   if (fullScreen_.HandleEvent(event)) {
-    if (fly_ && fullScreen_.TakeNews()) fly_->FullScreenWindow(fullScreen_.FullScreenArea());
+    if (fly_ && fullScreen_.TakeNews()) heard_.FullScreenWindow(fullScreen_.FullScreenArea());
     return;
   }
   switch (screens_.HandleEvent(event)) {
     case Screens::Change::Screens:
-      if (fly_) fly_->ScreensChanged();
+      heard_.ScreensChanged();
       return;
     case Screens::Change::Scale:
-      if (fly_) fly_->DisplayScaleChanged();
+      heard_.DisplayScaleChanged();
       return;
     case Screens::Change::Nothing:
       break;
@@ -178,30 +144,26 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
     case EnterNotify:
       // The pointer coming onto the fly, or the fly walking under it, counts
       // as a mouse move, as it does for a window on Windows.
-      fly_->MouseMoved(ShiftOf(event.xcrossing.state), event.xcrossing.x, event.xcrossing.y);
+      heard_.MouseMoved(ShiftOf(event.xcrossing.state), event.xcrossing.x, event.xcrossing.y);
       break;
     case MotionNotify:
-      fly_->MouseMoved(ShiftOf(event.xmotion.state), event.xmotion.x, event.xmotion.y);
+      heard_.MouseMoved(ShiftOf(event.xmotion.state), event.xmotion.x, event.xmotion.y);
       break;
     case ButtonPress: {
       if (modal) break;  // a menu or message is open: it owns the user's clicks
       const XButtonEvent& b = event.xbutton;
       if (b.button == Button1) {
-        // The desktop's own double-click time, read at the first click.
-        static const Time doubleClickMs = static_cast<Time>(posix::DesktopDoubleClickMs());
-        if (haveLeftPress_ && b.time - lastLeftPress_ <= doubleClickMs) {
-          haveLeftPress_ = false;
-          fly_->DoubleClicked();
-        } else {
-          haveLeftPress_ = true;
-          lastLeftPress_ = b.time;
-          fly_->MousePressed(TMouseButton::mbLeft, ShiftOf(b.state), b.x, b.y);
-        }
+        // NOTE: the X server's time is a 32-bit count of milliseconds in
+        // Xlib's wider Time.
+        if (doubleClick_.Press(static_cast<std::uint32_t>(b.time)))
+          heard_.DoubleClicked();
+        else
+          heard_.MousePressed(TMouseButton::mbLeft, ShiftOf(b.state), b.x, b.y);
       } else if (b.button == Button2) {
-        fly_->MousePressed(TMouseButton::mbMiddle, ShiftOf(b.state), b.x, b.y);
+        heard_.MousePressed(TMouseButton::mbMiddle, ShiftOf(b.state), b.x, b.y);
       } else if (b.button == Button3) {
-        fly_->MousePressed(TMouseButton::mbRight, ShiftOf(b.state), b.x, b.y);
-        fly_->ContextMenu(b.x_root, b.y_root);
+        heard_.MousePressed(TMouseButton::mbRight, ShiftOf(b.state), b.x, b.y);
+        heard_.ContextMenu(b.x_root, b.y_root);
       }
       break;
     }
@@ -211,14 +173,14 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
       const TMouseButton button = b.button == Button1   ? TMouseButton::mbLeft
                                   : b.button == Button2 ? TMouseButton::mbMiddle
                                                         : TMouseButton::mbRight;
-      if (b.button <= Button3) fly_->MouseReleased(button, ShiftOf(b.state), b.x, b.y);
+      if (b.button <= Button3) heard_.MouseReleased(button, ShiftOf(b.state), b.x, b.y);
       break;
     }
     case ClientMessage: {
       const Atoms& atoms = connection_.atoms();
       if (event.xclient.message_type == atoms.WmProtocols &&
           static_cast<Atom>(event.xclient.data.l[0]) == atoms.WmDeleteWindow)
-        closeRequested_ = true;
+        flags_.RequestClose(false);
       break;
     }
     case PropertyNotify:

@@ -1,7 +1,8 @@
 // The event loop: it sleeps in poll() on the X socket, the pipe a
 // termination signal writes to, the settings file's watch and the timer's
 // deadline, and tells the fly (FlyEvents) what happened. Events go first to
-// an open menu or box, then to the part of the shell they concern.
+// an open menu or box, then to the part of the shell they concern; what the
+// fly is to hear waits in a queue until the round's reading is over.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,9 @@
 #include <string>
 
 #include "platform/events.h"
-#include "platform/posix/settings_watch.h"
-#include "platform/posix/signal_pipe.h"
+#include "platform/posix/double_click.h"
+#include "platform/posix/fly_queue.h"
+#include "platform/posix/loop_flags.h"
 #include "platform/x11/x11_connection.h"
 
 namespace wingabout::x11 {
@@ -45,22 +47,23 @@ class EventLoop {
   // Creates the fly's window, shows the fly and runs until Terminate;
   // `settingsPath` is the file whose writes by other flies are followed.
   int Run(FlyEvents& fly, const std::string& settingsPath);
-  void Terminate() { terminated_ = true; }
+  void Terminate() { flags_.Terminate(); }
   // (Re)starts the timer: the first tick `intervalMs` from now.
-  void StartTimer(int intervalMs);
-  void StopTimer() { deadline_.reset(); }
+  void StartTimer(int intervalMs) { flags_.StartTimer(intervalMs); }
+  void StopTimer() { flags_.StopTimer(); }
 
   // Waits for the next event, signal or tick and handles it; `modal` (if
   // any) sees every event first.
   void Pump(ModalWindow* modal);
   // Whether a nested loop should give up: a close was requested or the
   // program is ending.
-  bool ShouldLeaveModal() const { return closeRequested_ || terminated_ || connection_.Lost(); }
+  bool ShouldLeaveModal() const {
+    return flags_.CloseRequested() || flags_.Terminated() || connection_.Lost();
+  }
 
  private:
   void HandleEvent(XEvent& event, bool modal);
   void HandleFlyEvent(XEvent& event, bool modal);
-  void FireTimerIfDue();
   static int OnIoError(Display* display);
 
   X11Connection& connection_;
@@ -68,22 +71,9 @@ class EventLoop {
   Screens& screens_;
   FullScreenWatch& fullScreen_;
   FlyEvents* fly_ = nullptr;  // while Run runs
-  posix::SettingsWatch settingsWatch_;
-  posix::SignalPipe signals_;  // SIGTERM, SIGINT, SIGHUP: the session ends
-
-  // --- the timer (CLOCK_MONOTONIC, ns) ---
-  std::optional<std::int64_t> deadline_;
-  std::int64_t interval_ = 0;
-
-  // --- what ends the loop ---
-  bool terminated_ = false;
-  bool closeRequested_ = false;
-  bool sessionEnding_ = false;    // the close was asked for by a signal
-  bool settingsChanged_ = false;  // another fly wrote the settings file
-
-  // --- the last left press, for a double-click ---
-  Time lastLeftPress_ = 0;
-  bool haveLeftPress_ = false;
+  posix::LoopFlags flags_;     // signals, the settings watch, the timer, what ends the loop
+  posix::FlyQueue heard_;      // what the fly hears once the round's reading is over
+  posix::DoubleClick doubleClick_;
 };
 
 }  // namespace wingabout::x11

@@ -23,8 +23,7 @@
 #include "platform/embedded_frames.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "platform/posix/fly_registry.h"
-#include "platform/posix/process.h"
+#include "platform/posix/fly_process.h"
 #include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_fullscreen.h"
@@ -38,7 +37,7 @@
 
 namespace wingabout::x11 {
 
-class X11Platform final : public Platform {
+class X11Platform final : public posix::ProcessShell {
  public:
   // `growthOf` (optional) tells what a compositor already scales X windows
   // by: see Screens::Open.
@@ -77,22 +76,15 @@ class X11Platform final : public Platform {
   const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
   void DismissMenu() override { menus_.Dismiss(); }
   FrameSource& Frames() override { return frames_; }
-  std::string ProgramPath() override;
-  std::string FirstArgument() override { return firstArgument_; }
-  bool LaunchCopy(std::string_view argument) override;
-  bool OpenAddress(std::string_view address) override;
-  std::uint64_t ClockTicks() override;
-  std::uint32_t ProcessId() override;
-  int FliesRunning() override { return registry_.Count(); }
+  // ProgramPath, FirstArgument, LaunchCopy, OpenAddress, ClockTicks,
+  // ProcessId, FliesRunning: posix::ProcessShell's.
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
 
  private:
-  // --- the process ---
-  std::string firstArgument_;
-  std::string programPath_;
+  // --- the process (ProcessShell's, with this fly's entry among the flies
+  // of this display) and the settings ---
   posix::FileSettings settings_;
-  posix::FlyEntry registry_;  // this fly's entry among the flies of this display
   EmbeddedFrames frames_;
 
   // --- the parts, each given the few others it talks to; the connection

@@ -1,16 +1,21 @@
-// The Linux program: the fly on an X11 display.
+// The Linux program: the fly natively on Wayland where the compositor lets
+// it, else on X11 (an X server of its own or Xwayland). main() answers the
+// arguments that need no display, then tries the shells in the table below.
 #include "app/Wingabout.h"
-#include "platform/wayland/wl_outputs.h"
+#include "platform/posix/fly_registry.h"
 #include "platform/wayland/wl_platform.h"
+#include "platform/wayland/wl_xwayland_scale.h"
 #include "platform/x11/x11_platform.h"
 #include "wingabout_version.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
-
-#include "platform/posix/fly_registry.h"
 
 namespace {
 
@@ -68,15 +73,47 @@ int CloseAll() {
   return rc;
 }
 
-// Which shell runs the fly: WINGABOUT_BACKEND names one; else the native
-// Wayland one where a compositor offers the layer shell, else X11.
-enum class Backend { Any, X11, Wayland, Unknown };
-Backend ChosenBackend() {
-  const char* forced = std::getenv("WINGABOUT_BACKEND");
-  if (!forced || !*forced) return Backend::Any;
-  const std::string_view name = forced;
-  return name == "x11" ? Backend::X11 : name == "wayland" ? Backend::Wayland : Backend::Unknown;
+bool HaveWaylandDisplay() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return wayland && *wayland;
 }
+
+// The fly on the compositor at $WAYLAND_DISPLAY, as a layer surface; nothing
+// (and the reason in `why`) where it cannot run there.
+std::optional<int> RunOnWayland(int argc, char** argv, std::string& why) {
+  wingabout::wayland::WaylandPlatform platform(argc, argv);
+  if (!platform.Usable()) {
+    why = platform.Why();
+    return std::nullopt;
+  }
+  return wingabout::Wingabout(platform);
+}
+
+// The fly in an X window at $DISPLAY. Under Xwayland, a compositor that lays
+// the X screen out in logical pixels scales X windows itself: the fly must
+// not grow a second time.
+std::optional<int> RunOnX11(int argc, char** argv, std::string& why) {
+  wingabout::x11::Screens::GrowthOf growthOf;
+  if (HaveWaylandDisplay()) growthOf = &wingabout::wayland::XwaylandScale;
+  wingabout::x11::X11Platform platform(argc, argv, growthOf);
+  if (!platform.Connected()) {
+    why = "cannot open the X display";
+    return std::nullopt;
+  }
+  return wingabout::Wingabout(platform);
+}
+
+// The shells in the order they are tried: the first whose session this is
+// and that can run in it runs the fly. WINGABOUT_BACKEND names one by hand.
+struct Shell {
+  std::string_view Name;                  // as WINGABOUT_BACKEND spells it
+  bool (*OwnSession)();                   // tried unasked only in its own session
+  std::optional<int> (*Run)(int argc, char** argv, std::string& why);
+};
+constexpr Shell kShells[] = {
+    {"wayland", &HaveWaylandDisplay, &RunOnWayland},
+    {"x11", [] { return true; }, &RunOnX11},
+};
 
 }  // namespace
 
@@ -91,32 +128,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::string_view(argv[1]) == "--close-all") return CloseAll();
-  const Backend backend = ChosenBackend();
-  if (backend == Backend::Unknown) {
+  const char* forced = std::getenv("WINGABOUT_BACKEND");
+  const std::string_view chosen = forced ? forced : "";
+  if (!chosen.empty() && std::none_of(std::begin(kShells), std::end(kShells),
+                                      [chosen](const Shell& s) { return s.Name == chosen; })) {
     std::fprintf(stderr, "wingabout: WINGABOUT_BACKEND must be x11 or wayland\n");
     return 2;
   }
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (backend == Backend::Wayland || (backend == Backend::Any && wayland && *wayland)) {
-    wingabout::wayland::WaylandPlatform platform(argc, argv);
-    if (platform.Usable()) return wingabout::Wingabout(platform);
-    if (backend == Backend::Wayland) {
-      std::fprintf(stderr, "wingabout: cannot run on Wayland: %s\n", platform.Why().c_str());
-      return 1;
-    }
+  std::string why;
+  for (const Shell& shell : kShells) {
+    if (chosen.empty() ? !shell.OwnSession() : shell.Name != chosen) continue;
+    why.clear();
+    if (const std::optional<int> rc = shell.Run(argc, argv, why)) return *rc;
+    if (!chosen.empty()) break;
   }
-  // Under Xwayland, a compositor that lays the X screen out in logical
-  // pixels scales X windows itself: the fly must not grow a second time.
-  wingabout::x11::Screens::GrowthOf growthOf;
-  if (wayland && *wayland)
-    growthOf = [](int width, int height) {
-      const std::vector<wingabout::wayland::OutputFacts> outputs = wingabout::wayland::ReadOutputs();
-      return wingabout::wayland::XwaylandGrowth(outputs, width, height);
-    };
-  wingabout::x11::X11Platform platform(argc, argv, growthOf);
-  if (!platform.Connected()) {
-    std::fprintf(stderr, "wingabout: cannot open the X display\n");
-    return 1;
-  }
-  return wingabout::Wingabout(platform);
+  if (chosen == "wayland")
+    std::fprintf(stderr, "wingabout: cannot run on Wayland: %s\n", why.c_str());
+  else
+    std::fprintf(stderr, "wingabout: %s\n", why.c_str());
+  return 1;
 }
