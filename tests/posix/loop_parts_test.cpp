@@ -61,6 +61,7 @@ class Heard final : public FlyEvents {
     Log.push_back(area ? "FullScreen " + Xy(area->Left, area->Right) : std::string("FullScreen none"));
   }
   void SettingsChanged() override { Log.push_back("SettingsChanged"); }
+  void ScreenUnseen(Unseen, bool holds) override { Log.push_back(holds ? "Unseen" : "Seen"); }
   const std::string& Title() const override { return title_; }
   bool Closed() const override { return false; }
   bool HiddenForFullScreen() const override { return false; }
