@@ -92,11 +92,11 @@ class TfrmMain final : public TForm, public FlyEvents {
   void ScreenUnseen(Unseen cause, bool holds) override;
 
   // The application's title: captions every message box.
-  const std::string& Title() const override { return title_; }
-  bool Closed() const override { return closed_; }
+  const std::string& Title() const { return title_; }
+  bool Closed() const { return closed_; }
   // Whether the fly sleeps, hidden: behind a full-screen window, or while
   // nobody can see the screen.
-  bool HiddenForFullScreen() const override { return asleep_; }
+  bool HiddenForFullScreen() const { return asleep_; }
 
   // --- components --------------------------------------------------------
   TPopupMenu PopupMenu;

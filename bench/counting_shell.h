@@ -34,7 +34,7 @@ class CountingShell final : public Platform {
   void Tell(MessageKind kind, std::string_view title, std::string_view text) override {
     ++calls_, in_.Tell(kind, title, text);
   }
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override {
+  const MenuEntry* TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) override {
     return ++calls_, in_.TrackPopupMenu(menu, x, y);
   }
   void DismissMenu() override { ++calls_, in_.DismissMenu(); }

@@ -13,7 +13,7 @@ foreach(icon IN LISTS ICONS)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated from the icon PNGs by cmake/embed_icons.cmake. Do not edit.
-#include \"resources/embedded_icons.h\"
+#include \"platform/embedded_icons.h\"
 
 namespace wingabout {
 namespace {

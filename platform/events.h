@@ -46,13 +46,6 @@ class FlyEvents {
   // holds.
   virtual void ScreenUnseen(Unseen cause, bool holds) = 0;
 
-  // --- what a shell may ask -------------------------------------------------
-  // The application's title, which captions every box.
-  virtual const std::string& Title() const = 0;
-  virtual bool Closed() const = 0;
-  // Hidden behind a full-screen window: a shell then looks at less.
-  virtual bool HiddenForFullScreen() const = 0;
-
  protected:
   ~FlyEvents() = default;
 };

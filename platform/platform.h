@@ -23,8 +23,20 @@
 namespace wingabout {
 
 class FlyEvents;
-class TPopupMenu;
-class TMenuItem;
+
+// One entry of the popup menu as a shell shows it. The menu crosses to the
+// shell as these, the visible items in display order, and the shell answers
+// with the entry chosen.
+struct MenuEntry {
+  std::string Name;     // the item's component name, e.g. "pmiOnTop"
+  std::string Caption;  // "-" makes a separator
+  bool Checked = false;
+  bool Enabled = true;
+  bool Default = false;          // the menu's default item, shown in bold
+  std::vector<MenuEntry> Items;  // a submenu's entries
+
+  bool IsSeparator() const { return Caption == "-"; }
+};
 
 // A frame to show. The same Id always comes with the same pixels, so a
 // shell that keeps frames (server pixmaps, shared-memory buffers, a DIB) finds
@@ -108,6 +120,10 @@ enum class LogonSwitch {
   On,      // an entry that runs at logon
   Off,     // an entry the desktop has switched off
 };
+
+// The logon entry's name: the Run value on Windows, and the name the fly's
+// messages give it.
+inline constexpr std::string_view LogonEntryName = "Wingabout";
 
 // The stored settings: one key ("Software\Wingabout" on Windows, a file under
 // the XDG config directory on Linux) plus the logon entry.
@@ -231,8 +247,9 @@ class Platform {
 
   // --- popup menu -----------------------------------------------------------
   // Opens the menu at the given screen point and waits for the user. Returns
-  // the chosen item, or nullptr when the menu was dismissed.
-  virtual const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) = 0;
+  // the chosen entry (one of `entries` or of their submenus), or nullptr when
+  // the menu was dismissed.
+  virtual const MenuEntry* TrackPopupMenu(std::span<const MenuEntry> entries, int x, int y) = 0;
   // Ends an open TrackPopupMenu as if the user had dismissed it (it then
   // returns nullptr), letting go of whatever the menu holds (pointer and
   // keyboard grabs) before anything else is shown. Nothing when no menu is

@@ -11,13 +11,15 @@
 #   app/                  the fly and its form, on all of the above
 #   platform/platform.h   the shell interface, on base/ and the decoded picture
 #   platform/events.h     what happened, from a shell back to the fly
-#   shells                platform/x11/, wayland/, win32/, null/: never app/; only a
-#                         program's entry (*_main.cpp, the Linux one in platform/linux/)
-#                         joins a shell to the fly
+#   shells                platform/x11/, wayland/, win32/, null/ and what they share
+#                         (posix/, draw/): on base/ and platform/ alone, and no display's
+#                         shell on another's; only a program's entry (*_main.cpp, the
+#                         Linux one in platform/linux/) composes the program and joins a
+#                         shell to the fly
 #   platform/posix/       what any Linux shell shares: on the shell and events
 #                         interfaces alone, never on one display's shell
 #   platform/draw/        what the Linux shells draw the same way (layouts, outlines):
-#                         no display header, on base/ and the menu as data alone
+#                         no display header, on base/ and the shell interface alone
 #   platform/embedded_frames.h  the frames carried in the program, as a FrameSource
 #
 # Fails, naming the file and line, on an include that points up or sideways.
@@ -47,7 +49,7 @@ platform/platform.h|base/ sprite/decoded_png.h sprite/frame_source.h
 platform/events.h|base/
 platform/png_decode.h|base/ sprite/decoded_png.h
 platform/posix/|base/ platform/platform.h platform/events.h
-platform/draw/|base/ toolkit/menu.h
+platform/draw/|base/ platform/platform.h
 platform/embedded_frames.h|base/ sprite/decoded_png.h sprite/frame_source.h
 '
 layers=$(for l in base app behaviour sprite toolkit settings platform/platform.h platform/events.h platform/png_decode.h \
@@ -80,6 +82,30 @@ if [ -n "$shells" ]; then
   echo "$shells"
   status=1
 fi
+
+# A shell knows the fly only through the two interfaces: of our own folders
+# it includes base/ and platform/ alone (behaviour/, sprite/, toolkit/ and
+# settings/ reach it, where they must, as plain data through platform.h).
+# A program's entry composes the program and may include more.
+core=$(grep -rHnE '^\s*#\s*include\s*"(behaviour|sprite|toolkit|settings|app|resources|tools)/' \
+         platform/x11 platform/wayland platform/win32 platform/null platform/posix platform/draw \
+         platform/linux platform/spng 2>/dev/null | grep -vE '^[^:]*_main\.cpp:' || true)
+if [ -n "$core" ]; then
+  echo "a shell includes more of the program than base/ and platform/:"
+  echo "$core"
+  status=1
+fi
+# Nor does one display's shell include another's.
+for shell in x11 wayland win32 null; do
+  others=$(printf 'platform/%s/|' x11 wayland win32 null | sed "s#platform/$shell/|##; s/|\$//")
+  side=$(grep -rHnE "^\\s*#\\s*include\\s*\"($others)" "platform/$shell" 2>/dev/null |
+         grep -vE '^[^:]*_main\.cpp:' || true)
+  if [ -n "$side" ]; then
+    echo "the $shell shell includes another shell:"
+    echo "$side"
+    status=1
+  fi
+done
 
 [ "$status" = 0 ] && echo "core is free of OS headers and every include points down"
 exit "$status"

@@ -15,15 +15,6 @@ std::string FormatMessage(std::string_view pattern, std::string_view name) {
   return out;
 }
 
-std::string QuotedPath(std::string_view path) {
-  std::string out;
-  out.reserve(path.size() + 2);
-  out += '"';
-  out += path;
-  out += '"';
-  return out;
-}
-
 std::string ApplicationTitle(std::string_view programPath) {
   const std::size_t slash = programPath.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);

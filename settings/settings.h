@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace wingabout {
 
 inline constexpr std::string_view InvalidDataTypeMessage = "Invalid data type for '%s'";
@@ -15,7 +17,6 @@ inline constexpr std::string_view FailedToSetDataMessage = "Failed to set data f
 inline constexpr std::string_view OnTopValue = "OnTop";
 inline constexpr std::string_view StartUpReadName = "StartUp";
 inline constexpr std::string_view StartUpWriteName = "Startup";
-inline constexpr std::string_view LogonEntryName = "Wingabout";
 // Hide while a full-screen window has the focus on the fly's monitor. No menu
 // item shows it: it lives in the store only.
 inline constexpr std::string_view HideInFullScreenValue = "HideInFullScreen";
@@ -34,10 +35,6 @@ extern const char* const HomePage;
 
 // Puts name in place of the %s of a message.
 std::string FormatMessage(std::string_view pattern, std::string_view name);
-
-// The program's path as a command line: the whole path in double quotation
-// marks, so that blanks in it do not split it.
-std::string QuotedPath(std::string_view path);
 
 // The program file's name up to its first full stop, every character after
 // the first in lower case: ".../wingabout.exe" -> "wingabout".

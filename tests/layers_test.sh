@@ -47,5 +47,14 @@ platform/draw/outline.cpp|#include <X11/Xlib.h>
 platform/draw/layout.h|#include "app/Unit1.h"
 platform/embedded_frames.h|#include "platform/posix/process.h"
 toolkit/form.h|#include "app/Unit1.h"
+platform/x11/x11_menu.cpp|#include "behaviour/region.h"
+platform/wayland/wl_fly.cpp|#include "toolkit/menu.h"
+platform/win32/win32_menu.cpp|#include "settings/settings.h"
+platform/null/null_dispatch.cpp|#include "sprite/frame_cache.h"
+platform/posix/fly_queue.cpp|#include "behaviour/sight.h"
+platform/draw/paint.cpp|#include "toolkit/menu.h"
+platform/x11/x11_loop.cpp|#include "platform/wayland/wl_platform.h"
+platform/wayland/wl_loop.cpp|#include "platform/x11/x11_platform.h"
+platform/win32/win32_loop.cpp|#include "platform/null/null_platform.h"
 CASES
 exit $bad

@@ -60,7 +60,7 @@ class Listener final : public FlyEvents {
   }
   void ContextMenu(int x, int y) override {
     Hear("menu " + At(x, y));
-    const TMenuItem* chosen = p_.TrackPopupMenu(menu_, x, y);
+    const MenuEntry* chosen = p_.TrackPopupMenu(menu_, x, y);
     Hear(chosen ? "picked " + chosen->Name : "nothing picked");
   }
   void Close(TCloseReason reason) override {
@@ -84,21 +84,13 @@ class Listener final : public FlyEvents {
   void ScreenUnseen(Unseen cause, bool holds) override {
     Hear((holds ? "unseen " : "seen ") + std::to_string(static_cast<unsigned>(cause)));
   }
-  const std::string& Title() const override { return title_; }
-  bool Closed() const override { return closed_; }
-  bool HiddenForFullScreen() const override { return false; }
 
  private:
   void Hear(const std::string& what) { heard.push_back(std::to_string(p_.Loop.Now) + " " + what); }
-  void End() {
-    closed_ = true;
-    p_.Terminate();
-  }
+  void End() { p_.Terminate(); }
 
   NullPlatform& p_;
-  TPopupMenu menu_ = BuildPopupMenu();
-  std::string title_ = "listener";
-  bool closed_ = false;
+  std::vector<MenuEntry> menu_ = EntriesOf(BuildPopupMenu().Items);
 };
 
 struct LoopCase {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/text.h"
 #include "settings/settings.h"
 #include "test_support.h"
 
@@ -295,6 +296,24 @@ TEST(PopupMenu, TreeInDisplayOrder) {
   EXPECT_FALSE(download->Visible);
   EXPECT_FALSE(menu.Find("Software1")->Enabled);
   EXPECT_EQ(menu.Find("Software1")->Caption, std::string(22, ' ') + ">>> Software <<<");
+}
+
+// The menu reaches the shell as plain entries: the items it shows, in their
+// order, with their marks as they stand when it opens.
+TEST_F(FormFixture, TheShellIsHandedTheVisibleItemsWithTheirMarks) {
+  StartUp();
+  form->pmiStartUp.Checked = false;
+  const std::vector<MenuEntry> entries = EntriesOf(form->PopupMenu.Items);
+  std::vector<std::string> names;
+  for (const MenuEntry& e : entries) names.push_back(e.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pmiAbout", "N1", "pmiOnTop", "pmiStartUp", "N2", "pmiAdd", "Add5flies1",
+                                             "N4", "pmiExit"}))
+      << "the hidden Download item and its submenu stay behind";
+  EXPECT_TRUE(entries[0].Default);
+  EXPECT_TRUE(entries[1].IsSeparator());
+  EXPECT_TRUE(entries[2].Checked);
+  EXPECT_FALSE(entries[3].Checked);
+  EXPECT_EQ(entries[8].Caption, "Exit");
 }
 
 TEST_F(FormFixture, OnTopFlipsItsMarkBeforeItsHandlerApplesIt) {

@@ -18,4 +18,13 @@ auto FindIn(Items& items, const std::string& name) -> decltype(&items.front()) {
 TMenuItem* TPopupMenu::Find(const std::string& name) { return FindIn(Items, name); }
 const TMenuItem* TPopupMenu::Find(const std::string& name) const { return FindIn(Items, name); }
 
+std::vector<MenuEntry> EntriesOf(const std::vector<TMenuItem>& items) {
+  std::vector<MenuEntry> entries;
+  for (const TMenuItem& item : items) {
+    if (!item.Visible) continue;
+    entries.push_back({item.Name, item.Caption, item.Checked, item.Enabled, item.Default, EntriesOf(item.Items)});
+  }
+  return entries;
+}
+
 }  // namespace wingabout

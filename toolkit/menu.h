@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace wingabout {
 
 class TMenuItem {
@@ -34,5 +36,9 @@ class TPopupMenu {
   TMenuItem* Find(const std::string& name);
   const TMenuItem* Find(const std::string& name) const;
 };
+
+// The menu as a shell shows it: the visible items, in display order, with
+// their marks.
+std::vector<MenuEntry> EntriesOf(const std::vector<TMenuItem>& items);
 
 }  // namespace wingabout

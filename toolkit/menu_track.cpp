@@ -14,7 +14,9 @@ const TMenuItem* TMenuTracker::Track(const TPopupMenu& menu, int x, int y) {
     Depth& operator=(const Depth&) = delete;
     ~Depth() { --depth; }
   } open(depth_);
-  return shell_.TrackPopupMenu(menu, x, y);
+  const std::vector<MenuEntry> entries = EntriesOf(menu.Items);
+  const MenuEntry* chosen = shell_.TrackPopupMenu(entries, x, y);
+  return chosen ? menu.Find(chosen->Name) : nullptr;
 }
 
 bool TMenuTracker::Hold(bool isError, std::string_view text) {

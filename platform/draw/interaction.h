@@ -42,7 +42,7 @@ class MenuTracking {
   void Closed() { done_ = true; }
 
   bool Done() const { return done_; }
-  const TMenuItem* Chosen() const { return chosen_; }
+  const MenuEntry* Chosen() const { return chosen_; }
   int Highlighted() const { return hover_; }  // the row, or -1
 
  private:
@@ -53,7 +53,7 @@ class MenuTracking {
   bool moved_ = false;
   bool pressedOnMenu_ = false;
   bool done_ = false;
-  const TMenuItem* chosen_ = nullptr;
+  const MenuEntry* chosen_ = nullptr;
 };
 
 // The open message box: its OK button, pressed while a press that began on

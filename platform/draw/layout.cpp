@@ -85,12 +85,11 @@ bool MessageFace::OnButton(int x, int y) const {
   return x >= buttonX_ && x < buttonX_ + m_.ButtonW && y >= buttonY_ && y < buttonY_ + m_.ButtonH;
 }
 
-MenuRows::MenuRows(const TPopupMenu& menu, const MenuLayout& layout,
-                   const std::function<int(const TMenuItem&)>& textWidth) {
+MenuRows::MenuRows(std::span<const MenuEntry> menu, const MenuLayout& layout,
+                   const std::function<int(const MenuEntry&)>& textWidth) {
   int top = layout.Border + layout.Pad;
   width_ = layout.MinWidth;
-  for (const TMenuItem& item : menu.Items) {
-    if (!item.Visible) continue;
+  for (const MenuEntry& item : menu) {
     const int height = item.IsSeparator() ? layout.SeparatorHeight : layout.ItemHeight;
     rows_.push_back({&item, top, height});
     top += height;

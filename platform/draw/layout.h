@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/menu.h"
+#include "platform/platform.h"
 
 namespace wingabout::draw {
 
@@ -53,12 +53,12 @@ MenuLayout MenuLayoutFor(double scale, FontMetrics font);
 class MenuRows {
  public:
   struct Row {
-    const TMenuItem* Item;
+    const MenuEntry* Item;
     int Top;
     int Height;
   };
   // `textWidth` measures an item's caption in the face it is drawn in.
-  MenuRows(const TPopupMenu& menu, const MenuLayout& layout, const std::function<int(const TMenuItem&)>& textWidth);
+  MenuRows(std::span<const MenuEntry> menu, const MenuLayout& layout, const std::function<int(const MenuEntry&)>& textWidth);
   const std::vector<Row>& Rows() const { return rows_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -69,7 +69,7 @@ class MenuRows {
   // The next selectable row after `from` (-1: none yet) going up (-1) or
   // down (+1), wrapping; `from` itself when none other is.
   int Next(int from, int direction) const;
-  const TMenuItem* Item(int row) const { return rows_[static_cast<std::size_t>(row)].Item; }
+  const MenuEntry* Item(int row) const { return rows_[static_cast<std::size_t>(row)].Item; }
 
  private:
   static bool Selectable(const Row& r) { return !r.Item->IsSeparator() && r.Item->Enabled; }

@@ -25,7 +25,7 @@ void PaintMenu(Painter& painter, const MenuLayout& m, const MenuRows& rows, int 
   for (int i = 0; i < m.Border; ++i) painter.Frame(i, i, width - 2 * i, height - 2 * i, Colour::Shadow);
   for (std::size_t i = 0; i < rows.Rows().size(); ++i) {
     const MenuRows::Row& row = rows.Rows()[i];
-    const TMenuItem& item = *row.Item;
+    const MenuEntry& item = *row.Item;
     if (item.IsSeparator()) {
       painter.Fill(m.Border + 4, row.Top + row.Height / 2, width - 2 * m.Border - 8, 1, Colour::Shadow);
       continue;

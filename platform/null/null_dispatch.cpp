@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/events.h"
-#include "toolkit/menu.h"
+#include "platform/platform.h"
 
 namespace wingabout {
 
@@ -90,7 +90,7 @@ void NullPlatform::Tell(MessageKind kind, std::string_view title, std::string_vi
   }
 }
 
-const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
+const MenuEntry* NullPlatform::TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) {
   Record("TrackPopupMenu(" + std::to_string(x) + "," + std::to_string(y) + ")");
   Seen.MenuOpen = true;
   Seen.MenuDismissed = false;
@@ -105,7 +105,16 @@ const TMenuItem* NullPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int
   Seen.MenuOpen = false;
   // Dismissed by the fly, or left for a close: nothing is picked.
   if (Seen.MenuDismissed || Loop.CloseAsked() || Seen.Terminated) return nullptr;
-  return answer.Item.empty() ? nullptr : menu.Find(answer.Item);
+  // The user picks an entry by its item's name, as shown: an item the menu
+  // does not show cannot be picked.
+  const auto find = [&answer](auto& self, std::span<const MenuEntry> entries) -> const MenuEntry* {
+    for (const MenuEntry& e : entries) {
+      if (e.Name == answer.Item) return &e;
+      if (const MenuEntry* inner = self(self, e.Items)) return inner;
+    }
+    return nullptr;
+  };
+  return answer.Item.empty() ? nullptr : find(find, menu);
 }
 
 void NullPlatform::DismissMenu() {

@@ -90,7 +90,7 @@ class NullPlatform final : public Platform, public FrameSource, private NullLoop
   void StopTimer() override;
   // Recorded as "ShowMessage(text)", "ShowErrorReport(text)", "LogError(text)".
   void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  const MenuEntry* TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) override;
   void DismissMenu() override;
   FrameSource& Frames() override { return *this; }
   // The program's frames, or a test's bytes in their place; decodes counted.

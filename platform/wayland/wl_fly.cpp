@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "behaviour/region.h"
+#include "base/geometry.h"
 #include "platform/posix/process.h"
 #include "platform/wayland/wl_connection.h"
 #include "platform/wayland/wl_outputs.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "behaviour/region.h"
+#include "base/geometry.h"
 #include "platform/wayland/wl_drawn.h"
 #include "platform/wayland/wl_platform.h"
 #include "platform/wayland/wl_text.h"
@@ -27,17 +27,17 @@ constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111;
 
 class PopupMenu final : public ModalSurface {
  public:
-  PopupMenu(WaylandPlatform& platform, WaylandText& text, const TPopupMenu& menu)
+  PopupMenu(WaylandPlatform& platform, WaylandText& text, std::span<const MenuEntry> menu)
       : p_(platform),
         text_(text),
         m_(draw::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
-        rows_(menu, m_, [&text](const TMenuItem& item) { return text.Width(item.Default, item.Caption); }),
+        rows_(menu, m_, [&text](const MenuEntry& item) { return text.Width(item.Default, item.Caption); }),
         tracking_(rows_) {}
 
   ~PopupMenu() override { Release(); }
 
   // Opens at (x, y) in the core's pixels and waits for a choice.
-  const TMenuItem* Run(int x, int y) {
+  const MenuEntry* Run(int x, int y) {
     width_ = rows_.Width();
     height_ = rows_.Height();
     surface_ = std::make_unique<DrawnSurface>(p_, width_, height_);
@@ -175,7 +175,7 @@ class PopupMenu final : public ModalSurface {
 }  // namespace
 
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
-const TMenuItem* WaylandPlatform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
+const MenuEntry* WaylandPlatform::TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) {
   if (ShouldLeaveModal()) return nullptr;
   WaylandText* text = Text();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "behaviour/region.h"
+#include "base/geometry.h"
 #include "platform/wayland/wl_connection.h"
 
 #include <wayland-client.h>

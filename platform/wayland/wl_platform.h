@@ -40,7 +40,7 @@
 #include "platform/wayland/wl_outputs.h"
 #include "platform/wayland/wl_seat.h"
 #include "platform/wayland/wl_shm.h"
-#include "toolkit/menu.h"
+#include "platform/platform.h"
 
 namespace wingabout::wayland {
 
@@ -77,7 +77,7 @@ class WaylandPlatform final : public posix::ProcessShell {
   void StartTimer(int intervalMs) override { loop_.StartTimer(intervalMs); }
   void StopTimer() override { loop_.StopTimer(); }
   void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  const MenuEntry* TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) override;
   void DismissMenu() override;
   FrameSource& Frames() override { return embedded_; }
   // ProgramPath, FirstArgument, LaunchCopy, OpenAddress, ClockTicks,

@@ -84,7 +84,7 @@ LRESULT CALLBACK Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wPara
   try {
     return self->HandleMessage(message, wParam, lParam);
   } catch (const std::exception& e) {
-    self->Tell(MessageKind::ErrorReport, self->form_->Title(), e.what());
+    self->Tell(MessageKind::ErrorReport, self->title_, e.what());
     return 0;
   }
 }
@@ -114,7 +114,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
       // The second press of a double-click: the click event, then the press.
       form.DoubleClicked();
-      if (!form.Closed()) form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam) | ssDouble, x, y);
+      if (!terminated_) form.MousePressed(TMouseButton::mbLeft, ShiftOf(wParam) | ssDouble, x, y);
       return 0;
     case WM_CONTEXTMENU: {
       // (-1, -1) comes from the keyboard; open the menu at the fly then.
@@ -141,7 +141,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         form.Close(TCloseReason::crSession);
         // NOTE: a close that was already under way (a report of a user's
         // close is open) has saved; Windows would not wait for its box.
-        if (!form.Closed()) ExitProcess(0);
+        if (!terminated_) ExitProcess(0);
       }
       return 0;
     case FullScreenWatch::kProcessEnded:
@@ -173,7 +173,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 int Win32Platform::Run(FlyEvents& form) {
   form_ = &form;
   if (!CreateMainWindow()) {
-    Report(form.Title(), WithSystemError("The window could not be created"), MB_ICONERROR);
+    Report(title_, WithSystemError("The window could not be created"), MB_ICONERROR);
     form_ = nullptr;
     return 1;
   }
@@ -223,12 +223,15 @@ int Win32Platform::Run(FlyEvents& form) {
 }
 
 // Ends the message loop; Run then returns 0.
-void Win32Platform::Terminate() { PostQuitMessage(0); }
+void Win32Platform::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
 
 // How long the message loop may sleep: a shown fly looks at the monitors
 // four times a second; a hidden one sleeps until something happens.
 DWORD Win32Platform::ScreensWaitMs() const {
-  return form_ && !form_->HiddenForFullScreen() ? Win32Monitors::kCheckMs : INFINITE;
+  return form_ && !hidden_ ? Win32Monitors::kCheckMs : INFINITE;
 }
 
 // NOTE: Wine sends no WM_DISPLAYCHANGE when a monitor is switched off or on
@@ -238,7 +241,7 @@ DWORD Win32Platform::ScreensWaitMs() const {
 // does Wine tell of a new foreground window, walking or resting: the fly
 // looks for one here too.
 void Win32Platform::RecheckScreens() {
-  if (!form_ || form_->HiddenForFullScreen() || !monitors_.CheckDue()) return;
+  if (!form_ || hidden_ || !monitors_.CheckDue()) return;
   if (std::optional<std::vector<Monitor>> now = monitors_.Changed()) ScreensChanged(std::move(*now));
   if (fullScreen_) {
     fullScreen_->Check();

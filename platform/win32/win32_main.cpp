@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Wingabout.h"
+#include "settings/settings.h"
 #include "platform/win32/win32_close.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
@@ -25,6 +26,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   try {
     wingabout::Win32Platform platform(instance);
+    // The boxes the shell raises itself carry the title the fly's own carry.
+    platform.UseTitle(wingabout::ApplicationTitle(platform.ProgramPath()));
     return wingabout::Wingabout(platform);
   } catch (const std::exception& e) {
     MessageBoxW(nullptr, wingabout::Widen(e.what()).c_str(), L"wingabout", MB_OK | MB_ICONERROR);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/win32/win32_text.h"
-#include "toolkit/menu.h"
+#include "platform/platform.h"
 
 namespace wingabout {
 namespace {
@@ -29,11 +29,10 @@ class MenuHandle {
   HMENU menu_;
 };
 
-// Appends the visible items to a Win32 menu; commands are 1 + their index in `ids`.
-bool AppendItems(HMENU menu, const std::vector<TMenuItem>& items, std::vector<const TMenuItem*>& ids) {
+// Appends the entries to a Win32 menu; commands are 1 + their index in `ids`.
+bool AppendItems(HMENU menu, std::span<const MenuEntry> items, std::vector<const MenuEntry*>& ids) {
   UINT position = 0;
-  for (const TMenuItem& item : items) {
-    if (!item.Visible) continue;
+  for (const MenuEntry& item : items) {
     std::wstring caption = Widen(item.Caption);
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
@@ -64,10 +63,10 @@ bool AppendItems(HMENU menu, const std::vector<TMenuItem>& items, std::vector<co
 }  // namespace
 
 // Shows the menu and waits for a choice; returns the chosen item or nullptr.
-const TMenuItem* TrackMenu(HWND owner, const TPopupMenu& menu, int x, int y) {
+const MenuEntry* TrackMenu(HWND owner, std::span<const MenuEntry> menu, int x, int y) {
   MenuHandle popup;
-  std::vector<const TMenuItem*> ids;
-  if (!popup.get() || !AppendItems(popup.get(), menu.Items, ids)) return nullptr;
+  std::vector<const MenuEntry*> ids;
+  if (!popup.get() || !AppendItems(popup.get(), menu, ids)) return nullptr;
   // The menu only closes on a click elsewhere if its owner is the
   // foreground window, and the message posted after it lets the next
   // click through (the sequence the TrackPopupMenu documentation gives).

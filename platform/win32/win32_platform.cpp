@@ -74,7 +74,7 @@ void Win32Platform::Tell(MessageKind kind, std::string_view title, std::string_v
 // returns no command. Nothing happens when no menu is open.
 void Win32Platform::DismissMenu() { EndMenu(); }
 
-const TMenuItem* Win32Platform::TrackPopupMenu(const TPopupMenu& menu, int x, int y) {
+const MenuEntry* Win32Platform::TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) {
   return TrackMenu(hwnd_, menu, x, y);
 }
 

@@ -35,6 +35,11 @@ class Win32Platform final : public Platform {
   Win32Platform& operator=(const Win32Platform&) = delete;
   ~Win32Platform() override;
 
+  // The application's title, for the boxes the shell raises itself (a window
+  // that cannot be made, an error past the fly's own handlers); the program's
+  // entry gives it.
+  void UseTitle(std::string title) { title_ = std::move(title); }
+
   // The program's taskbar steps and the grow-in animation: both of Windows.
   ShellTraits Traits() const override {
     return {.HasTaskbarWindow = true, .AnimatedShow = true, .LayeredStyle = true};
@@ -54,7 +59,7 @@ class Win32Platform final : public Platform {
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override;
+  const MenuEntry* TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) override;
   void DismissMenu() override;
   FrameSource& Frames() override { return frames_; }
   std::string ProgramPath() override;
@@ -98,6 +103,12 @@ class Win32Platform final : public Platform {
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
   FlyEvents* form_ = nullptr;
+  std::string title_;
+  // What the fly's own calls say: its window is hidden (made so, or asleep
+  // behind a full-screen window or a locked screen) until ShowWindow or
+  // AnimateShow; Terminate has ended the loop.
+  bool hidden_ = true;
+  bool terminated_ = false;
   RegistrySettings settings_;
   RegistryWatch settingsWatch_;
   ResourceFrames frames_{instance_};

@@ -7,7 +7,7 @@
 #include "platform/win32/win32_registry_value.h"
 #include "platform/win32/win32_startup_approved.h"
 #include "platform/win32/win32_text.h"
-#include "settings/settings.h"
+#include "base/text.h"
 
 namespace wingabout {
 static_assert(RegSz == REG_SZ && RegExpandSz == REG_EXPAND_SZ && RegDword == REG_DWORD && RegMultiSz == REG_MULTI_SZ);

@@ -123,6 +123,7 @@ void Win32Platform::LeaveTaskbar() {
 
 // Grows the window in from its centre; shows it plainly where that fails.
 void Win32Platform::AnimateShow(int milliseconds) {
+  hidden_ = false;
   // NOTE: Windows refuses to animate a window drawn with UpdateLayeredWindow,
   // and Wine only shows it; either way it must end up visible.
   if (!AnimateWindow(hwnd_, static_cast<DWORD>(milliseconds), AW_SLIDE | AW_CENTER) || !IsWindowVisible(hwnd_))
@@ -130,9 +131,15 @@ void Win32Platform::AnimateShow(int milliseconds) {
 }
 
 // Shows the window without animation or activation.
-void Win32Platform::ShowWindow() { ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE); }
+void Win32Platform::ShowWindow() {
+  hidden_ = false;
+  ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+}
 
 // Hides the window; the layered picture stays with it for ShowWindow.
-void Win32Platform::HideWindow() { ::ShowWindow(hwnd_, SW_HIDE); }
+void Win32Platform::HideWindow() {
+  hidden_ = true;
+  ::ShowWindow(hwnd_, SW_HIDE);
+}
 
 }  // namespace wingabout

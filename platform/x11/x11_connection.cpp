@@ -1,5 +1,5 @@
 #include "platform/png_decode.h"
-#include "resources/embedded_icons.h"
+#include "platform/embedded_icons.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_pure.h"

@@ -1,6 +1,6 @@
 // The fly's popup menu, drawn by us: the visible items in order, the default
 // one in bold, check marks, separators and a hover highlight.
-#include "behaviour/region.h"
+#include "base/geometry.h"
 #include "platform/x11/x11_menu.h"
 #include "platform/x11/x11_loop.h"
 #include "platform/draw/interaction.h"
@@ -26,20 +26,20 @@ namespace {
 
 class PopupMenu final : public ModalWindow {
  public:
-  PopupMenu(X11Connection& connection, EventLoop& loop, Screens& screens, X11Text& text, const TPopupMenu& menu)
+  PopupMenu(X11Connection& connection, EventLoop& loop, Screens& screens, X11Text& text, std::span<const MenuEntry> menu)
       : connection_(connection),
         loop_(loop),
         screens_(screens),
         d_(connection.display()),
         text_(&text),
         m_(draw::MenuLayoutFor(screens.Scale(), {text.Regular()->ascent, text.Regular()->descent})),
-        rows_(menu, m_, [&text](const TMenuItem& item) {
+        rows_(menu, m_, [&text](const MenuEntry& item) {
           return text.Width(item.Default ? text.Bold() : text.Regular(), item.Caption);
         }),
         tracking_(rows_) {}
 
   // Opens at (x, y), kept on its monitor, and waits for a choice.
-  const TMenuItem* Run(int x, int y) {
+  const MenuEntry* Run(int x, int y) {
     X11Text& text = *text_;
     width_ = rows_.Width();
     height_ = rows_.Height();
@@ -154,7 +154,7 @@ class PopupMenu final : public ModalWindow {
 }  // namespace
 
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
-const TMenuItem* PopupMenus::Track(const TPopupMenu& menu, int x, int y) {
+const MenuEntry* PopupMenus::Track(std::span<const MenuEntry> menu, int x, int y) {
   if (!connection_.display() || loop_.ShouldLeaveModal()) return nullptr;
   X11Text* text = text_.Get();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr

@@ -2,7 +2,7 @@
 // own nested loop while the fly's timer keeps ticking.
 #pragma once
 
-#include "toolkit/menu.h"
+#include "platform/platform.h"
 #include "platform/x11/x11_connection.h"
 
 namespace wingabout::x11 {
@@ -21,7 +21,7 @@ class PopupMenus {
 
   // Opens the menu at the screen point and waits for a choice; nullptr when
   // it was dismissed, or could not be shown (the reason went to stderr).
-  const TMenuItem* Track(const TPopupMenu& menu, int x, int y);
+  const MenuEntry* Track(std::span<const MenuEntry> menu, int x, int y);
   // Ends the open menu, if any, as if the user had dismissed it.
   void Dismiss();
 

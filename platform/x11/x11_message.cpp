@@ -1,4 +1,4 @@
-#include "behaviour/region.h"
+#include "base/geometry.h"
 #include "platform/posix/process.h"
 #include "platform/x11/x11_message.h"
 #include "platform/x11/x11_loop.h"

@@ -73,7 +73,7 @@ class X11Platform final : public posix::ProcessShell {
   // Boxes of our own drawing; a log line goes to standard error, which the
   // session's log keeps.
   void Tell(MessageKind kind, std::string_view title, std::string_view text) override;
-  const TMenuItem* TrackPopupMenu(const TPopupMenu& menu, int x, int y) override { return menus_.Track(menu, x, y); }
+  const MenuEntry* TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) override { return menus_.Track(menu, x, y); }
   void DismissMenu() override { menus_.Dismiss(); }
   FrameSource& Frames() override { return frames_; }
   // ProgramPath, FirstArgument, LaunchCopy, OpenAddress, ClockTicks,

@@ -69,7 +69,7 @@ TEST(MenuTracking, ChoosesDismissesOrStaysOpenAsTheUserDid) {
       {"taken away by the system after a choice", {MoveTo(kX, kOnTop), ReleaseAt(kX, kOnTop), kClosed}, true,
        "OnTop"},
   };
-  const TPopupMenu menu = FlyMenu();
+  const std::vector<MenuEntry> menu = FlyMenu();
   const MenuRows rows = FlyMenuRows(menu, MenuLayoutFor(1.0, {13, 4}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,7 +82,7 @@ TEST(MenuTracking, ChoosesDismissesOrStaysOpenAsTheUserDid) {
 
 // The shell redraws only when the highlight really moved.
 TEST(MenuTracking, SaysWhenTheHighlightMoved) {
-  const TPopupMenu menu = FlyMenu();
+  const std::vector<MenuEntry> menu = FlyMenu();
   const MenuRows rows = FlyMenuRows(menu, MenuLayoutFor(1.0, {13, 4}));
   MenuTracking t(rows);
   const struct {

@@ -164,10 +164,10 @@ TEST(MessageFace, SizeAndPlacesFollowTheTextAndTheGlyph) {
 // fly's menu is 165 pixels high, separators and a disabled item never take
 // a click or the highlight, and the arrow keys wrap past them.
 TEST(MenuRows, SeparatorsAndDisabledItemsAreSkippedByClicksAndKeys) {
-  const TPopupMenu menu = FlyMenu();
+  const std::vector<MenuEntry> menu = FlyMenu();
   const MenuLayout m = MenuLayoutFor(1.0, kSansAt96);
   const MenuRows rows = FlyMenuRows(menu, m);
-  ASSERT_EQ(rows.Rows().size(), 9u);  // the hidden item has no row
+  ASSERT_EQ(rows.Rows().size(), 9u);
   EXPECT_EQ(rows.Height(), 6 * 22 + 3 * 9 + 6);
   EXPECT_EQ(rows.Width(), m.MinWidth);
   const struct {

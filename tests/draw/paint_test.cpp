@@ -58,7 +58,7 @@ class Recorder final : public Painter {
 };
 
 TEST(PaintMenu, EachItemInItsRowWithItsInkFaceAndMarks) {
-  const TPopupMenu menu = FlyMenu();
+  const std::vector<MenuEntry> menu = FlyMenu();
   const MenuLayout m = MenuLayoutFor(1.0, {13, 4});
   const MenuRows rows = FlyMenuRows(menu, m);
   Recorder r;
@@ -95,7 +95,6 @@ TEST(PaintMenu, EachItemInItsRowWithItsInkFaceAndMarks) {
     EXPECT_EQ(w->x, m.TextLeft);
     EXPECT_EQ(w->baseline, item.baseline);
   }
-  EXPECT_EQ(r.Find("hidden"), nullptr);
   EXPECT_EQ(r.Find("-"), nullptr);
 
   // One highlight, over StartUp's whole row inside the border.
@@ -132,7 +131,7 @@ TEST(PaintMenu, EachItemInItsRowWithItsInkFaceAndMarks) {
 }
 
 TEST(PaintMenu, NothingHighlightedNoHighlight) {
-  const TPopupMenu menu = FlyMenu();
+  const std::vector<MenuEntry> menu = FlyMenu();
   const MenuLayout m = MenuLayoutFor(1.0, {13, 4});
   Recorder r;
   PaintMenu(r, m, FlyMenuRows(menu, m), -1);

@@ -62,16 +62,12 @@ class Heard final : public FlyEvents {
   }
   void SettingsChanged() override { Log.push_back("SettingsChanged"); }
   void ScreenUnseen(Unseen, bool holds) override { Log.push_back(holds ? "Unseen" : "Seen"); }
-  const std::string& Title() const override { return title_; }
-  bool Closed() const override { return false; }
-  bool HiddenForFullScreen() const override { return false; }
 
  private:
   static std::string Xy(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
   static std::string B(TMouseButton b) {
     return b == TMouseButton::mbLeft ? " left " : b == TMouseButton::mbRight ? " right " : " middle ";
   }
-  std::string title_ = "Wingabout";
 };
 
 TEST(FlyQueue, TellsWhatCameInOrderOnlyOnceTheRoundIsOver) {
