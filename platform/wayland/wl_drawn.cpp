@@ -8,14 +8,13 @@
 
 namespace wingabout::wayland {
 
-DrawnSurface::DrawnSurface(WaylandPlatform& platform, int width, int height)
-    : p_(platform), scale_(platform.DisplayScale()) {
-  picture_ = p_.NewPicture(width, height);
-  surface_ = wl_compositor_create_surface(p_.compositor());
+DrawnSurface::DrawnSurface(ModalParts& parts, int width, int height) : p_(parts), scale_(parts.outputs.Scale()) {
+  picture_ = p_.shm.NewPicture(width, height);
+  surface_ = wl_compositor_create_surface(p_.connection.compositor());
   logicalW_ = static_cast<int>(std::lround(width / scale_));
   logicalH_ = static_cast<int>(std::lround(height / scale_));
-  if (p_.viewporter()) {
-    viewport_ = wp_viewporter_get_viewport(p_.viewporter(), surface_);
+  if (p_.connection.viewporter()) {
+    viewport_ = wp_viewporter_get_viewport(p_.connection.viewporter(), surface_);
     wp_viewport_set_destination(viewport_, logicalW_, logicalH_);
   } else {
     // NOTE: without a viewport the picture is shown one pixel per logical
@@ -30,7 +29,7 @@ DrawnSurface::DrawnSurface(WaylandPlatform& platform, int width, int height)
 DrawnSurface::~DrawnSurface() {
   if (viewport_) wp_viewport_destroy(viewport_);
   if (surface_) wl_surface_destroy(surface_);
-  WaylandPlatform::FreePicture(picture_);
+  ShmBuffers::FreePicture(picture_);
 }
 
 void DrawnSurface::Present() {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/wayland/wl_canvas.h"
-#include "platform/wayland/wl_platform.h"
+#include "platform/wayland/wl_modal_parts.h"
 
 namespace wingabout::wayland {
 
@@ -12,7 +12,7 @@ class DrawnSurface {
  public:
   // A picture of width x height pixels; Ok() is false when no memory for it
   // could be had.
-  DrawnSurface(WaylandPlatform& platform, int width, int height);
+  DrawnSurface(ModalParts& parts, int width, int height);
   ~DrawnSurface();
   DrawnSurface(const DrawnSurface&) = delete;
   DrawnSurface& operator=(const DrawnSurface&) = delete;
@@ -26,7 +26,7 @@ class DrawnSurface {
   void Present();
 
  private:
-  WaylandPlatform& p_;
+  ModalParts& p_;
   wl_surface* surface_ = nullptr;
   wp_viewport* viewport_ = nullptr;
   ShmPicture picture_;

@@ -27,10 +27,10 @@ constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111;
 
 class PopupMenu final : public ModalSurface {
  public:
-  PopupMenu(WaylandPlatform& platform, WaylandText& text, std::span<const MenuEntry> menu)
-      : p_(platform),
+  PopupMenu(ModalParts& parts, WaylandText& text, std::span<const MenuEntry> menu)
+      : p_(parts),
         text_(text),
-        m_(draw::MenuLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()})),
+        m_(draw::MenuLayoutFor(parts.outputs.Scale(), {text.Ascent(), text.Descent()})),
         rows_(menu, m_, [&text](const MenuEntry& item) { return text.Width(item.Default, item.Caption); }),
         tracking_(rows_) {}
 
@@ -41,13 +41,13 @@ class PopupMenu final : public ModalSurface {
     width_ = rows_.Width();
     height_ = rows_.Height();
     surface_ = std::make_unique<DrawnSurface>(p_, width_, height_);
-    if (!surface_->Ok() || !p_.wmBase()) return nullptr;
+    if (!surface_->Ok() || !p_.connection.wmBase()) return nullptr;
     // NOTE: a popup moves with the surface it belongs to. Hung from the
     // walking fly it would walk too; it hangs from a clear dot at the click.
-    const double s = p_.DisplayScale();
+    const double s = p_.outputs.Scale();
     anchor_ = std::make_unique<DrawnSurface>(p_, static_cast<int>(std::ceil(s)), static_cast<int>(std::ceil(s)));
     if (!anchor_->Ok()) return nullptr;
-    anchorLayer_ = p_.AnchorAt(anchor_->Surface(), x, y, anchor_->LogicalWidth());
+    anchorLayer_ = p_.outputs.AnchorAt(anchor_->Surface(), x, y, anchor_->LogicalWidth());
     if (!anchorLayer_) return nullptr;
     static const zwlr_layer_surface_v1_listener anchorListener = {
         [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
@@ -58,11 +58,11 @@ class PopupMenu final : public ModalSurface {
     };
     zwlr_layer_surface_v1_add_listener(anchorLayer_, &anchorListener, this);
     wl_surface_commit(anchor_->Surface());
-    while (!anchorConfigured_ && !tracking_.Done() && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!anchorConfigured_ && !tracking_.Done() && !p_.loop.ShouldLeaveModal()) p_.loop.Pump(this);
     if (!anchorConfigured_) return nullptr;
     anchor_->Present();
 
-    xdgSurface_ = xdg_wm_base_get_xdg_surface(p_.wmBase(), surface_->Surface());
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(p_.connection.wmBase(), surface_->Surface());
     static const xdg_surface_listener surfaceListener = {
         [](void* data, xdg_surface* xs, std::uint32_t serial) {
           auto* self = static_cast<PopupMenu*>(data);
@@ -72,7 +72,7 @@ class PopupMenu final : public ModalSurface {
     xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
     // Anchored at the click, inside the fly's surface; the compositor keeps
     // it on the output, flipping or sliding it as needed.
-    xdg_positioner* positioner = xdg_wm_base_create_positioner(p_.wmBase());
+    xdg_positioner* positioner = xdg_wm_base_create_positioner(p_.connection.wmBase());
     xdg_positioner_set_size(positioner, surface_->LogicalWidth(), surface_->LogicalHeight());
     xdg_positioner_set_anchor_rect(positioner, 0, 0, 1, 1);
     xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
@@ -90,10 +90,10 @@ class PopupMenu final : public ModalSurface {
     };
     xdg_popup_add_listener(popup_, &popupListener, this);
     zwlr_layer_surface_v1_get_popup(anchorLayer_, popup_);
-    if (p_.seat()) xdg_popup_grab(popup_, p_.seat(), p_.LastButtonSerial());
+    if (p_.connection.seat()) xdg_popup_grab(popup_, p_.connection.seat(), p_.seat.LastButtonSerial());
     wl_surface_commit(surface_->Surface());
 
-    while (!tracking_.Done() && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!tracking_.Done() && !p_.loop.ShouldLeaveModal()) p_.loop.Pump(this);
     Release();
     return tracking_.Chosen();
   }
@@ -142,12 +142,12 @@ class PopupMenu final : public ModalSurface {
     if (anchorLayer_) zwlr_layer_surface_v1_destroy(anchorLayer_);
     anchorLayer_ = nullptr;
     anchor_.reset();
-    p_.Flush();
+    p_.fly.Flush();
   }
 
   // The pointer in the menu's own pixels (it comes in logical ones).
-  int MenuX() const { return static_cast<int>(px_ * p_.DisplayScale()); }
-  int MenuY() const { return static_cast<int>(py_ * p_.DisplayScale()); }
+  int MenuX() const { return static_cast<int>(px_ * p_.outputs.Scale()); }
+  int MenuY() const { return static_cast<int>(py_ * p_.outputs.Scale()); }
 
   void Draw() {
     if (!surface_ || !xdgSurface_) return;
@@ -157,7 +157,7 @@ class PopupMenu final : public ModalSurface {
     surface_->Present();
   }
 
-  WaylandPlatform& p_;
+  ModalParts& p_;
   WaylandText& text_;
   draw::MenuLayout m_;
   draw::MenuRows rows_;
@@ -176,10 +176,10 @@ class PopupMenu final : public ModalSurface {
 
 // The menu runs its own loop; the fly's timer keeps ticking inside it.
 const MenuEntry* WaylandPlatform::TrackPopupMenu(std::span<const MenuEntry> menu, int x, int y) {
-  if (ShouldLeaveModal()) return nullptr;
+  if (loop_.ShouldLeaveModal()) return nullptr;
   WaylandText* text = Text();
   if (!text) return nullptr;  // as if dismissed; the reason went to stderr
-  PopupMenu popup(*this, *text, menu);
+  PopupMenu popup(modal_, *text, menu);
   const draw::OpenWhile<ModalSurface> open(openMenu_, &popup);
   return popup.Run(x, y);
 }

@@ -26,10 +26,10 @@ constexpr std::uint32_t kBtnLeft = 0x110;  // linux/input-event-codes.h
 
 class MessageBox final : public ModalSurface {
  public:
-  MessageBox(WaylandPlatform& platform, WaylandText& text, std::string_view title, std::string_view body, bool error)
-      : p_(platform),
+  MessageBox(ModalParts& parts, WaylandText& text, std::string_view title, std::string_view body, bool error)
+      : p_(parts),
         text_(text),
-        face_(draw::MessageLayoutFor(platform.DisplayScale(), {text.Ascent(), text.Descent()}), body, error,
+        face_(draw::MessageLayoutFor(parts.outputs.Scale(), {text.Ascent(), text.Descent()}), body, error,
               [&text](std::string_view line) { return text.Width(false, line); }),
         tracking_(face_),
         title_(title) {}
@@ -40,11 +40,11 @@ class MessageBox final : public ModalSurface {
     width_ = face_.Width();
     height_ = face_.Height();
     surface_ = std::make_unique<DrawnSurface>(p_, width_, height_);
-    if (!surface_->Ok() || !p_.wmBase()) {
+    if (!surface_->Ok() || !p_.connection.wmBase()) {
       posix::LogErrorLine(title_, face_.Lines().front());
       return;
     }
-    xdgSurface_ = xdg_wm_base_get_xdg_surface(p_.wmBase(), surface_->Surface());
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(p_.connection.wmBase(), surface_->Surface());
     static const xdg_surface_listener surfaceListener = {
         [](void* data, xdg_surface* s, std::uint32_t serial) {
           xdg_surface_ack_configure(s, serial);
@@ -66,14 +66,14 @@ class MessageBox final : public ModalSurface {
     xdg_toplevel_set_max_size(toplevel_, surface_->LogicalWidth(), surface_->LogicalHeight());
     wl_surface_commit(surface_->Surface());
 
-    while (!tracking_.Done() && !p_.ShouldLeaveModal()) p_.Pump(this);
+    while (!tracking_.Done() && !p_.loop.ShouldLeaveModal()) p_.loop.Pump(this);
     Release();
   }
 
   wl_surface* Surface() const override { return surface_ ? surface_->Surface() : nullptr; }
 
   void PointerMoved(double x, double y) override {
-    const double s = p_.DisplayScale();
+    const double s = p_.outputs.Scale();
     px_ = static_cast<int>(x * s);
     py_ = static_cast<int>(y * s);
   }
@@ -112,7 +112,7 @@ class MessageBox final : public ModalSurface {
     surface_->Present();
   }
 
-  WaylandPlatform& p_;
+  ModalParts& p_;
   WaylandText& text_;
   draw::MessageFace face_;
   draw::MessageTracking tracking_;
@@ -124,24 +124,21 @@ class MessageBox final : public ModalSurface {
   int px_ = -1, py_ = -1;  // the pointer, in the box's pixels
 };
 
-// A box, or the words on standard error where no font can be had.
-void Show(WaylandPlatform& p, std::string_view title, std::string_view text, bool error) {
-  if (p.ShouldLeaveModal()) return;
-  if (WaylandText* fonts = p.Text())
-    MessageBox(p, *fonts, title, text, error).Run();
-  else
-    posix::LogErrorLine(title, text);
-}
-
 }  // namespace
 
 // Boxes as ordinary windows of our own drawing; a log line goes to standard
 // error, which the session's log keeps.
 void WaylandPlatform::Tell(MessageKind kind, std::string_view title, std::string_view text) {
-  if (kind == MessageKind::Log)
+  if (kind == MessageKind::Log) {
     posix::LogErrorLine(title, text);
+    return;
+  }
+  // A box, or the words on standard error where no font can be had.
+  if (loop_.ShouldLeaveModal()) return;
+  if (WaylandText* fonts = Text())
+    MessageBox(modal_, *fonts, title, text, kind == MessageKind::ErrorReport).Run();
   else
-    Show(*this, title, text, kind == MessageKind::ErrorReport);
+    posix::LogErrorLine(title, text);
 }
 
 }  // namespace wingabout::wayland

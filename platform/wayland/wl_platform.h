@@ -37,10 +37,10 @@
 #include "platform/wayland/wl_connection.h"
 #include "platform/wayland/wl_fly.h"
 #include "platform/wayland/wl_loop.h"
+#include "platform/wayland/wl_modal_parts.h"
 #include "platform/wayland/wl_outputs.h"
 #include "platform/wayland/wl_seat.h"
 #include "platform/wayland/wl_shm.h"
-#include "platform/platform.h"
 
 namespace wingabout::wayland {
 
@@ -91,30 +91,9 @@ class WaylandPlatform final : public posix::ProcessShell {
   // the overlay layer.
   std::optional<Rect> WatchFullScreen() override { return fly_.WatchFullScreen(); }
 
-  // --- for the menu and the message boxes --------------------------------------
-  wl_compositor* compositor() const { return connection_.compositor(); }
-  xdg_wm_base* wmBase() const { return connection_.wmBase(); }
-  wl_seat* seat() const { return connection_.seat(); }
-  wp_viewporter* viewporter() const { return connection_.viewporter(); }
-  std::uint32_t LastButtonSerial() const { return seat_.LastButtonSerial(); }
-  // A layer surface for `surface` with its corner at (x, y) in the core's
-  // pixels, above windows, taking no clicks: what a menu hangs from, so it
-  // stays where it opened while the fly walks on. nullptr without outputs.
-  zwlr_layer_surface_v1* AnchorAt(wl_surface* surface, int x, int y, int logicalSize) {
-    return outputs_.AnchorAt(surface, x, y, logicalSize);
-  }
-  // The fly's output, in the core's pixels, for centring a box.
-  Monitor FlyMonitor() { return fly_.FlyMonitor(); }
-  // A buffer of that many pixels, mapped; Buffer is nullptr on failure.
-  ShmPicture NewPicture(int width, int height) { return shm_.NewPicture(width, height); }
-  static void FreePicture(ShmPicture& picture) { ShmBuffers::FreePicture(picture); }
   // The fonts, opened at the first use; nullptr (said once on stderr) when
   // none can be had.
   WaylandText* Text();
-  // Waits for the next event, signal or tick and handles it.
-  void Pump(ModalSurface* modal) { loop_.Pump(modal); }
-  bool ShouldLeaveModal() const { return loop_.ShouldLeaveModal(); }
-  void Flush() { fly_.Flush(); }
 
  private:
   // --- the process (ProcessShell's, with this fly's entry among the flies
@@ -132,6 +111,8 @@ class WaylandPlatform final : public posix::ProcessShell {
   FlySurfaces fly_{connection_, shm_, outputs_, heard_};
   Seat seat_{connection_, fly_, heard_};
   EventLoop loop_{connection_, fly_, seat_, heard_};
+  // What the menu and the boxes are given of the parts.
+  ModalParts modal_{connection_, shm_, outputs_, seat_, loop_, fly_};
   std::unique_ptr<WaylandText> text_;
   bool textFailed_ = false;
   ModalSurface* openMenu_ = nullptr;
