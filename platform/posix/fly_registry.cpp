@@ -159,8 +159,10 @@ bool SignalFly(const Entry& entry) {
   return ours;
 }
 
-// The entry this process registered, for the ways out that skip destructors.
+// The entry this process registered, for the ways out that skip destructors
+// (a signal handler among them: a plain buffer, unlinked as it is).
 FlyEntry* ownEntry = nullptr;
+char ownPath[4096];
 
 }  // namespace
 
@@ -250,7 +252,10 @@ FlyEntry::~FlyEntry() { Release(); }
 
 // Unlinked while still held, so no counter ever takes it for a stale one.
 void FlyEntry::Release() {
-  if (ownEntry == this) ownEntry = nullptr;
+  if (ownEntry == this) {
+    ownEntry = nullptr;
+    ownPath[0] = '\0';
+  }
   if (fd_ < 0) return;
   const int dirFd = OpenFolder(folder_);
   const std::string name = path_.substr(folder_.size() + 1);
@@ -260,8 +265,11 @@ void FlyEntry::Release() {
   fd_ = -1;
 }
 
+// Async-signal-safe. The file is ours while we hold it (a counter removes
+// only files it can lock), so the path alone is enough.
 void FlyEntry::RemoveOwn() {
-  if (ownEntry) ownEntry->Release();
+  if (ownPath[0]) unlink(ownPath);
+  ownPath[0] = '\0';
 }
 
 bool FlyEntry::Register(const std::string& folder, pid_t pid) {
@@ -315,6 +323,7 @@ FlyEntry::Outcome FlyEntry::RegisterWithin(const std::string& folder, pid_t pid,
     path_ = folder + "/" + name;
     fd_ = fd;
     ownEntry = this;
+    if (path_.size() < sizeof ownPath) std::memcpy(ownPath, path_.c_str(), path_.size() + 1);
     return finish(Outcome::Registered);
   }
   return finish(Outcome::Failed);
