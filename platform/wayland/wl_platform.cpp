@@ -14,6 +14,7 @@
 
 #include "behaviour/region.h"
 #include "platform/draw/outline.h"
+#include "platform/posix/close_watchdog.h"
 #include "platform/posix/deadline.h"
 #include "platform/posix/process.h"
 #include "platform/wayland/wl_pure.h"
@@ -84,6 +85,10 @@ const xdg_wm_base_listener kWmBase = {
 WaylandPlatform::WaylandPlatform(int argc, char** argv) {
   if (argc > 1) firstArgument_ = argv[1];
   signals_.Catch();
+  // With the loop stuck on a silent compositor: saved as when it is gone.
+  posix::StartCloseWatchdog([this] {
+    if (form_) displayLost_ = true, form_->Close(TCloseReason::crSession);
+  });
   display_ = wl_display_connect(nullptr);
   if (!display_) {
     why_ = "no Wayland compositor to connect to";
@@ -110,7 +115,10 @@ WaylandPlatform::WaylandPlatform(int argc, char** argv) {
   UpdateMonitors();
   const char* name = std::getenv("WAYLAND_DISPLAY");
   const std::optional<std::string> flies = posix::WaylandRegistryFolder(name ? name : "", std::getenv("XDG_RUNTIME_DIR"));
-  if (!flies || !registry_.Register(*flies, getpid()))
+  const auto got = flies ? registry_.RegisterWithin(*flies, getpid(), posix::kMaxFliesPerDisplay)
+                         : posix::FlyEntry::Outcome::Failed;
+  crowded_ = got == posix::FlyEntry::Outcome::Full;
+  if (got == posix::FlyEntry::Outcome::Failed)
     std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
                  flies ? flies->c_str() : "no private folder for them");
 }
@@ -457,6 +465,7 @@ int WaylandPlatform::Run(FlyEvents& form) {
   while (!terminated_) {
     if (closeRequested_) {
       closeRequested_ = false;
+      if (sessionEnding_ && !posix::ClaimSessionClose()) for (;;) pause();  // the watchdog closes
       form.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
       continue;
     }

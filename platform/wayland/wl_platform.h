@@ -117,6 +117,7 @@ class WaylandPlatform final : public Platform {
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
   int FliesRunning() override { return registry_.Count(); }
+  bool Crowded() const { return crowded_; }  // as many flies as may run were there at the start
   SettingsStore& Settings() override { return settings_; }
   // NOTE: no Wayland protocol tells a client that another has a full-screen
   // window. Where the compositor draws a focused full-screen window above the
@@ -298,6 +299,7 @@ class WaylandPlatform final : public Platform {
   std::string firstArgument_;
   std::string programPath_;
   posix::FlyEntry registry_;
+  bool crowded_ = false;
   EmbeddedFrames embedded_;  // the program's frames, before any is uploaded
 };
 

@@ -3,7 +3,9 @@
 #include "platform/posix/xdg_settings.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_monitors.h"
+#include "platform/posix/close_watchdog.h"
 #include "platform/posix/deadline.h"
+#include "platform/posix/fly_registry.h"
 #include "platform/x11/x11_window.h"
 
 #include <fcntl.h>
@@ -42,6 +44,10 @@ EventLoop::~EventLoop() { instance = nullptr; }
 void EventLoop::CatchSignals() {
   signals_.Catch();
   XSetIOErrorHandler(&EventLoop::OnIoError);
+  // With the loop stuck on a silent server: saved as when the display is gone.
+  posix::StartCloseWatchdog([] {
+    if (instance && instance->fly_) instance->connection_.MarkLost(), instance->fly_->Close(TCloseReason::crSession);
+  });
 }
 
 // Creates the window, shows the fly, then pumps until Terminate; a close
@@ -57,6 +63,7 @@ int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   while (!terminated_) {
     if (closeRequested_) {
       closeRequested_ = false;
+      if (sessionEnding_ && !posix::ClaimSessionClose()) for (;;) pause();  // the watchdog closes
       fly.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
       continue;
     }
@@ -237,11 +244,13 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
 // the process ends with 0 as any other close does.
 int EventLoop::OnIoError(Display*) {
   static bool inside = false;
+  if (!posix::ClaimSessionClose()) for (;;) pause();  // the watchdog closes
   if (!inside && instance && instance->fly_) {
     inside = true;
     instance->connection_.MarkLost();
     instance->fly_->Close(TCloseReason::crSession);
   }
+  posix::FlyEntry::RemoveOwn();  // _exit runs no destructor
   _exit(0);
 }
 

@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
+#include "platform/posix/close_watchdog.h"
 #include "platform/posix/fly_registry.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -68,6 +71,24 @@ int CloseAll() {
   return rc;
 }
 
+// A server that accepts the connection and never answers would keep the
+// start waiting for ever: past this, the fly gives up and says why.
+constexpr unsigned kConnectSeconds = 8;
+constexpr char kX11Silent[] = "wingabout: the X display does not answer (no reply in 8 s)\n";
+constexpr char kWaylandSilent[] = "wingabout: the Wayland compositor does not answer (no reply in 8 s)\n";
+
+static_assert(wingabout::posix::kMaxFliesPerDisplay == wingabout::MaxFlies);
+
+// A fly that finds the display full at its start says so in the box Add
+// shows, and starts nothing: the limit holds however flies are started.
+template <class Shell>
+int Run(Shell& platform) {
+  if (!platform.Crowded()) return wingabout::Wingabout(platform);
+  platform.Tell(wingabout::MessageKind::Plain, wingabout::ApplicationTitle(platform.ProgramPath()),
+                wingabout::FormatMessage(wingabout::TooManyFliesMessage, std::to_string(wingabout::MaxFlies)));
+  return 0;
+}
+
 // Which shell runs the fly: WINGABOUT_BACKEND names one; else the native
 // Wayland one where a compositor offers the layer shell, else X11.
 enum class Backend { Any, X11, Wayland, Unknown };
@@ -98,8 +119,10 @@ int main(int argc, char** argv) {
   }
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (backend == Backend::Wayland || (backend == Backend::Any && wayland && *wayland)) {
+    std::optional<wingabout::posix::ServerDeadline> connecting(std::in_place, kConnectSeconds, kWaylandSilent, 1);
     wingabout::wayland::WaylandPlatform platform(argc, argv);
-    if (platform.Usable()) return wingabout::Wingabout(platform);
+    connecting.reset();
+    if (platform.Usable()) return Run(platform);
     if (backend == Backend::Wayland) {
       std::fprintf(stderr, "wingabout: cannot run on Wayland: %s\n", platform.Why().c_str());
       return 1;
@@ -113,10 +136,12 @@ int main(int argc, char** argv) {
       const std::vector<wingabout::wayland::OutputFacts> outputs = wingabout::wayland::ReadOutputs();
       return wingabout::wayland::XwaylandGrowth(outputs, width, height);
     };
+  std::optional<wingabout::posix::ServerDeadline> connecting(std::in_place, kConnectSeconds, kX11Silent, 1);
   wingabout::x11::X11Platform platform(argc, argv, growthOf);
+  connecting.reset();
   if (!platform.Connected()) {
     std::fprintf(stderr, "wingabout: cannot open the X display\n");
     return 1;
   }
-  return wingabout::Wingabout(platform);
+  return Run(platform);
 }

@@ -19,7 +19,10 @@ X11Platform::X11Platform(int argc, char** argv, const Screens::GrowthOf& growthO
   // entry the fly runs all the same, with no limit to what Add starts.
   const std::optional<std::string> flies =
       posix::RegistryFolder(DisplayString(connection_.display()), std::getenv("XDG_RUNTIME_DIR"));
-  if (!flies || !registry_.Register(*flies, getpid()))
+  const auto got = flies ? registry_.RegisterWithin(*flies, getpid(), posix::kMaxFliesPerDisplay)
+                         : posix::FlyEntry::Outcome::Failed;
+  crowded_ = got == posix::FlyEntry::Outcome::Full;
+  if (got == posix::FlyEntry::Outcome::Failed)
     std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
                  flies ? flies->c_str() : "no private folder for them");
 }

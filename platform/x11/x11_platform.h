@@ -83,6 +83,8 @@ class X11Platform final : public Platform {
   std::uint64_t ClockTicks() override;
   std::uint32_t ProcessId() override;
   int FliesRunning() override { return registry_.Count(); }
+  // The display had as many flies as may run when this one started.
+  bool Crowded() const { return crowded_; }
   SettingsStore& Settings() override { return settings_; }
   std::optional<Rect> WatchFullScreen() override;
 
@@ -92,6 +94,7 @@ class X11Platform final : public Platform {
   std::string programPath_;
   posix::FileSettings settings_;
   posix::FlyEntry registry_;  // this fly's entry among the flies of this display
+  bool crowded_ = false;
   EmbeddedFrames frames_;
 
   // --- the parts, each given the few others it talks to; the connection
