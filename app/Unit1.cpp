@@ -540,6 +540,7 @@ void TfrmMain::LoadSettings() {
 // its mark; what is wrong with it is added to `problems`.
 void TfrmMain::ReadSettings(std::vector<std::string>& problems) {
   SettingsStore& store = platform_.Settings();
+  bool startUpStoredOn = false;
   {
     store.OpenKey();
     KeyCloser closer(store);
@@ -549,6 +550,7 @@ void TfrmMain::ReadSettings(std::vector<std::string>& problems) {
     for (const auto& [name, mark] : values) {
       if (!store.ValueExists(name)) continue;
       const ReadResult read = store.ReadBool(name);
+      if (name == StartUpReadName) startUpStoredOn = read.Status == ReadStatus::Ok && read.Value;
       // A value we cannot read counts as absent: its item keeps the default
       // mark, and the start-up goes on so the fly still appears.
       switch (read.Status) {
@@ -564,9 +566,12 @@ void TfrmMain::ReadSettings(std::vector<std::string>& problems) {
       }
     }
   }
-  // The desktop's own start-up switch (an entry it marked off) is the user's
-  // word, newer than anything stored here: StartUp reads as off.
-  if (store.ReadLogonSwitch() == LogonSwitch::Off) pmiStartUp.Checked = false;
+  // The desktop's own start-up switch (an entry it marked off, or one it
+  // deleted after we stored StartUp on, as KDE's and GNOME Tweaks' settings
+  // remove an entry) is the user's word, newer than anything stored here:
+  // StartUp reads as off. With nothing stored, a missing entry is a first start.
+  const LogonSwitch logon = store.ReadLogonSwitch();
+  if (logon == LogonSwitch::Off || (logon == LogonSwitch::Absent && startUpStoredOn)) pmiStartUp.Checked = false;
 }
 
 // Takes up the stored settings as they are now, silently: the marks follow
