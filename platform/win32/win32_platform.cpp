@@ -13,6 +13,7 @@
 #include "platform/png_decode.h"
 #include "platform/win32/win32_identity.h"
 #include "platform/win32/win32_text.h"
+#include "settings/settings.h"
 #include "toolkit/menu.h"
 
 namespace wingabout {
@@ -252,13 +253,23 @@ bool Win32Platform::CreateMainWindow() {
   // WS_EX_TOOLWINDOW keeps it off the taskbar; WS_EX_NOACTIVATE lets it move
   // and be clicked without ever taking the focus from the user's window.
   // Hidden, 117 x 96 at (532, 318), as the form is designed.
-  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP, 532, 318,
-                                    117, 96, nullptr, nullptr, instance_, this);
-  if (!hwnd) return false;
+  // Counting the flies and marking this one are one step for every fly that
+  // starts at once, so a burst of starts cannot pass the limit. A holder that
+  // hangs is not waited for beyond a while; an abandoned gate is ours.
+  const HANDLE gate = CreateMutexW(nullptr, FALSE, L"Local\\Wingabout.Start");
+  if (gate) WaitForSingleObject(gate, 2000);
+  crowded_ = FliesRunning() >= MaxFlies;
+  const HWND hwnd = crowded_ ? nullptr
+                             : CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP,
+                                               532, 318, 117, 96, nullptr, nullptr, instance_, this);
   // The mark that tells this window from another program's of the same
   // class: the flies count each other by it, and --close-all finds them.
-  SetPropW(hwnd, kFlyProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
-  return true;
+  if (hwnd) SetPropW(hwnd, kFlyProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+  if (gate) {
+    ReleaseMutex(gate);
+    CloseHandle(gate);
+  }
+  return hwnd != nullptr || crowded_;
 }
 
 // Takes the mark off and destroys the window.
@@ -276,6 +287,14 @@ int Win32Platform::Run(FlyEvents& form) {
     Report(form.Title(), WithSystemError("The window could not be created"), MB_ICONERROR);
     form_ = nullptr;
     return 1;
+  }
+  if (crowded_) {  // says so as Add does, and starts nothing
+    // NOTE: <windows.h> makes FormatMessage a macro; the %s is put in by hand.
+    std::string text(TooManyFliesMessage);
+    text.replace(text.find("%s"), 2, std::to_string(MaxFlies));
+    Report(form.Title(), text, 0);
+    form_ = nullptr;
+    return 0;
   }
   form.Show();
   // The start-up has made the settings key; from now on every fly's save

@@ -87,6 +87,7 @@ class Win32Platform final : public Platform {
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
+  bool crowded_ = false;  // as many flies as may run were there at the start
   FlyEvents* form_ = nullptr;
   RegistrySettings settings_;
   RegistryWatch settingsWatch_;
