@@ -17,6 +17,7 @@ DecodedPng DecodePngBytes(std::span<const std::uint8_t> png);
 
 // For the tests: which of a decode's allocations fails (counted from 1 in
 // each decode on this thread), as under memory pressure; 0: none does.
+// libspng's decoder only: WIC allocates through COM.
 inline thread_local int PngFailedAllocation = 0;
 
 }  // namespace wingabout

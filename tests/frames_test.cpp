@@ -522,6 +522,9 @@ TEST(Decoder, ADamagedFrameFailsTheDrawAndNothingIsShown) {
 // NOTE: libspng 0.7.3 frees a stray pointer in spng_ctx_free when its own
 // fourth allocation fails; the count starts past it.
 TEST(FrameDecoding, AFailedAllocationIsOutOfMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "WIC allocates through COM, out of the knob's reach";
+#endif
   int failing = 5;
   for (;; ++failing) {
     SCOPED_TRACE(failing);

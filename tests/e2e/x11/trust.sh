@@ -111,11 +111,11 @@ swapped_folder() {
   sleep 0.3
   as "$victim" XDG_RUNTIME_DIR="$rt" WAYLAND_DISPLAY=swap "$BIN" --close-all >"$work/swap.log" 2>&1 &
   cpid=$!
-  sleep 0.5
-  # The other user moves the folder away and puts one of theirs in its place.
-  as "$planter" mv "$rt/wingabout" "$rt/moved"
-  as "$planter" mkdir -p "$rt/wingabout/$key"
-  plant_entry "$planter" "$rt/wingabout/$key" "$VICTIM" "$VICTIM"
+  # The other user moves the folder away and puts one of theirs, made ready
+  # beforehand, in its place.
+  as "$planter" mkdir -p "$rt/theirs/$key"
+  plant_entry "$planter" "$rt/theirs/$key" "$VICTIM" "$VICTIM"
+  as "$planter" bash -c 'mv "$1/wingabout" "$1/moved" && mv "$1/theirs" "$1/wingabout"' _ "$rt"
   sleep 1
   alive "$VICTIM" || problem "the process the swapped-in entry names was signalled"
   kill "$cpid" "$stubborn" "$VICTIM" "$HOLDER" 2>/dev/null
@@ -292,14 +292,15 @@ burst() {
   echo "  70 starts: $flies flies registered, $boxes boxes"
   [ "$flies" = "$LIMIT" ] || problem "$flies flies run (at most $LIMIT)"
   [ "$boxes" = 6 ] || problem "$boxes boxes say the display is full (6 expected)"
-  # The flies that run go first: walking over the boxes they could take the click.
-  local box pid
-  for pid in $(ls "$registry"); do kill -TERM "$pid"; done
-  wait_for 20 bash -c "[ -z \"\$(ls '$registry')\" ]" || problem "the flies did not close"
-  local boxed=()
+  local box pid boxed=()
   for box in $(xdotool search --all --classname '^message$' 2>/dev/null); do
     boxed+=("$(xdotool getwindowpid "$box" 2>/dev/null)")
   done
+  # The flies that run go first: walking over the boxes they could take the click.
+  for pid in $(our_flies); do
+    [[ " ${boxed[*]} " == *" $pid "* ]] || kill -TERM "$pid"
+  done
+  wait_for 20 bash -c "[ -z \"\$(ls '$registry')\" ]" || problem "the flies did not close"
   # The boxes lie on one another: OK on the top one each time.
   for _ in $(seq 20); do
     box=$(xdotool search --all --classname '^message$' 2>/dev/null | tail -1)
