@@ -1,5 +1,6 @@
 #include "platform/posix/close_watchdog.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/posix/fly_registry.h"
@@ -42,12 +44,49 @@ void ArmAlarm(unsigned seconds, const char* message, int code) {
   alarm(seconds);
 }
 
-// Sleeps `ms`, or less when the loop claims the close meanwhile.
-void WaitForClaim(int ms) {
-  for (int waited = 0; waited < ms && claimed.load() == kOpen; waited += 10) {
+// What the main thread is doing: its state letter and the clock ticks it has
+// run. {'?', 0} when /proc does not say (no descriptor left, say).
+struct ThreadRun {
+  char State = '?';
+  unsigned long long Ticks = 0;
+};
+ThreadRun MainThreadRun() {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(getpid()));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[512];
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  const char* p = std::strrchr(buf, ')');  // the name may hold blanks
+  ThreadRun run;
+  unsigned long long utime = 0, stime = 0;
+  if (!p || std::sscanf(p + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &run.State, &utime, &stime) != 3)
+    return {};
+  run.Ticks = utime + stime;
+  return run;
+}
+
+// Waits for the loop to claim the close: true when it did. A loop that is
+// only slow (runnable, or running between two looks, on a loaded machine)
+// is given up to the backstop; one asleep all the grace long, inside the
+// display library, is stuck.
+bool WaitForClaim() {
+  constexpr int kLookMs = 100, kMostMs = static_cast<int>(kCloseBackstopSeconds) * 1000;
+  ThreadRun before = MainThreadRun();
+  for (int waited = 0; waited < kMostMs; waited += 10) {
     const timespec ten{0, 10'000'000};
     nanosleep(&ten, nullptr);
+    if (claimed.load() != kOpen) return true;
+    if (waited + 10 < kCloseGraceMs || (waited + 10) % kLookMs != 0) continue;
+    const ThreadRun now = MainThreadRun();
+    const bool busy = now.State == 'R' || now.Ticks != before.Ticks;
+    if (!busy) return false;
+    before = now;
   }
+  return false;
 }
 
 void* Watch(void*) {
@@ -58,7 +97,7 @@ void* Watch(void*) {
   for (;;) {
     while (sem_wait(&poked) != 0) {
     }
-    WaitForClaim(kCloseGraceMs);
+    WaitForClaim();
     int expected = kOpen;
     if (!claimed.compare_exchange_strong(expected, kWatchdog)) continue;  // the loop took it: the backstop is armed
     // The save itself could meet the display (another fly's OnTop taken

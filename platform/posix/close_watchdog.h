@@ -3,7 +3,8 @@
 // stopped X server, a compositor that accepts and never answers) would never
 // hear it: the fly would neither save nor end until SIGKILL. A thread of its
 // own wakes at the signal; when the loop has not taken the close up within a
-// short grace, it saves and ends the fly itself, never touching the display.
+// short grace and its thread has slept all along (inside the display
+// library), it saves and ends the fly itself, never touching the display.
 #pragma once
 
 #include <functional>
@@ -11,7 +12,8 @@
 namespace wingabout::posix {
 
 // How long the loop has to take a termination signal up before the watchdog
-// saves in its place, and how long a close the loop took may then take.
+// saves in its place (a loop that is only slow gets up to the backstop), and
+// how long a close the loop took may then take.
 inline constexpr int kCloseGraceMs = 400;
 inline constexpr unsigned kCloseBackstopSeconds = 2;
 
