@@ -108,7 +108,8 @@ swapped_folder() {
   stubborn=$!
   bg_pids+=($!)
   start_victim "$victim"
-  sleep 0.3
+  wait_for 5 bash -c "ls '$rt/wingabout/$key' | grep -q ." || problem "the stubborn fly did not register"
+  sleep 0.3  # its lock taken
   as "$victim" XDG_RUNTIME_DIR="$rt" WAYLAND_DISPLAY=swap "$BIN" --close-all >"$work/swap.log" 2>&1 &
   cpid=$!
   # The other user moves the folder away and puts one of theirs, made ready
