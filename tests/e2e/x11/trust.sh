@@ -52,16 +52,14 @@ at_exit "pkill -KILL -u $victim; pkill -KILL -u $planter; sleep 0.3; userdel $vi
 vuid=$(id -u "$victim")
 as() { local who=$1; shift; runuser -u "$who" -- env -i PATH=/usr/bin:/bin "$@"; }
 
-# A process of `who` that waits, as a possible victim: its pid in $VICTIM.
+# A process of `who` that waits, as a possible victim: its pid in $VICTIM
+# (the sleep's own, not runuser's: every process of the user is the test's).
 start_victim() {  # who
   as "$1" sleep 300 &
   bg_pids+=($!)
-  VICTIM=$!
-  # Where runuser stays as the parent, the pid that matters is the sleep's own.
-  local child
+  VICTIM=
   for _ in $(seq 50); do
-    [ "$(cat "/proc/$VICTIM/comm" 2>/dev/null)" = sleep ] && return
-    child=$(pgrep -P "$VICTIM" -x sleep) && { VICTIM=$child; return; }
+    VICTIM=$(pgrep -u "$1" -x -n sleep) && [ "$(ps -o user= -p "$VICTIM")" = "$1" ] && return
     sleep 0.1
   done
 }
