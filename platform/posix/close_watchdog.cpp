@@ -1,6 +1,5 @@
 #include "platform/posix/close_watchdog.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -10,8 +9,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/posix/fly_registry.h"
+#include "platform/posix/process.h"
 
 namespace wingabout::posix {
 namespace {
@@ -51,19 +52,11 @@ struct ThreadRun {
   unsigned long long Ticks = 0;
 };
 ThreadRun MainThreadRun() {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(getpid()));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buf[512];
-  const ssize_t n = read(fd, buf, sizeof buf - 1);
-  close(fd);
-  if (n <= 0) return {};
-  buf[n] = '\0';
-  const char* p = std::strrchr(buf, ')');  // the name may hold blanks
+  const std::string fields = ProcStatFields("/proc/self/task/" + std::to_string(getpid()) + "/stat");
   ThreadRun run;
   unsigned long long utime = 0, stime = 0;
-  if (!p || std::sscanf(p + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &run.State, &utime, &stime) != 3)
+  if (std::sscanf(fields.c_str(), "%c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &run.State, &utime,
+                  &stime) != 3)
     return {};
   run.Ticks = utime + stime;
   return run;

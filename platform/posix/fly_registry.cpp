@@ -1,4 +1,5 @@
 #include "platform/posix/fly_registry.h"
+#include "platform/posix/process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -58,24 +60,13 @@ int OpenFolder(const std::string& path) {
 std::string IdentityAt(const std::string& procDir) {
   struct stat ns {};
   if (stat((procDir + "/ns/pid").c_str(), &ns) != 0) return {};
-  const int fd = open((procDir + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buf[1024];
-  const ssize_t n = read(fd, buf, sizeof buf - 1);
-  close(fd);
-  if (n <= 0) return {};
-  buf[n] = '\0';
-  // The command's name may hold blanks and parentheses: fields count from
-  // the last ')'. The start time is field 22, the 20th after it.
-  const char* p = std::strrchr(buf, ')');
-  if (!p) return {};
-  for (int field = 2; field < 22 && p; ++field) p = std::strchr(p + 1, ' ');
-  if (!p) return {};
-  const char* end = p + 1;
-  while (*end >= '0' && *end <= '9') ++end;
-  if (end == p + 1) return {};
+  // The start time is field 22: the state (3) and 18 more before it.
+  unsigned long long start = 0;
+  if (std::sscanf(ProcStatFields(procDir + "/stat").c_str(),
+                  "%*c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu", &start) != 1)
+    return {};
   return std::to_string(static_cast<unsigned long long>(ns.st_dev)) + ":" +
-         std::to_string(static_cast<unsigned long long>(ns.st_ino)) + " " + std::string(p + 1, end);
+         std::to_string(static_cast<unsigned long long>(ns.st_ino)) + " " + std::to_string(start);
 }
 
 // The namespace part of an identity.

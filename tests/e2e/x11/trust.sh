@@ -205,19 +205,18 @@ while True:
   wait_for 5 test -S "$1"
 }
 
-silent_x() {
-  local d=190
-  while [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ]; do d=$((d + 1)); done
-  silent_socket "/tmp/.X11-unix/X$d" || { problem "no silent socket"; return; }
-  at_exit "rm -f /tmp/.X11-unix/X$d"
-  start_fly "$work/silent-x" DISPLAY=":$d" WAYLAND_DISPLAY=
+# A start on the silent socket gives up with the reason; one told to close
+# while it waits ends at once.
+silent_start() {  # what env...
+  local what=$1
+  shift
+  start_fly "$work/silent" "$@"
   wait_exit "$FLY" 15
-  echo "  silent X server: exit $RC after $MS ms: $(tail -1 "$work/fly.log")"
+  echo "  $what: exit $RC after $MS ms: $(tail -1 "$work/fly.log")"
   [ "$RC" = 1 ] || problem "exit code $RC (124: still waiting after 15 s)"
   tail -1 "$work/fly.log" | grep -q "does not answer" || problem "no reason given: $(tail -1 "$work/fly.log")"
   kill -KILL "$FLY" 2>/dev/null
-  # Told to close while it waits: it ends at once.
-  start_fly "$work/silent-x" DISPLAY=":$d" WAYLAND_DISPLAY=
+  start_fly "$work/silent" "$@"
   sleep 1
   kill -TERM "$FLY"
   wait_exit "$FLY" 3
@@ -225,26 +224,21 @@ silent_x() {
   kill -KILL "$FLY" 2>/dev/null
   kill "$SILENT" 2>/dev/null
   wait "$SILENT" 2>/dev/null
+}
+
+silent_x() {
+  local d=190
+  while [ -e "/tmp/.X$d-lock" ] || [ -e "/tmp/.X11-unix/X$d" ]; do d=$((d + 1)); done
+  silent_socket "/tmp/.X11-unix/X$d" || { problem "no silent socket"; return; }
+  at_exit "rm -f /tmp/.X11-unix/X$d"
+  silent_start "silent X server" DISPLAY=":$d" WAYLAND_DISPLAY=
   rm -f "/tmp/.X11-unix/X$d"
 }
 check_fn "a silent X server: the start gives up with a reason; SIGTERM ends it" silent_x
 
 silent_wayland() {
   silent_socket "$XDG_RUNTIME_DIR/wl-silent" || { problem "no silent socket"; return; }
-  start_fly "$work/silent-wl" WAYLAND_DISPLAY=wl-silent WINGABOUT_BACKEND=wayland
-  wait_exit "$FLY" 15
-  echo "  silent compositor: exit $RC after $MS ms: $(tail -1 "$work/fly.log")"
-  [ "$RC" = 1 ] || problem "exit code $RC (124: still waiting after 15 s)"
-  tail -1 "$work/fly.log" | grep -q "does not answer" || problem "no reason given: $(tail -1 "$work/fly.log")"
-  kill -KILL "$FLY" 2>/dev/null
-  start_fly "$work/silent-wl" WAYLAND_DISPLAY=wl-silent WINGABOUT_BACKEND=wayland
-  sleep 1
-  kill -TERM "$FLY"
-  wait_exit "$FLY" 3
-  [ "$RC" = 0 ] || problem "SIGTERM while connecting: exit code $RC"
-  kill -KILL "$FLY" 2>/dev/null
-  kill "$SILENT" 2>/dev/null
-  wait "$SILENT" 2>/dev/null
+  silent_start "silent compositor" WAYLAND_DISPLAY=wl-silent WINGABOUT_BACKEND=wayland
 }
 check_fn "a silent Wayland socket: the start gives up with a reason; SIGTERM ends it" silent_wayland
 
