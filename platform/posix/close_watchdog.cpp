@@ -105,8 +105,13 @@ void* Watch(void*) {
 
 }  // namespace
 
+// A later call (the X11 shell after a Wayland one that could not run) only
+// replaces the save: the shell that runs the fly is the one that saves.
 void StartCloseWatchdog(std::function<void()> save) {
-  if (started.load()) return;
+  if (started.load()) {
+    *saveInWatchdog = std::move(save);
+    return;
+  }
   if (sem_init(&poked, 0, 0) != 0) return;
   saveInWatchdog = new std::function<void()>(std::move(save));
   // A small stack: the save is a few short files.

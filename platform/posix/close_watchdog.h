@@ -17,9 +17,10 @@ namespace wingabout::posix {
 inline constexpr int kCloseGraceMs = 400;
 inline constexpr unsigned kCloseBackstopSeconds = 2;
 
-// Starts the watchdog (once per process). `save` runs on the watchdog's
-// thread, with the loop stuck: it must save through the settings store only.
-// The process then ends with 0, its registry entry removed.
+// Starts the watchdog (once per process; a later call replaces `save`).
+// `save` runs on the watchdog's thread, with the loop stuck: it must save
+// through the settings store only. The process then ends with 0, its
+// registry entry removed.
 void StartCloseWatchdog(std::function<void()> save);
 
 // A termination signal came. Async-signal-safe: the handlers call it.

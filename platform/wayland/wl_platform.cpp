@@ -87,7 +87,9 @@ WaylandPlatform::WaylandPlatform(int argc, char** argv) {
   signals_.Catch();
   // With the loop stuck on a silent compositor: saved as when it is gone.
   posix::StartCloseWatchdog([this] {
-    if (form_) displayLost_ = true, form_->Close(TCloseReason::crSession);
+    if (!form_) return;
+    displayLost_ = true;
+    form_->Close(TCloseReason::crSession);
   });
   display_ = wl_display_connect(nullptr);
   if (!display_) {

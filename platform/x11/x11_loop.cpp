@@ -46,7 +46,9 @@ void EventLoop::CatchSignals() {
   XSetIOErrorHandler(&EventLoop::OnIoError);
   // With the loop stuck on a silent server: saved as when the display is gone.
   posix::StartCloseWatchdog([] {
-    if (instance && instance->fly_) instance->connection_.MarkLost(), instance->fly_->Close(TCloseReason::crSession);
+    if (!instance || !instance->fly_) return;
+    instance->connection_.MarkLost();
+    instance->fly_->Close(TCloseReason::crSession);
   });
 }
 
