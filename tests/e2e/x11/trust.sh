@@ -269,6 +269,9 @@ display_gone() {
   done
   left=$(ls "$XDG_RUNTIME_DIR/wingabout/$n" 2>/dev/null | wc -l)
   [ "$left" = 0 ] || problem "$left of 3 registry files left"
+  # A killed server leaves its lock and socket: gone with it.
+  wait "$xpid" 2>/dev/null
+  rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
 }
 check_fn "a fly whose display went away leaves no registry file" display_gone
 
