@@ -29,7 +29,9 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            # hardening-check; AppStream's validator and composer
            devscripts appstream appstream-compose
            # fuzzing
-           clang libfuzzer-14-dev libclang-rt-14-dev)
+           clang libfuzzer-14-dev libclang-rt-14-dev
+           # users of its own, PID namespaces and held locks (tests/e2e/x11/trust.sh)
+           util-linux passwd)
 
 # Running the fly, and filming it on a virtual display when there is no
 # display (scripts/run.sh): no Wine, no i386.

@@ -108,6 +108,8 @@ suite "e2e: X11 session end and flies sharing settings" tests/e2e/x11/session.sh
 suite "e2e: Linux program under i3" tests/e2e/x11/i3.sh
 suite "e2e: Linux program on a bare X server, blended with the wallpaper" tests/e2e/x11/wallpaper.sh
 suite "e2e: 64 flies on one display: the limit, --close-all, a report under the menu" tests/e2e/x11/limit.sh
+suite "e2e: what the desktop and other users hand over (planted entries, PID namespaces, silent displays, a burst of starts)" \
+  tests/e2e/x11/trust.sh
 suite "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
   tests/e2e/wayland/run.sh sway weston kwin mutter
 suite "e2e: Linux program natively on Wayland beside native windows (sway, KWin)" tests/e2e/wayland/native.sh sway kwin

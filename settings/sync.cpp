@@ -29,6 +29,7 @@ void WriteValue(SettingsStore& store, std::string_view name, bool value) {
 
 void SettingsSync::Read(const SettingMarks& marks, std::vector<std::string>& problems) {
   SettingsStore& store = shell_.Settings();
+  bool startUpStoredOn = false;
   {
     store.OpenKey();
     KeyCloser closer(store);
@@ -37,6 +38,7 @@ void SettingsSync::Read(const SettingMarks& marks, std::vector<std::string>& pro
     for (const auto& [name, mark] : values) {
       if (!store.ValueExists(name)) continue;
       const ReadResult read = store.ReadBool(name);
+      if (name == StartUpReadName) startUpStoredOn = read.Status == ReadStatus::Ok && read.Value;
       // A value we cannot read counts as absent: its item keeps the default
       // mark, and the start-up goes on so the fly still appears.
       switch (read.Status) {
@@ -52,9 +54,12 @@ void SettingsSync::Read(const SettingMarks& marks, std::vector<std::string>& pro
       }
     }
   }
-  // The desktop's own start-up switch (an entry it marked off) is the user's
-  // word, newer than anything stored here: StartUp reads as off.
-  if (store.ReadLogonSwitch() == LogonSwitch::Off) marks.StartUp = false;
+  // The desktop's own start-up switch (an entry it marked off, or one it
+  // deleted after we stored StartUp on, as KDE's and GNOME Tweaks' settings
+  // remove an entry) is the user's word, newer than anything stored here:
+  // StartUp reads as off. With nothing stored, a missing entry is a first start.
+  const LogonSwitch logon = store.ReadLogonSwitch();
+  if (logon == LogonSwitch::Off || (logon == LogonSwitch::Absent && startUpStoredOn)) marks.StartUp = false;
 }
 
 // The logon entry goes before the StartUp value that records it: a save cut

@@ -516,5 +516,30 @@ TEST(Decoder, ADamagedFrameFailsTheDrawAndNothingIsShown) {
   ASSERT_EQ(platform.Seen.ErrorReports.size(), 1u);
 }
 
+// Under memory pressure any allocation of a decode may be the one that
+// fails: each is reported as what it is, never as a damaged image ("IDAT
+// stream error" was zlib's failed inflate allocation).
+// NOTE: libspng 0.7.3 frees a stray pointer in spng_ctx_free when its own
+// fourth allocation fails; the count starts past it.
+TEST(FrameDecoding, AFailedAllocationIsOutOfMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "WIC allocates through COM, out of the knob's reach";
+#endif
+  int failing = 5;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing);
+    PngFailedAllocation = failing;
+    try {
+      Decode("1_1");
+      break;  // past the decode's last allocation
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Out of memory");
+    }
+    ASSERT_LT(failing, 1000);
+  }
+  PngFailedAllocation = 0;
+  EXPECT_GT(failing, 6) << "the knob reached the decode's allocations";
+}
+
 }  // namespace
 }  // namespace wingabout

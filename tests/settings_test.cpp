@@ -192,6 +192,32 @@ TEST(SeveralFlies, TheDesktopsStartUpSwitchStaysOffUntilTheUserTicksStartUp) {
   EXPECT_EQ(store.Find("Startup")->Number, 1u);
 }
 
+// KDE's and GNOME Tweaks' start-up settings remove an entry by deleting it
+// (Windows: a tool that deletes the Run value): with StartUp stored on, a
+// missing entry is the user's word. With nothing stored it is a first start.
+TEST(SeveralFlies, AnEntryDeletedByTheDesktopReadsAsStartUpOff) {
+  const struct {
+    const char* what;
+    std::optional<unsigned> stored;
+    bool checked;
+  } cases[] = {
+      {"Startup=1 stored, entry gone", 1, false},
+      {"Startup=0 stored, entry gone", 0, false},
+      {"nothing stored (a first start)", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NullSettings store;
+    if (c.stored) store.SetNumber("Startup", *c.stored);
+    Fly fly(store);
+    EXPECT_EQ(fly.form.pmiStartUp.Checked, c.checked);
+    fly.form.Close();
+    EXPECT_TRUE(fly.platform.Seen.ErrorReports.empty());
+    EXPECT_EQ(store.Find("Startup")->Number, c.checked ? 1u : 0u) << "the close records what is true";
+    EXPECT_EQ(store.LogonEntry.has_value(), c.checked) << "no close brings the deleted entry back";
+  }
+}
+
 // A save cut short after the logon entry (a refused write, or the fly killed
 // there at the session's end) must not leave a StartUp value that claims an
 // entry no one made: the next fly's close makes both.

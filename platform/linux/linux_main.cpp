@@ -17,6 +17,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/posix/close_watchdog.h"
+#include "settings/settings.h"
+
 namespace {
 
 // What `wingabout --help` prints: the one argument, and where the program keeps its files.
@@ -73,6 +76,24 @@ int CloseAll() {
   return rc;
 }
 
+// A server that accepts the connection and never answers would keep the
+// start waiting for ever: past this, the fly gives up and says why.
+constexpr unsigned kConnectSeconds = 8;
+constexpr char kX11Silent[] = "wingabout: the X display does not answer (no reply in 8 s)\n";
+constexpr char kWaylandSilent[] = "wingabout: the Wayland compositor does not answer (no reply in 8 s)\n";
+
+static_assert(wingabout::posix::kMaxFliesPerDisplay == wingabout::MaxFlies);
+
+// A fly that finds the display full at its start says so in the box Add
+// shows, and starts nothing: the limit holds however flies are started.
+template <class Shell>
+int Run(Shell& platform) {
+  if (!platform.Crowded()) return wingabout::Wingabout(platform);
+  platform.Tell(wingabout::MessageKind::Plain, wingabout::ApplicationTitle(platform.ProgramPath()),
+                wingabout::FormatMessage(wingabout::TooManyFliesMessage, std::to_string(wingabout::MaxFlies)));
+  return 0;
+}
+
 bool HaveWaylandDisplay() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return wayland && *wayland;
@@ -81,12 +102,14 @@ bool HaveWaylandDisplay() {
 // The fly on the compositor at $WAYLAND_DISPLAY, as a layer surface; nothing
 // (and the reason in `why`) where it cannot run there.
 std::optional<int> RunOnWayland(int argc, char** argv, std::string& why) {
+  std::optional<wingabout::posix::ServerDeadline> connecting(std::in_place, kConnectSeconds, kWaylandSilent, 1);
   wingabout::wayland::WaylandPlatform platform(argc, argv);
+  connecting.reset();
   if (!platform.Usable()) {
     why = platform.Why();
     return std::nullopt;
   }
-  return wingabout::Wingabout(platform);
+  return Run(platform);
 }
 
 // The fly in an X window at $DISPLAY. Under Xwayland, a compositor that lays
@@ -95,12 +118,14 @@ std::optional<int> RunOnWayland(int argc, char** argv, std::string& why) {
 std::optional<int> RunOnX11(int argc, char** argv, std::string& why) {
   wingabout::x11::Screens::GrowthOf growthOf;
   if (HaveWaylandDisplay()) growthOf = &wingabout::wayland::XwaylandScale;
+  std::optional<wingabout::posix::ServerDeadline> connecting(std::in_place, kConnectSeconds, kX11Silent, 1);
   wingabout::x11::X11Platform platform(argc, argv, growthOf);
+  connecting.reset();
   if (!platform.Connected()) {
     why = "cannot open the X display";
     return std::nullopt;
   }
-  return wingabout::Wingabout(platform);
+  return Run(platform);
 }
 
 // The shells in the order they are tried: the first whose session this is

@@ -13,7 +13,10 @@ FlyProcess::FlyProcess(int argc, char** argv) {
 }
 
 void FlyProcess::Register(const std::optional<std::string>& folder) {
-  if (!folder || !registry_.Register(*folder, getpid()))
+  const FlyEntry::Outcome got =
+      folder ? registry_.RegisterWithin(*folder, getpid(), kMaxFliesPerDisplay) : FlyEntry::Outcome::Failed;
+  crowded_ = got == FlyEntry::Outcome::Full;
+  if (got == FlyEntry::Outcome::Failed)
     std::fprintf(stderr, "wingabout: flies of this display cannot be counted (%s)\n",
                  folder ? folder->c_str() : "no private folder for them");
 }

@@ -20,10 +20,14 @@ class FlyProcess {
   FlyProcess& operator=(const FlyProcess&) = delete;
 
   // Counts this fly among those in `folder` (the display's, from
-  // RegistryFolder or WaylandRegistryFolder) for as long as it runs; without
-  // the entry the fly runs all the same, with no limit to what Add starts,
-  // and says so once on standard error.
+  // RegistryFolder or WaylandRegistryFolder) for as long as it runs, where
+  // fewer than the most that may run are there: the count and the entry are
+  // one step, so a burst of starts cannot pass the limit. Without the entry
+  // the fly runs all the same, with no limit to what Add starts, and says so
+  // once on standard error.
   void Register(const std::optional<std::string>& folder);
+  // The display had as many flies as may run when this one started.
+  bool Crowded() const { return crowded_; }
 
   const std::string& FirstArgument() const { return firstArgument_; }
   // Asked of the system once, at the first use.
@@ -39,6 +43,7 @@ class FlyProcess {
   std::string firstArgument_;
   std::string programPath_;
   FlyEntry registry_;
+  bool crowded_ = false;
 };
 
 // The process part of the shell interface, which both Linux shells answer
@@ -52,6 +57,9 @@ class ProcessShell : public Platform {
   std::uint64_t ClockTicks() override { return process_.ClockTicks(); }
   std::uint32_t ProcessId() override { return process_.ProcessId(); }
   int FliesRunning() override { return process_.FliesRunning(); }
+  // The display had as many flies as may run when this one started: the
+  // program's entry says so and runs no fly.
+  bool Crowded() const { return process_.Crowded(); }
 
  protected:
   ProcessShell(int argc, char** argv) : process_(argc, argv) {}

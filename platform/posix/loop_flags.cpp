@@ -1,5 +1,8 @@
 #include "platform/posix/loop_flags.h"
 
+#include <unistd.h>
+
+#include "platform/posix/close_watchdog.h"
 #include "platform/posix/deadline.h"
 #include "platform/posix/process.h"
 
@@ -10,9 +13,22 @@ void LoopFlags::Heard(const pollfd& signal, const pollfd& watch) {
   if ((watch.revents & POLLIN) && watch_.Drain()) settingsChanged_ = true;
 }
 
+void LoopFlags::CatchSignals(std::function<void()> markLost) {
+  signals_.Catch();
+  StartCloseWatchdog([this, markLost = std::move(markLost)] {
+    if (!running_) return;
+    markLost();
+    running_->Close(TCloseReason::crSession);
+  });
+}
+
 bool LoopFlags::TellMainLoop(FlyEvents& fly) {
   if (closeRequested_) {
     closeRequested_ = false;
+    // At the session's end the close is the loop's or the watchdog's, never
+    // both: where the watchdog has it, this thread waits for the exit.
+    if (sessionEnding_ && !ClaimSessionClose())
+      for (;;) pause();
     fly.Close(sessionEnding_ ? TCloseReason::crSession : TCloseReason::crUser);
     return true;
   }

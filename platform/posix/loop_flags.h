@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,12 @@ class LoopFlags {
   LoopFlags(const LoopFlags&) = delete;
   LoopFlags& operator=(const LoopFlags&) = delete;
 
-  // Routes SIGTERM, SIGINT and SIGHUP into the pipe; before the display opens.
-  void CatchSignals() { signals_.Catch(); }
+  // Routes SIGTERM, SIGINT and SIGHUP into the pipe; before the display
+  // opens. Should the loop then be stuck inside the display library when a
+  // signal comes, the close watchdog closes the fly for the session's end in
+  // its place, after `markLost` (which tells the shell to touch the display
+  // no more), never waiting on the display.
+  void CatchSignals(std::function<void()> markLost);
 
   // The entries poll() waits on beside the display's (a descriptor of -1,
   // which poll() skips, where there is no pipe or no watch).
@@ -39,10 +44,12 @@ class LoopFlags {
   // the fly here, between rounds, never under an open menu or box.
   template <typename Round>
   void RunMain(FlyEvents& fly, const std::string& settingsPath, Round&& round) {
+    running_ = &fly;
     fly.Show();
     watch_.Start(settingsPath);
     while (!terminated_)
       if (!TellMainLoop(fly)) round();
+    running_ = nullptr;
   }
   // The main loop's own news: a close asked for, else the settings another
   // fly wrote. True when it told the fly of a close (the loop then looks
@@ -67,6 +74,7 @@ class LoopFlags {
 
  private:
   SignalPipe signals_;
+  FlyEvents* running_ = nullptr;  // inside RunMain, for the watchdog
   SettingsWatch watch_;
   std::optional<std::int64_t> deadline_;  // CLOCK_MONOTONIC, ns
   std::int64_t interval_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/posix/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <time.h>
@@ -53,6 +54,19 @@ bool SpawnWithArgument(const std::string& file, const std::string& argument, boo
 }
 
 bool OpenAddress(std::string_view address) { return SpawnWithArgument("xdg-open", std::string(address), true); }
+
+std::string ProcStatFields(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[1024];
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return {};
+  const std::string_view text(buf, static_cast<std::size_t>(n));
+  const std::size_t name = text.rfind(')');
+  if (name == std::string_view::npos || name + 2 > text.size()) return {};
+  return std::string(text.substr(name + 2));
+}
 
 void LogErrorLine(std::string_view title, std::string_view text) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),

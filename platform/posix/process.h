@@ -29,6 +29,11 @@ bool SpawnWithArgument(const std::string& file, const std::string& argument, boo
 // in PATH). False when it could not be started.
 bool OpenAddress(std::string_view address);
 
+// The fields of a /proc stat file (a process's or a thread's) after the
+// command's name, which may hold blanks and parentheses: from the state on,
+// field 3 first. Empty when it cannot be read.
+std::string ProcStatFields(const std::string& path);
+
 // An error nobody is left to see in a box (the session is ending): one line
 // on standard error, which the session's log keeps.
 void LogErrorLine(std::string_view title, std::string_view text);

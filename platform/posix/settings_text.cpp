@@ -248,27 +248,38 @@ std::string DesktopEntryPutRight(std::string_view text, std::string_view path) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(execAt), "TryExec=" + tryExec);
     changed = true;
   }
-  return changed ? JoinLines(lines) : std::string(text);
+  return changed ? JoinLines(lines, LayoutOf(text)) : std::string(text);
 }
 
-// Splits on LF; a final LF does not make an empty last line.
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+TextLayout LayoutOf(std::string_view text) {
+  TextLayout layout;
+  layout.Bom = text.starts_with(kBom);
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end != std::string_view::npos)
+    layout.Ending = text[end] == '\n' ? "\n" : text.substr(end + 1, 1) == "\n" ? "\r\n" : "\r";
+  return layout;
+}
+
+// A final line end does not make an empty last line.
 std::vector<std::string> SplitLines(std::string_view text) {
+  if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   std::vector<std::string> lines;
   while (!text.empty()) {
-    const std::size_t nl = text.find('\n');
-    lines.emplace_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
   }
   return lines;
 }
 
-// Every line ended by LF.
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string out;
+std::string JoinLines(const std::vector<std::string>& lines, TextLayout layout) {
+  std::string out = layout.Bom ? std::string(kBom) : std::string();
   for (const std::string& line : lines) {
     out += line;
-    out += '\n';
+    out += layout.Ending;
   }
   return out;
 }

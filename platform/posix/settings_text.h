@@ -52,10 +52,22 @@ std::optional<int> KdeDoubleClickMs(std::string_view kdeglobals);
 
 // --- settings file ------------------------------------------------------------
 
+// How a file's text is laid out around its lines: a leading UTF-8 byte-order
+// mark (editors on Windows saved with one for years), and the line end it
+// uses, the first one found: "\r\n", "\n" or a lone "\r"; "\n" for a text
+// with none. A rewrite keeps both.
+struct TextLayout {
+  bool Bom = false;
+  std::string_view Ending = "\n";
+};
+TextLayout LayoutOf(std::string_view text);
+
 // The settings file as lines "name=value"; other lines (comments, blanks) are
-// kept as they are.
+// kept as they are. A leading byte-order mark is no part of the first line;
+// LF, CRLF and a lone CR each end a line.
 std::vector<std::string> SplitLines(std::string_view text);
-std::string JoinLines(const std::vector<std::string>& lines);
+// The lines, each ended as `layout` says, after its byte-order mark if any.
+std::string JoinLines(const std::vector<std::string>& lines, TextLayout layout = {});
 
 // The value of the first line whose name matches (ignoring ASCII case and
 // blanks around name and value); nullopt when no line has that name.

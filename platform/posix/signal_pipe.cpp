@@ -1,4 +1,5 @@
 #include "platform/posix/signal_pipe.h"
+#include "platform/posix/close_watchdog.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,13 +18,18 @@ void OnSignal(int) {
   const int saved = errno;
   const char byte = 1;
   if (pipeFds[1] >= 0) (void)!write(pipeFds[1], &byte, 1);
+  PokeCloseWatchdog();  // saves in the loop's place if the loop does not wake
   errno = saved;
 }
 
 }  // namespace
 
 void SignalPipe::Catch() {
-  if (pipeFds[0] < 0 && pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+  // NOTE: with no descriptor left for the pipe (a tight RLIMIT_NOFILE) the
+  // handlers go in all the same: the close watchdog then saves and ends the
+  // fly, where the default action would kill it unsaved.
+  if (pipeFds[0] < 0 && pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) pipeFds[0] = pipeFds[1] = -1;
+  {
     struct sigaction sa {};
     sa.sa_handler = &OnSignal;
     sigemptyset(&sa.sa_mask);

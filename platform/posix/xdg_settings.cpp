@@ -176,6 +176,9 @@ int DesktopDoubleClickMs(const std::string& configHome) {
 // Through links to the real file; a temporary beside it named for our host
 // and pid, with the old file's mode; fsync, rename, fsync of the folder.
 bool WriteFileAtomically(const std::string& path, std::string_view text) {
+  // What a start would refuse to read is never written: the save fails, and
+  // the old file stays as it was.
+  if (text.size() > kMaxFileBytes) return false;
   const std::string target = ResolveLinks(path);
   if (target.empty()) return false;
   const std::string dir = DirOf(target);
@@ -266,7 +269,7 @@ bool FileSettings::WriteBool(std::string_view name, bool value) {
   if (!open_ || !readable_) return false;
   std::vector<std::string> next = lines_;
   SetSetting(next, name, value ? "1" : "0");
-  std::string text = JoinLines(next);
+  std::string text = JoinLines(next, LayoutOf(text_));
   if (text == text_) return true;
   if (!WriteFileAtomically(SettingsPath(), text)) return false;
   lines_ = std::move(next);

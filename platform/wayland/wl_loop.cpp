@@ -24,6 +24,10 @@ int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   return 0;
 }
 
+void EventLoop::CatchSignals() {
+  flags_.CatchSignals([this] { connection_.MarkLost(); });
+}
+
 bool EventLoop::ShouldLeaveModal() const {
   return flags_.CloseRequested() || flags_.Terminated() || connection_.Lost();
 }

@@ -24,8 +24,10 @@ class EventLoop {
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
 
-  // Routes the termination signals into the loop; before the connection opens.
-  void CatchSignals() { flags_.CatchSignals(); }
+  // Routes the termination signals into the loop; before the connection
+  // opens. A close the loop cannot take up, stuck on a silent compositor,
+  // the watchdog saves as when the compositor is gone.
+  void CatchSignals();
   // Shows the fly and runs until Terminate; `settingsPath` is the file
   // whose writes by other flies are followed.
   int Run(FlyEvents& fly, const std::string& settingsPath);

@@ -62,6 +62,33 @@ std::wstring ImagePath(HANDLE process) {
   return path;
 }
 
+// A file as the system knows it, whatever path reaches it (another drive
+// letter, `subst`, a junction, a short name): its volume and its index there.
+struct FileIdentity {
+  bool Known = false;
+  DWORD Volume = 0, IndexHigh = 0, IndexLow = 0;
+  bool operator==(const FileIdentity& o) const {
+    return Known && o.Known && Volume == o.Volume && IndexHigh == o.IndexHigh && IndexLow == o.IndexLow;
+  }
+};
+
+FileIdentity IdentityOf(const std::wstring& path) {
+  FileIdentity id;
+  if (path.empty()) return id;
+  const HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return id;
+  Handle file(h);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file.get(), &info)) {
+    id.Known = true;
+    id.Volume = info.dwVolumeSerialNumber;
+    id.IndexHigh = info.nFileIndexHigh;
+    id.IndexLow = info.nFileIndexLow;
+  }
+  return id;
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
@@ -80,6 +107,7 @@ struct Fly {
 
 struct Search {
   std::wstring Program;  // canonical; empty: any fly
+  FileIdentity Identity;  // the program's file, where it can be opened
   DWORD Session = 0;
   std::vector<Fly> Found;
 };
@@ -99,9 +127,14 @@ BOOL CALLBACK Collect(HWND window, LPARAM param) {
   const std::wstring image = ImagePath(process.get());
   bool ours = false;
   if (!search.Program.empty()) {
-    // The copy an installer manages, by its path: a fly of an older build,
-    // which has no mark, is found so as well.
-    ours = !image.empty() && SamePath(Canonical(image), search.Program);
+    // The copy an installer manages, by its file: a fly of an older build,
+    // which has no mark, is found so as well. By the path's text only where
+    // either file cannot be opened.
+    if (!image.empty()) {
+      const FileIdentity running = IdentityOf(image);
+      ours = search.Identity.Known && running.Known ? running == search.Identity
+                                                    : SamePath(Canonical(image), search.Program);
+    }
   } else {
     // Any fly: marked, or (an older build) a wingabout.exe.
     ours = IsMarkedFly(window) || (!image.empty() && SamePath(FileName(image), L"wingabout.exe"));
@@ -115,6 +148,7 @@ BOOL CALLBACK Collect(HWND window, LPARAM param) {
 int CloseFlies(const std::wstring& programPath) {
   Search search;
   search.Program = Canonical(programPath);
+  search.Identity = IdentityOf(search.Program);
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &search.Session)) return 1;
   EnumWindows(&Collect, reinterpret_cast<LPARAM>(&search));
 

@@ -177,6 +177,11 @@ int Win32Platform::Run(FlyEvents& form) {
     form_ = nullptr;
     return 1;
   }
+  if (crowded_) {  // says so as Add does, and starts nothing
+    Report(title_, crowdedReport_, 0);
+    form_ = nullptr;
+    return 0;
+  }
   form.Show();
   // The start-up has made the settings key; from now on every fly's save
   // reaches this one too.

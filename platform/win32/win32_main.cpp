@@ -7,6 +7,10 @@
 #include <memory>
 
 #include "app/Wingabout.h"
+
+// NOTE: <windows.h> makes FormatMessage a macro for FormatMessageW; the
+// fly's own FormatMessage is meant below.
+#undef FormatMessage
 #include "settings/settings.h"
 #include "platform/win32/win32_close.h"
 #include "platform/win32/win32_platform.h"
@@ -27,7 +31,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   try {
     wingabout::Win32Platform platform(instance);
     // The boxes the shell raises itself carry the title the fly's own carry.
-    platform.UseTitle(wingabout::ApplicationTitle(platform.ProgramPath()));
+    platform.UseTexts(wingabout::ApplicationTitle(platform.ProgramPath()),
+                      wingabout::FormatMessage(wingabout::TooManyFliesMessage, std::to_string(wingabout::MaxFlies)),
+                      wingabout::MaxFlies);
     return wingabout::Wingabout(platform);
   } catch (const std::exception& e) {
     MessageBoxW(nullptr, wingabout::Widen(e.what()).c_str(), L"wingabout", MB_OK | MB_ICONERROR);

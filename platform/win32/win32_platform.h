@@ -35,10 +35,16 @@ class Win32Platform final : public Platform {
   Win32Platform& operator=(const Win32Platform&) = delete;
   ~Win32Platform() override;
 
-  // The application's title, for the boxes the shell raises itself (a window
-  // that cannot be made, an error past the fly's own handlers); the program's
-  // entry gives it.
-  void UseTitle(std::string title) { title_ = std::move(title); }
+  // What the shell says in boxes of its own: the application's title (a
+  // window that cannot be made, an error past the fly's own handlers), and
+  // what a fly that finds as many flies as may run in the session says as it
+  // ends, starting nothing; the program's entry gives them, with the most
+  // flies that may run.
+  void UseTexts(std::string title, std::string crowdedReport, int maxFlies) {
+    title_ = std::move(title);
+    crowdedReport_ = std::move(crowdedReport);
+    maxFlies_ = maxFlies;
+  }
 
   // The program's taskbar steps and the grow-in animation: both of Windows.
   ShellTraits Traits() const override {
@@ -102,8 +108,11 @@ class Win32Platform final : public Platform {
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
+  bool crowded_ = false;  // as many flies as may run were there at the start
   FlyEvents* form_ = nullptr;
   std::string title_;
+  std::string crowdedReport_;
+  int maxFlies_ = 64;
   // What the fly's own calls say: its window is hidden (made so, or asleep
   // behind a full-screen window or a locked screen) until ShowWindow or
   // AnimateShow; Terminate has ended the loop.

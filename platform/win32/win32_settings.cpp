@@ -160,11 +160,15 @@ bool RegistrySettings::WriteLogonEntry(std::string_view programPath) {
 // The Run value decides whether there is an entry; the Task Manager's
 // switch beside it, whether it is off.
 LogonSwitch RegistrySettings::ReadLogonSwitch() {
-  RegKey run;
-  const bool present = run.Open(kRunPath, KEY_QUERY_VALUE) &&
-                       RegQueryValueExW(run.get(), Widen(LogonEntryName).c_str(), nullptr, nullptr, nullptr,
-                                        nullptr) == ERROR_SUCCESS;
-  if (!present) return LogonSwitch::Absent;
+  // Only a value that is not there is gone (the user or a tool removed it):
+  // one that cannot be read may be there, and nothing says it is off.
+  HKEY run = nullptr;
+  LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, kRunPath, 0, KEY_QUERY_VALUE, &run);
+  if (rc == ERROR_SUCCESS) {
+    rc = RegQueryValueExW(run, Widen(LogonEntryName).c_str(), nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(run);
+  }
+  if (rc == ERROR_FILE_NOT_FOUND) return LogonSwitch::Absent;
   return JudgeLogonSwitch(true, ReadStartupApproved());
 }
 

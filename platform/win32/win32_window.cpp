@@ -29,13 +29,23 @@ bool Win32Platform::CreateMainWindow() {
   // WS_EX_TOOLWINDOW keeps it off the taskbar; WS_EX_NOACTIVATE lets it move
   // and be clicked without ever taking the focus from the user's window.
   // Hidden, 117 x 96 at (532, 318), as the form is designed.
-  const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP, 532, 318,
-                                    117, 96, nullptr, nullptr, instance_, this);
-  if (!hwnd) return false;
+  // Counting the flies and marking this one are one step for every fly that
+  // starts at once, so a burst of starts cannot pass the limit. A holder that
+  // hangs is not waited for beyond a while; an abandoned gate is ours.
+  const HANDLE gate = CreateMutexW(nullptr, FALSE, L"Local\\Wingabout.Start");
+  if (gate) WaitForSingleObject(gate, 2000);
+  crowded_ = FliesRunning() >= maxFlies_;
+  const HWND hwnd = crowded_ ? nullptr
+                             : CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kFlyClass, kWindowTitle, WS_POPUP,
+                                               532, 318, 117, 96, nullptr, nullptr, instance_, this);
   // The mark that tells this window from another program's of the same
   // class: the flies count each other by it, and --close-all finds them.
-  SetPropW(hwnd, kFlyProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
-  return true;
+  if (hwnd) SetPropW(hwnd, kFlyProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+  if (gate) {
+    ReleaseMutex(gate);
+    CloseHandle(gate);
+  }
+  return hwnd != nullptr || crowded_;
 }
 
 // Takes the mark off and destroys the window.

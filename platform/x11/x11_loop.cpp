@@ -1,5 +1,7 @@
 #include "platform/x11/x11_loop.h"
+#include "platform/posix/close_watchdog.h"
 #include "platform/posix/deadline.h"
+#include "platform/posix/fly_registry.h"
 #include "platform/posix/process.h"
 #include "platform/x11/x11_fullscreen.h"
 #include "platform/x11/x11_monitors.h"
@@ -39,7 +41,9 @@ EventLoop::~EventLoop() { instance = nullptr; }
 // The self-pipe and handlers for the termination signals, SIGCHLD and
 // SIGPIPE ignored, and the I/O error handler.
 void EventLoop::CatchSignals() {
-  flags_.CatchSignals();
+  // With the loop stuck on a silent server, the close is saved as when the
+  // display is gone.
+  flags_.CatchSignals([this] { connection_.MarkLost(); });
   XSetIOErrorHandler(&EventLoop::OnIoError);
 }
 
@@ -199,11 +203,13 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
 // the process ends with 0 as any other close does.
 int EventLoop::OnIoError(Display*) {
   static bool inside = false;
+  if (!posix::ClaimSessionClose()) for (;;) pause();  // the watchdog closes
   if (!inside && instance && instance->fly_) {
     inside = true;
     instance->connection_.MarkLost();
     instance->fly_->Close(TCloseReason::crSession);
   }
+  posix::FlyEntry::RemoveOwn();  // _exit runs no destructor
   _exit(0);
 }
 

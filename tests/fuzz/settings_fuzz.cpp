@@ -37,7 +37,9 @@ std::optional<bool> ReferenceBool(std::string_view v) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> lines = SplitLines(text);
-  if (SplitLines(JoinLines(lines)) != lines) std::abort();
+  // Written back in the file's own layout (its byte-order mark, its line end).
+  const TextLayout layout = LayoutOf(text);
+  if (SplitLines(JoinLines(lines, layout)) != lines) std::abort();
 
   for (std::string_view name : {"OnTop", "StartUp", ""}) {
     const auto value = FindSetting(lines, name);
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (FindSetting(lines, "startup") != std::optional<std::string>("0")) std::abort();
   if (lines.size() > before + 2) std::abort();
   // What was written reads back the same from the file's text.
-  const std::vector<std::string> again = SplitLines(JoinLines(lines));
+  const std::vector<std::string> again = SplitLines(JoinLines(lines, layout));
   if (FindSetting(again, "OnTop") != std::optional<std::string>("1")) std::abort();
 
   // The same bytes as an autostart entry.

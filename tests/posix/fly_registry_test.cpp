@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +249,126 @@ TEST_F(RegistryTest, CloseAllSaysWhenAFlyStays) {
   EXPECT_EQ(run.Rc, 1);
   EXPECT_EQ(run.Err, "wingabout: 1 of 1 fly still running after 0.3 s\n");
   EXPECT_EQ(Live(), std::vector<pid_t>{stubborn});
+}
+
+// An entry's text with its namespace or start time changed: what a fly in a
+// container, or a process that got a dead fly's pid, would leave.
+void RewriteEntry(const std::string& path, pid_t pid, const std::string& identity) {
+  std::ofstream(path, std::ios::trunc) << pid << " " << identity << "\n";
+}
+
+TEST_F(RegistryTest, CloseAllSignalsOnlyTheProcessThatWroteTheEntry) {
+  const pid_t here = StartFly(), container = StartFly(), recycled = StartFly();
+  const std::string identity = ProcessIdentity(here);
+  ASSERT_FALSE(identity.empty());
+  const std::string start = identity.substr(identity.find(' ') + 1);
+  // Another PID namespace; the same namespace but another start time.
+  RewriteEntry(folder_ + "/" + std::to_string(container), container, "4:4026599999 " + start);
+  RewriteEntry(folder_ + "/" + std::to_string(recycled), recycled, identity.substr(0, identity.find(' ')) + " 1");
+
+  const CloseAllRun run = RunCloseAll(folder_, std::chrono::milliseconds(500));
+  EXPECT_NE(waitpid(here, nullptr, WNOHANG), 0) << "the fly was not asked to close";
+  EXPECT_EQ(kill(container, 0), 0) << "a fly of another PID namespace was signalled";
+  EXPECT_EQ(kill(recycled, 0), 0) << "a process that is not the entry's was signalled";
+  EXPECT_NE(run.Err.find("1 fly in another PID namespace left alone"), std::string::npos) << run.Err;
+  // The one whose pid was taken over is waited for in vain, and said so.
+  EXPECT_NE(run.Err.find("1 of 2 flies still running"), std::string::npos) << run.Err;
+}
+
+// Entries no fly of ours can have made: pids 0 and 1 (kill(0) would end the
+// close-all's own process group), held and saying so, and files of another
+// owner. None counts, none is signalled.
+TEST_F(RegistryTest, EntriesForProcessGroupsOrInitAreIgnored) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    signal(SIGTERM, SIG_IGN);
+    for (const char* name : {"0", "1"}) {
+      const int fd = open((folder_ + "/" + name).c_str(), O_RDWR | O_CREAT, 0600);
+      (void)!write(fd, name, 1);
+      (void)!write(fd, "\n", 1);
+      flock(fd, LOCK_EX);
+    }
+    (void)!write(ready[1], "1", 1);
+    for (;;) pause();
+  }
+  children_.push_back(holder);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(Live(), std::vector<pid_t>{});
+  const CloseAllRun run = RunCloseAll(folder_, std::chrono::milliseconds(100));
+  EXPECT_EQ(run.Rc, 0);
+  EXPECT_EQ(run.Out, "wingabout: closed 0 flies\n");
+  if (geteuid() == 0) {
+    // A stranger's file, held by the fly it names: not ours, not believed.
+    const pid_t fly = StartFly();
+    ASSERT_EQ(chown((folder_ + "/" + std::to_string(fly)).c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Live(), std::vector<pid_t>{});
+  }
+}
+
+TEST_F(RegistryTest, ARuntimeFolderOthersMayWriteIsNotUsed) {
+  ASSERT_EQ(chmod(base_.c_str(), 0777), 0);
+  const std::optional<std::string> folder = RegistryFolder(":7", base_.c_str());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, "/tmp/wingabout-" + std::to_string(geteuid()) + "/7");
+  ASSERT_EQ(chmod(base_.c_str(), 01770), 0);  // group-writable, sticky or not
+  EXPECT_EQ(RegistryFolder(":7", base_.c_str()), folder);
+  ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
+  EXPECT_EQ(RegistryFolder(":7", base_.c_str()), folder_);
+}
+
+// Seventy flies starting at once: the count and the registration are one
+// step, so exactly the limit get in.
+TEST_F(RegistryTest, ABurstOfStartsStopsAtTheLimit) {
+  constexpr int kStarts = 70;
+  int results[2];
+  ASSERT_EQ(pipe(results), 0);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> starters;
+  for (int i = 0; i < kStarts; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // all at once, when the pipe closes
+      static FlyEntry entry;
+      const FlyEntry::Outcome got = entry.RegisterWithin(folder_, getpid(), kMaxFliesPerDisplay);
+      const char r = got == FlyEntry::Outcome::Registered ? 'R' : got == FlyEntry::Outcome::Full ? 'F' : 'X';
+      (void)!write(results[1], &r, 1);
+      for (;;) pause();
+    }
+    starters.push_back(pid);
+    children_.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  std::string got;
+  while (got.size() < kStarts) {
+    char buf[kStarts];
+    const ssize_t n = read(results[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(std::count(got.begin(), got.end(), 'R'), kMaxFliesPerDisplay) << got;
+  EXPECT_EQ(std::count(got.begin(), got.end(), 'F'), kStarts - kMaxFliesPerDisplay) << got;
+  EXPECT_EQ(Live().size(), static_cast<std::size_t>(kMaxFliesPerDisplay));
+}
+
+TEST_F(RegistryTest, AWayOutWithoutDestructorsLeavesNoEntry) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    static FlyEntry entry;
+    if (!entry.Register(folder_, getpid())) _exit(2);
+    FlyEntry::RemoveOwn();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(folder_ + "/" + std::to_string(pid)));
 }
 
 TEST_F(RegistryTest, CloseAllWithNoFlies) {

@@ -246,7 +246,46 @@ TEST(SettingsLines, SetReplacesEverySpellingOnceAndKeepsTheRest) {
   EXPECT_EQ(lines.back(), "Extra=0");
   EXPECT_EQ(JoinLines(lines), "# keep me\nStartup=1\nOnTop=1\nExtra=0\n");
   EXPECT_EQ(SplitLines(JoinLines(lines)), lines);
-  EXPECT_EQ(SplitLines("a\r\nb"), (std::vector<std::string>{"a\r", "b"}));
+}
+
+// Every line end a file may use, and a byte-order mark before it all: the
+// lines come out the same, and a rewrite gives back the file's own bytes.
+TEST(SettingsLines, LineEndsAndAByteOrderMarkAreTheFilesOwn) {
+  const std::vector<std::string> lines{"OnTop=0", "# note", "Startup=1"};
+  const struct {
+    const char* what;
+    std::string text;
+    bool bom;
+    std::string_view ending;
+  } cases[] = {
+      {"LF", "OnTop=0\n# note\nStartup=1\n", false, "\n"},
+      {"CRLF", "OnTop=0\r\n# note\r\nStartup=1\r\n", false, "\r\n"},
+      {"CR alone", "OnTop=0\r# note\rStartup=1\r", false, "\r"},
+      {"BOM and LF", "\xEF\xBB\xBFOnTop=0\n# note\nStartup=1\n", true, "\n"},
+      {"BOM and CRLF", "\xEF\xBB\xBFOnTop=0\r\n# note\r\nStartup=1\r\n", true, "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SplitLines(c.text), lines);
+    const TextLayout layout = LayoutOf(c.text);
+    EXPECT_EQ(layout.Bom, c.bom);
+    EXPECT_EQ(layout.Ending, c.ending);
+    EXPECT_EQ(JoinLines(lines, layout), c.text);
+    EXPECT_EQ(FindSetting(SplitLines(c.text), "OnTop"), "0");
+  }
+  EXPECT_EQ(LayoutOf("no line end").Ending, "\n");
+  EXPECT_EQ(SplitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+// An entry saved with a byte-order mark and CRLF is still the user's: read
+// as theirs (switched off), put right in place in its own layout.
+TEST(DesktopEntry, AByteOrderMarkAndCrlfAreKept) {
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_TRUE(DesktopEntrySwitchedOff(bom + "[Desktop Entry]\r\nHidden=true\r\n"));
+  const std::string entry = bom + "[Desktop Entry]\r\nName=Mine\r\nHidden=true\r\n";
+  const std::string right = DesktopEntryPutRight(entry, "/usr/bin/wingabout");
+  EXPECT_EQ(right, bom + "[Desktop Entry]\r\nName=Mine\r\nExec=" + DesktopExecValue("/usr/bin/wingabout") +
+                       "\r\nTryExec=/usr/bin/wingabout\r\n");
 }
 
 TEST(SettingsLines, ParseBool) {

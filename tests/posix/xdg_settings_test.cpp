@@ -379,6 +379,60 @@ TEST_F(FileSettingsTest, OnlyARegularFileOfSensibleSizeIsRead) {
   store.CloseKey();
 }
 
+// What a close writes, the next start reads: a save that would make the
+// file longer than a start reads fails, and the old file stays, with no
+// temporary beside it. The autostart entry likewise.
+TEST_F(FileSettingsTest, ASaveNeverWritesWhatAStartWouldNotRead) {
+  FileSettings store(home_);
+  const std::string text = "# " + std::string(64 * 1024 - 12, '#') + "\nOnTop=1\n";
+  ASSERT_LE(text.size(), 64u * 1024);
+  Write(store.SettingsPath(), text);
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_EQ(store.ReadBool("OnTop").Status, ReadStatus::Ok);
+  EXPECT_FALSE(store.WriteBool("Startup", true)) << "the file would have grown past 64 KiB";
+  EXPECT_TRUE(store.WriteBool("OnTop", false)) << "the same length is fine";
+  store.CloseKey();
+  EXPECT_EQ(Read(store.SettingsPath()).size(), text.size());
+  EXPECT_EQ(Leftovers(home_ + "/wingabout"), 0);
+  ASSERT_TRUE(store.OpenKey());
+  EXPECT_EQ(store.ReadBool("OnTop").Status, ReadStatus::Ok) << "the next start reads it";
+  store.CloseKey();
+
+  const std::string entry = "[Desktop Entry]\nName=W\n# " + std::string(64 * 1024 - 40, '#') + "\n";
+  Write(store.LogonEntryPath(), entry);
+  EXPECT_FALSE(store.WriteLogonEntry("/usr/bin/wingabout"));
+  EXPECT_EQ(Read(store.LogonEntryPath()), entry);
+  EXPECT_EQ(Leftovers(home_ + "/autostart"), 0);
+}
+
+// A file saved with a byte-order mark, or with CR or CRLF line ends: its
+// first setting is read, and a save replaces it in place, keeping the mark
+// and the file's own line end.
+TEST_F(FileSettingsTest, AByteOrderMarkAndLineEndsAreReadThroughAndKept) {
+  const struct {
+    const char* what;
+    std::string text, saved;
+  } cases[] = {
+      {"BOM", "\xEF\xBB\xBFOnTop=0\nStartup=0\n", "\xEF\xBB\xBFOnTop=1\nStartup=0\n"},
+      {"CR alone", "OnTop=0\rStartup=0\r", "OnTop=1\rStartup=0\r"},
+      {"CRLF", "OnTop=0\r\nStartup=0\r\n", "OnTop=1\r\nStartup=0\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSettings store(home_);
+    Write(store.SettingsPath(), c.text);
+    ASSERT_TRUE(store.OpenKey());
+    const ReadResult onTop = store.ReadBool("OnTop"), startUp = store.ReadBool("StartUp");
+    EXPECT_EQ(onTop.Status, ReadStatus::Ok);
+    EXPECT_FALSE(onTop.Value);
+    EXPECT_EQ(startUp.Status, ReadStatus::Ok);
+    EXPECT_FALSE(startUp.Value);
+    EXPECT_TRUE(store.WriteBool("OnTop", true));
+    store.CloseKey();
+    EXPECT_EQ(Read(store.SettingsPath()), c.saved);
+  }
+}
+
 // A save that changes nothing touches nothing: a settings file read-only on
 // purpose closes without a failure, and the folder is not even tidied.
 TEST_F(FileSettingsTest, AnUnchangedFileIsNotWritten) {

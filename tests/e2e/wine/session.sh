@@ -227,6 +227,21 @@ check_close_all() {
   end_flies
 }
 
+# A copy started through another drive letter for its folder (what `subst`
+# makes) runs the same file: the installer's --close-copy closes it.
+check_close_copy_by_file() {
+  ln -s "../drive_c/$folder" "$WINEPREFIX/dosdevices/y:"
+  wine_bg 'Y:\wingabout.exe'
+  fly_pid=$!
+  fly_window "$fly_pid" 15 >/dev/null || { problem "fly did not appear" "$(wine_why_missing "$fly_pid")"; return; }
+  timeout 30 wine "$winexe" --close-copy "$winexe" >/dev/null 2>&1; rc=$?
+  [ "$rc" = 0 ] || problem "--close-copy ended with $rc"
+  wait_exit "$fly_pid" 10
+  [ "$RC" = 0 ] || problem "the copy started as Y:\wingabout.exe ended with '$RC' (124: still running)"
+  kill "$fly_pid" 2>/dev/null
+  rm -f "$WINEPREFIX/dosdevices/y:"
+}
+
 suite_start=$SECONDS
 park_pointer
 for order in "0 1 2" "1 2 0" "2 0 1"; do
@@ -240,5 +255,6 @@ check_fn "the Task Manager's switch off: StartUp reads off, three closes leave t
 check_fn "the settings key deleted and made again while three flies run: they follow the new key" check_watch_rearms
 check_fn "--close-all closes three flies, which save, leaves another program's TfrmMain window, and starts no fly" \
   check_close_all
+check_fn "--close-copy C:\\...\\wingabout.exe closes the copy started through another drive letter" check_close_copy_by_file
 echo "the suite took $((SECONDS - suite_start)) s"
 finish
