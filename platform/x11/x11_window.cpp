@@ -247,6 +247,7 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
     XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
               static_cast<unsigned>(update.Height), 0, 0);
   }
+  ReshapeWhenStill();
   if (!uploaded) {
     WireStats& stats = connection_.Stats();
     ++stats.Steps;
@@ -421,6 +422,61 @@ void FlyWindow::ApplyShape() {
     XShapeCombineMask(d, id_, wantBounding ? ShapeInput : ShapeBounding, 0, 0, None, ShapeSet);
   boundingShaped_ = wantBounding;
   shapedKey_ = frame.MaskKey;
+}
+
+// NOTE: mutter through Xwayland (43, Xwayland 22) loses an X window's input
+// shape to the content Xwayland commits for it: after a step, the window may
+// catch clicks on every pixel of its square, clear ones too, until its input
+// shape next changes. A shape change that comes once the last step's content
+// has reached the compositor, with no content after it, holds. So a fly that
+// has stopped (a rest, or held under the pointer) sends its outline again,
+// by way of an empty one (the server passes on a change only), 100 ms after
+// its last draw and again a second later for a compositor that lags. The
+// crossings of a pointer resting on the fly that this makes are no mouse
+// move of the user's.
+constexpr std::int64_t kFirstReshapeNs = 100'000'000;
+constexpr std::int64_t kLaterReshapeNs = 1'000'000'000;
+
+// After a draw: the outline is to go again once the window stands still.
+// Only under Xwayland, and only for the input shape (an empty bounding shape
+// would hide the window for a moment).
+void FlyWindow::ReshapeWhenStill() {
+  if (boundingShaped_ || !connection_.HasShape() || !connection_.IsXwayland()) return;
+  drewSinceReshape_ = true;
+  reshapeAt_.reset();
+  reshapesLeft_ = 2;
+}
+
+void FlyWindow::ReshapeIfDue(std::int64_t now) {
+  if (reshapesLeft_ == 0) return;
+  if (drewSinceReshape_) {
+    // The first look after the last draw starts the wait.
+    drewSinceReshape_ = false;
+    reshapeAt_ = now + kFirstReshapeNs;
+    return;
+  }
+  if (!reshapeAt_ || now < *reshapeAt_) return;
+  if (!id_ || connection_.Lost() || shownFrame_ < 0 || boundingShaped_) {
+    reshapesLeft_ = 0;
+    reshapeAt_.reset();
+    return;
+  }
+  Display* d = connection_.display();
+  const ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
+  XRectangle none{};
+  reshapeFirst_ = XNextRequest(d);
+  XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, &none, 0, ShapeSet, YXBanded);
+  if (frame.Shape)
+    XFixesSetWindowShapeRegion(d, id_, ShapeInput, 0, 0, frame.Shape);
+  else
+    XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, const_cast<XRectangle*>(frame.Outline.data()),
+                            static_cast<int>(frame.Outline.size()), ShapeSet, YXBanded);
+  reshapeLast_ = XNextRequest(d) - 1;
+  --reshapesLeft_;
+  if (reshapesLeft_ > 0)
+    reshapeAt_ = now + kLaterReshapeNs;
+  else
+    reshapeAt_.reset();
 }
 
 // Whether a WM's frame holds the window now; reshapes when that changed. A

@@ -9,7 +9,7 @@
 # Not a suite: a tool to measure with.
 #
 #   tests/e2e/wayland/shape-probe.sh [SESSIONS [WALKS [ORDER...]]]
-#                                     (default 3 sessions, 4 walks, fly shape settle wholeshape)
+#                                     (default 3 sessions, 4 walks, fly shape before settle wholeshape)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/suite.sh"
@@ -31,11 +31,13 @@ suite_begin probe
 chmod 0755 "$work"
 at_exit 'stop_compositor'
 STAND=$WINGABOUT_PROBE_INNER/stand-in
+# PROBE_RESHAPE_MS: the stand-in sets its shape again that long after a walk.
+export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 sessions=${1:-3}
 walks=${2:-4}
 shift 2 2>/dev/null
 orders=("$@")
-[ ${#orders[@]} = 0 ] && orders=(fly shape settle wholeshape)
+[ ${#orders[@]} = 0 ] && orders=(fly shape before settle wholeshape)
 SW=1024 SH=768 BG='#3070b0'
 pointer_to() { DISPLAY=$HOST_DISPLAY xdotool mousemove "$1" "$2"; }
 declare -A soon_got soon_tries still_got still_tries xpress

@@ -14,8 +14,15 @@
  *   shape      input shape, move, background, copy
  *   settle     move, and the rest only once the window stands there
  *              (its ConfigureNotify from the WM)
+ *   before     background, input shape, move, copy
  *   wholeshape move, background, input shape, copy; the shape is set once,
  *              never changed (one outline for every frame)
+ *
+ * With STAND_IN_RESHAPE_MS=N in the environment, a walk that has ended sets
+ * the input shape it already has once more, N ms after its last step (by
+ * way of an empty one: the shape changes twice); with STAND_IN_RESHAPE_COPY
+ * set as well, it then copies its picture into itself again (new content
+ * for the compositor).
  *
  * STATEFILE gets "held N X Y" (N: how many walks so far; X Y the window's
  * corner on the screen) once a walk has ended, and each press the window
@@ -92,13 +99,14 @@ static void wait_placed(Display* d, Window w, int x, int y) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    fprintf(stderr, "usage: %s fly|shape|settle|wholeshape STEPS STATEFILE\n", argv[0]);
+    fprintf(stderr, "usage: %s fly|shape|settle|before|wholeshape STEPS STATEFILE\n", argv[0]);
     return 2;
   }
   const char* order = argv[1];
   const int steps = atoi(argv[2]);
   const char* state = argv[3];
-  if (strcmp(order, "fly") && strcmp(order, "shape") && strcmp(order, "settle") && strcmp(order, "wholeshape")) {
+  if (strcmp(order, "fly") && strcmp(order, "shape") && strcmp(order, "settle") && strcmp(order, "wholeshape") &&
+      strcmp(order, "before")) {
     fprintf(stderr, "unknown order %s\n", order);
     return 2;
   }
@@ -167,6 +175,10 @@ int main(int argc, char** argv) {
         XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, f->shape);
         XMoveWindow(d, w, x, y);
         XSetWindowBackgroundPixmap(d, w, f->picture);
+      } else if (!strcmp(order, "before")) {
+        XSetWindowBackgroundPixmap(d, w, f->picture);
+        XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, f->shape);
+        XMoveWindow(d, w, x, y);
       } else {
         XMoveWindow(d, w, x, y);
         if (!strcmp(order, "settle")) {
@@ -186,6 +198,17 @@ int main(int argc, char** argv) {
       }
     }
     XSync(d, False);
+    const char* again = getenv("STAND_IN_RESHAPE_MS");
+    if (again && *again) {
+      sleep_ms(atoi(again));
+      const Frame* last = &frames[whole ? 0 : (steps - 1) % 2];
+      XserverRegion empty = XFixesCreateRegion(d, NULL, 0);
+      XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, empty);
+      XFixesDestroyRegion(d, empty);
+      XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, last->shape);
+      if (getenv("STAND_IN_RESHAPE_COPY")) XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
+      XSync(d, False);
+    }
     int rx = 0, ry = 0;
     Window child;
     /* Where it stands once the WM has carried out the last move. */

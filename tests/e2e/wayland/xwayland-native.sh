@@ -21,7 +21,7 @@ root=$(cd "$here/../../.." && pwd)
 
 if [ -z "${WINGABOUT_XWN_INNER:-}" ]; then
   suite_begin xwn
-  suite_needs unshare dbus-run-session Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
+  suite_needs unshare dbus-run-session dbus-daemon gsettings gnome-shell /usr/libexec/gsd-xsettings Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
     mutter weston weston-terminal weston-eventdemo stdbuf
   BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
   [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
@@ -45,7 +45,7 @@ at_exit 'stop_compositor; rm -rf "$keep"'
 SHOTS=${WINGABOUT_E2E_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 comps=("$@")
-[ ${#comps[@]} = 0 ] && comps=(mutter weston)
+[ ${#comps[@]} = 0 ] && comps=(mutter weston gnome-shell)
 SW=1024
 SH=768
 BG='#3070b0'
@@ -87,6 +87,7 @@ right_click_menu() {
   for _ in 1 2 3; do
     menu_at_pointer "$win" "$FLY" && return 0
     echo "$MISSED" >>"$work/misses.log"
+    shot menu-missed
     [ -n "$MENU" ] && return 1
     sleep 0.5
   done
@@ -140,30 +141,63 @@ stop_session() {
   for _ in $(seq 30); do [ -e "/tmp/.X11-unix/X${HOST_DISPLAY#:}" ] || break; sleep 0.1; done
   HOST_DISPLAY=
 }
+# Three clicks on clear pixels (a corner of the held fly's square), each
+# once the fly has walked into the native window's face and been held:
+# sets TRIES, GOT (the presses the native window logged) and CLICKED.
+clear_clicks() {
+  local before
+  TRIES=0 CLICKED=
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  for _ in 1 2 3 4 5; do
+    [ "$TRIES" -ge 3 ] && break
+    hold_within "$ex" "$ey" $((ex + ew)) $((ey + eh)) || continue
+    TRIES=$((TRIES + 1))
+    # NOTE: a loaded mutter may take the press before it has found the
+    # surface now under the moved pointer: a hand rests a moment, and moves
+    # a pixel, before it clicks.
+    pointer_to $((GX + 3)) $((GY + 2))
+    sleep 0.3
+    pointer_to $((GX + 2)) $((GY + 2))
+    sleep 0.3
+    press click 1
+    sleep 0.3
+    CLICKED+=" $((GX + 2)),$((GY + 2))"
+  done
+  GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+}
 # The fly's states as its WM (or we) last wrote them.
 states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
 
-run_compositor() {  # mutter|weston
-  COMP=$1
-  label=$COMP
-  local name=$COMP
-  [ "$COMP" = mutter ] && name=mutter-nested
+# A fresh session: the compositor, a native window that logs its clicks
+# filling the desktop (its face: ex ey ew eh; its process: events), and the
+# fly on it (FLY, win). False, with the failure told, when one of them is
+# missing.
+open_session() {  # mutter|weston|gnome-shell
+  local name=$1
+  [ "$1" = mutter ] && name=mutter-nested
   if ! start_compositor "$name"; then
     fail "starts in a window of its own with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
     stop_session
-    return
+    return 1
+  fi
+  if [ "$1" = gnome-shell ]; then
+    # As a session has it: the settings daemon that gives X its Xft.dpi.
+    gnome_daemon env DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" /usr/libexec/gsd-xsettings
+    # The shell opens its overview at start: a key on its window leaves it.
+    pointer_to $((SW / 2)) $((SH / 2))
+    sleep 2
+    press key Escape
   fi
   pointer_to 0 0
   sleep 1
   # A native window that logs its clicks fills the desktop beneath the fly.
   env -u DISPLAY stdbuf -oL weston-eventdemo --log-button -w "$SW" -h "$SH" >"$work/events.log" 2>&1 &
-  local events=$!
+  events=$!
   bg_pids+=("$events")
   sleep 1.5
   # Where its face is: inside the frame its toolkit draws #cccccc, clear of
   # the title bar (each compositor places it as it likes).
   shot events
-  local ew eh ex ey
   read -r ew eh ex ey < <(convert "$work/events.png" -fuzz 1% -fill black +opaque '#cccccc' -fill white \
     -opaque '#cccccc' -trim -format '%w %h %X %Y' info:)
   ex=$((${ex#+} + 10)) ey=$((${ey#+} + 40)) ew=$((ew - 20)) eh=$((eh - 50))
@@ -176,13 +210,32 @@ run_compositor() {  # mutter|weston
   if ! win=$(find_window "$FLY" fly); then
     fail "appears" "no fly window ($(cat "$work/fly.$COMP.log"))"
     stop_session
-    return
+    return 1
   fi
   # NOTE: weston draws a new Xwayland window only once its pointer has moved.
   pointer_to 300 5
   sleep 0.3
   pointer_to 0 0
   sleep 0.5
+}
+
+# The name the display's WM gives itself (EWMH's check window).
+wm_name() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p'
+}
+
+run_compositor() {  # mutter|weston|gnome-shell
+  COMP=$1
+  label=$COMP
+  local ew eh ex ey events
+  open_session "$COMP" || return
+  if [ "$COMP" = gnome-shell ]; then
+    local wm
+    wm=$(wm_name)
+    [ "$wm" = "GNOME Shell" ] && pass "its WM names itself \"$wm\"" || fail "its WM names itself \"GNOME Shell\"" "\"$wm\""
+  fi
   local kind=override-redirect
   xwininfo -id "$win" -all | grep -q 'Override Redirect State: no' && kind=managed
   # It walks: a place every quarter second, each a step from the last (a WM
@@ -203,7 +256,7 @@ run_compositor() {  # mutter|weston
   geometry "$win"
   # The kind each gets: managed under mutter, override-redirect elsewhere.
   local want=override-redirect
-  [ "$COMP" = mutter ] && want=managed
+  [ "$COMP" = weston ] || want=managed
   [ "$GW" = 60 ] && [ "$n" -ge 8 ] && [ "$jumps" = 0 ] && [ "$kind" = "$want" ] &&
     pass "appears as a 60x60 $kind window and walks ($n places in ${#samples[@]} looks, no jump)" ||
     fail "appears and walks" "${GW}x${GH} $kind, $n places, $jumps jumps: ${samples[*]}"
@@ -220,32 +273,16 @@ run_compositor() {  # mutter|weston
 
   # Clicks on clear pixels (a corner of the held fly's square) reach the
   # native window below.
-  local before tries=0 got clicked=
-  before=$(grep -c 'state: pressed' "$work/events.log")
-  for _ in 1 2 3 4 5; do
-    [ "$tries" -ge 3 ] && break
-    hold_within "$ex" "$ey" $((ex + ew)) $((ey + eh)) || continue
-    tries=$((tries + 1))
-    # NOTE: a loaded mutter may take the press before it has found the
-    # surface now under the moved pointer: a hand rests a moment, and moves
-    # a pixel, before it clicks.
-    pointer_to $((GX + 3)) $((GY + 2))
-    sleep 0.3
-    pointer_to $((GX + 2)) $((GY + 2))
-    sleep 0.3
-    press click 1
-    sleep 0.3
-    clicked+=" $((GX + 2)),$((GY + 2))"
-  done
-  got=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  clear_clicks
+  SESSION_GOT=$GOT SESSION_TRIES=3
   # NOTE: weston gives Xwayland every click inside the fly's square (no
   # input region of its surface follows the X input shape), and X, finding
   # no window of its own under a clear pixel, drops it.
   if [ "$COMP" = weston ]; then
-    echo "NOTE [$COMP] $got of $tries clicks on clear pixels of the held fly reached the native window below"
+    echo "NOTE [$COMP] $GOT of $TRIES clicks on clear pixels of the held fly reached the native window below"
   else
-    [ "$tries" = 3 ] && [ "$got" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
-    fail "clicks on clear pixels reach the native window below" "$got of $tries reached it (at$clicked; its face ${ew}x$eh+$ex+$ey)"
+    [ "$TRIES" = 3 ] && [ "$GOT" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
+    fail "clicks on clear pixels reach the native window below" "$GOT of $TRIES reached it (at$CLICKED; its face ${ew}x$eh+$ex+$ey)"
   fi
   kill "$events" 2>/dev/null
   wait "$events" 2>/dev/null
@@ -323,6 +360,29 @@ run_compositor() {  # mutter|weston
   stop_session
 }
 
+# Clicks on clear pixels over fresh sessions: a lost click comes only now
+# and then (the compositor's own timing), so one session proves little. Each
+# session: a new compositor, the fly walked into the native window's face,
+# held, and three clicks on a clear corner. The first session is
+# run_compositor's; this makes SESSIONS - 1 more.
+click_sessions() {  # mutter|gnome-shell sessions
+  COMP=$1
+  label=$COMP
+  local ew eh ex ey events s got=$SESSION_GOT tries=$SESSION_TRIES lost=
+  for s in $(seq 2 "$2"); do
+    open_session "$COMP" || continue
+    clear_clicks
+    got=$((got + GOT)) tries=$((tries + 3))
+    [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || lost+=" session $s: $GOT of $TRIES (at$CLICKED);"
+    kill "$FLY" 2>/dev/null
+    wait "$FLY" 2>/dev/null
+    stop_session
+  done
+  [ "$got" = "$tries" ] && [ "$tries" = $(($2 * 3)) ] &&
+    pass "over $2 fresh sessions, $got of $tries clicks on clear pixels reach the native window below" ||
+    fail "over $2 fresh sessions, clicks on clear pixels reach the native window below" "$got of $tries reached it:$lost"
+}
+
 # weston with its output at scale 2 and Xft.dpi 192: weston grows X windows
 # by 2 itself, so the fly's window stays 60 pixels of the X screen (120 on
 # the output), not grown a second time.
@@ -379,7 +439,7 @@ run_scale() {
 
 for c in "${comps[@]}"; do
   case $c in
-    mutter) run_compositor mutter ;;
+    mutter | gnome-shell) run_compositor "$c"; click_sessions "$c" 5 ;;
     weston) run_compositor weston; run_scale ;;
     *) fail "compositor" "unknown: $c" ;;
   esac
