@@ -107,11 +107,14 @@ int main(int argc, char** argv) {
   }
   // Under Xwayland, a compositor that lays the X screen out in logical
   // pixels scales X windows itself: the fly must not grow a second time.
+  // One that lays it out in the outputs' own pixels leaves their scale to
+  // the fly.
   wingabout::x11::Screens::GrowthOf growthOf;
   if (wayland && *wayland)
     growthOf = [](int width, int height) {
       const std::vector<wingabout::wayland::OutputFacts> outputs = wingabout::wayland::ReadOutputs();
-      return wingabout::wayland::XwaylandGrowth(outputs, width, height);
+      return wingabout::x11::Screens::XwaylandScales{wingabout::wayland::XwaylandGrowth(outputs, width, height),
+                                                     wingabout::wayland::XwaylandUnappliedScale(outputs, width, height)};
     };
   wingabout::x11::X11Platform platform(argc, argv, growthOf);
   if (!platform.Connected()) {

@@ -8,7 +8,11 @@
 #                                              WAYLAND_DISPLAY, XDG_RUNTIME_DIR
 #                                              (mutter-nested: mutter in a window
 #                                              on an Xvfb of its own, with a real
-#                                              pointer; WESTON_SCALE: weston's)
+#                                              pointer; WESTON_SCALE: weston's,
+#                                              MUTTER_SCALE: its monitor's)
+#   start_compositor gnome-shell               GNOME Shell so, in a session of its
+#                                              own (gnome_daemon runs the session's
+#                                              daemons on its bus)
 #   stop_compositor                            ends it by its process id
 #   as_session CMD...                          runs CMD as the compositor's user
 #   HOST_DISPLAY                               weston and mutter-nested: the X display
@@ -128,7 +132,8 @@ EOF
       xvfb_start "${SW}x${SH}" 9 || return 1
       HOST_DISPLAY=$DISPLAY
       DISPLAY=$saved
-      DISPLAY=$HOST_DISPLAY HOME=$work/home MUTTER_DEBUG_DUMMY_MODE_SPECS="${SW}x${SH}" dbus-run-session -- \
+      DISPLAY=$HOST_DISPLAY HOME=$work/home MUTTER_DEBUG_DUMMY_MODE_SPECS="${SW}x${SH}" \
+        MUTTER_DEBUG_DUMMY_MONITOR_SCALES="${MUTTER_SCALE:-1}" dbus-run-session -- \
         mutter --nested --wayland --wayland-display "$WAYLAND_DISPLAY" --sm-disable >"$work/compositor.log" 2>&1 &
       COMP_PID=$!
       ;;

@@ -6,7 +6,8 @@
 # is a managed dock, under weston an override-redirect window
 # (platform/x11/x11_managed.cpp says why).
 #
-#   tests/e2e/wayland/xwayland-native.sh [mutter] [weston]   (default: both)
+#   tests/e2e/wayland/xwayland-native.sh [mutter] [weston] [gnome-shell]   (default: all three)
+#                                         [mutter-scale2] [gnome-shell-scale2]   (their scale-2 looks alone)
 #
 # WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_SHOTS=DIR
 # keeps the screenshots. Runs in its own mount, network and process
@@ -437,9 +438,53 @@ run_scale() {
   stop_session
 }
 
+# mutter or GNOME Shell with its monitor at scale 2, which they do not
+# apply to X windows (the X screen has the monitor's own pixels): the fly
+# grows itself, to 120 pixels with its 120-pixel frames, drawn 1:1. Bare
+# mutter has no settings daemon (the fly takes the output's scale); GNOME
+# Shell's gsd-xsettings says Xft.dpi 192.
+run_gnome_scale() {  # mutter|gnome-shell
+  COMP=$1-scale2
+  label=$COMP
+  local ew eh ex ey events w=0 h=0 ok=0 big what
+  what="no settings daemon"
+  [ "$1" = gnome-shell ] && what="gsd-xsettings"
+  MUTTER_SCALE=2 open_session "$1" || return
+  kill "$events" 2>/dev/null
+  wait "$events" 2>/dev/null
+  pointer_to 0 0
+  sleep 1
+  for _ in $(seq 40); do
+    geometry "$win"
+    # Wholly on the screen, clear of the top bar and the pointer's corner.
+    if [ "$GW" = 120 ] && [ "$GX" -ge 40 ] && [ "$GY" -ge 60 ] && [ $((GX + 160)) -le "$SW" ] && [ $((GY + 160)) -le "$SH" ] &&
+       freeze "$win" && pointer_to 0 0 && sleep 0.3 && geometry "$win"; then
+      shot scale2
+      # The fly's pixels: what differs from the background (bare mutter's
+      # own, the colour of its square's corner) in its square.
+      local bg
+      bg=$(convert "$work/scale2.png" -format "#%[hex:p{$GX,$GY}]" info: | cut -c1-7)
+      read -r w h < <(convert "$work/scale2.png" -crop "120x120+$GX+$GY" +repage \
+        -fuzz 3% -fill black -opaque "$bg" -fill white +opaque black -trim -format '%w %h' info:)
+      [ "${w:-0}" -ge 20 ] && { ok=1; break; }
+    fi
+    sleep 0.5
+  done
+  [ -n "$SHOTS" ] && [ "$ok" = 1 ] && convert "$work/scale2.png" -crop "160x160+$((GX - 20))+$((GY - 20))" +repage "$SHOTS/$COMP-fly.png"
+  big=$((w > h ? w : h))
+  [ "$ok" = 1 ] && [ "$GW" = 120 ] && [ "$GH" = 120 ] && [ "$big" -gt 60 ] && [ "$big" -le 120 ] &&
+    pass "scale 2, $what: a 120x120 X window, the fly ${w}x$h pixels of it, drawn 1:1" ||
+    fail "scale 2, $what: the fly grows itself to 120 pixels" "X window ${GW}x${GH}, the fly ${w:-?}x${h:-?} on the screen"
+  kill "$FLY" 2>/dev/null
+  wait "$FLY" 2>/dev/null
+  stop_session
+}
+
 for c in "${comps[@]}"; do
   case $c in
-    mutter | gnome-shell) run_compositor "$c"; click_sessions "$c" 5 ;;
+    mutter | gnome-shell) run_compositor "$c"; click_sessions "$c" 5; run_gnome_scale "$c" ;;
+    # One part alone, to look at it.
+    mutter-scale2 | gnome-shell-scale2) run_gnome_scale "${c%-scale2}" ;;
     weston) run_compositor weston; run_scale ;;
     *) fail "compositor" "unknown: $c" ;;
   esac
