@@ -170,6 +170,7 @@ void FlyWindow::FlushGeometry() {
   } else
     XMoveWindow(d, id_, wanted_.Left, wanted_.Top);
   sent_ = wanted_;
+  ReshapeWhenStill();
 }
 
 void FlyWindow::Move(int left, int top) {
@@ -214,8 +215,10 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
   const bool blending = Blending();
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
     // The same frame: only a blend made elsewhere needs making again.
-    if (blending && (!blendedAt_ || blendedAt_->Left != wanted_.Left || blendedAt_->Top != wanted_.Top))
+    if (blending && (!blendedAt_ || blendedAt_->Left != wanted_.Left || blendedAt_->Top != wanted_.Top)) {
       Blend(frames_[static_cast<std::size_t>(shownFrame_)]);
+      ReshapeWhenStill();
+    }
     return true;
   }
 
@@ -425,23 +428,26 @@ void FlyWindow::ApplyShape() {
 }
 
 // NOTE: mutter through Xwayland (43, Xwayland 22) loses an X window's input
-// shape to the content Xwayland commits for it: after a step, the window may
-// catch clicks on every pixel of its square, clear ones too, until its input
-// shape next changes. A shape change that comes once the last step's content
-// has reached the compositor, with no content after it, holds. So a fly that
-// has stopped (a rest, or held under the pointer) sends its outline again,
-// by way of an empty one (the server passes on a change only), 100 ms after
-// its last draw and again a second later for a compositor that lags. The
-// crossings of a pointer resting on the fly that this makes are no mouse
+// shape to what comes after it: new content Xwayland commits for the window,
+// its mapping (a shape set before it is not used at all) and, it seems, its
+// moves. After a step the window may then catch clicks on every pixel of its
+// square, clear ones too, until its input shape next changes. A shape change
+// that comes once the last step has reached the compositor, with nothing
+// after it, holds. So a fly that has stopped (a rest, held under the
+// pointer, nudged back from an edge) sends its outline again, by way of an
+// empty one (the same outline again is no change), 100 ms after its last
+// request of a step and again a second later for a compositor that lags.
+// The crossings this makes for a pointer resting on the fly are no mouse
 // move of the user's.
 constexpr std::int64_t kFirstReshapeNs = 100'000'000;
 constexpr std::int64_t kLaterReshapeNs = 1'000'000'000;
 
-// After a draw: the outline is to go again once the window stands still.
+// After a step's move, picture or mapping: the outline is to go again once
+// the window stands still.
 // Only under Xwayland, and only for the input shape (an empty bounding shape
 // would hide the window for a moment).
 void FlyWindow::ReshapeWhenStill() {
-  if (boundingShaped_ || !connection_.HasShape() || !connection_.IsXwayland()) return;
+  if (boundingShaped_ || shownFrame_ < 0 || !connection_.HasShape() || !connection_.IsXwayland()) return;
   drewSinceReshape_ = true;
   reshapeAt_.reset();
   reshapesLeft_ = 2;
@@ -584,6 +590,7 @@ void FlyWindow::Map() {
     XMapWindow(d, id_);
   }
   mapped_ = true;
+  ReshapeWhenStill();
   XFlush(d);
 }
 

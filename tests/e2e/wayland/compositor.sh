@@ -71,6 +71,8 @@ start_compositor() {  # name
   mkdir -p /tmp/.X11-unix
   chmod 1777 /tmp/.X11-unix
   chmod 0700 "$XDG_RUNTIME_DIR"
+  # An earlier session's Xwayland cookie is not this one's.
+  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
   export WAYLAND_DISPLAY=wayland-wingabout
   export XAUTHORITY=
   case $name in

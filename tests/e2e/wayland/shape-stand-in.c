@@ -22,7 +22,8 @@
  * the input shape it already has once more, N ms after its last step (by
  * way of an empty one: the shape changes twice); with STAND_IN_RESHAPE_COPY
  * set as well, it then copies its picture into itself again (new content
- * for the compositor).
+ * for the compositor); with STAND_IN_RESHAPE_MOVE, it then moves a pixel
+ * right (a move alone).
  *
  * STATEFILE gets "held N X Y" (N: how many walks so far; X Y the window's
  * corner on the screen) once a walk has ended, and each press the window
@@ -207,6 +208,11 @@ int main(int argc, char** argv) {
       XFixesDestroyRegion(d, empty);
       XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, last->shape);
       if (getenv("STAND_IN_RESHAPE_COPY")) XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
+      if (getenv("STAND_IN_RESHAPE_MOVE")) {
+        XSync(d, False);
+        sleep_ms(atoi(again));
+        XMoveWindow(d, w, ++x, y);
+      }
       XSync(d, False);
     }
     int rx = 0, ry = 0;

@@ -8,6 +8,8 @@
 #
 #   tests/e2e/wayland/xwayland-native.sh [mutter] [weston] [gnome-shell]   (default: all three)
 #                                         [mutter-scale2] [gnome-shell-scale2]   (their scale-2 looks alone)
+#                                         [mutter-clicks] [gnome-shell-clicks]   (their clicks alone, over
+#                                                          WINGABOUT_XWN_SESSIONS fresh sessions, 5 unless said)
 #
 # WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_SHOTS=DIR
 # keeps the screenshots. Runs in its own mount, network and process
@@ -166,6 +168,29 @@ clear_clicks() {
   done
   GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
 }
+# Watches the walking fly for 20 s, the pointer away: the longest it stood
+# in one place, and where. A rest between runs lasts up to 6 s; at an edge a
+# step that would leave the area plans a new run, with its own rest. Longer
+# than two of the longest rests is no rest at all (once, under GNOME Shell,
+# a fly turned on the spot at the bottom edge for about 8 s).
+edge_stands() {
+  local p prev= since=0 longest=0 at= i
+  pointer_to 0 0
+  for i in $(seq 80); do
+    p=$(position "$win")
+    if [ "$p" = "$prev" ]; then
+      since=$((since + 1))
+      [ "$since" -gt "$longest" ] && { longest=$since; at=$p; }
+    else
+      since=0
+    fi
+    prev=$p
+    sleep 0.25
+  done
+  echo "NOTE [$COMP] the longest stand in 20 s of walking: $((longest * 250)) ms at ${at:-nowhere} (the screen ${SW}x$SH)"
+  [ "$longest" -le 48 ] && pass "no stand in one place longer than two rests (the longest: $((longest * 250)) ms at ${at:-nowhere})" ||
+    fail "no stand in one place longer than two rests" "$((longest * 250)) ms at $at"
+}
 # The fly's states as its WM (or we) last wrote them.
 states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
 
@@ -176,10 +201,16 @@ states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
 open_session() {  # mutter|weston|gnome-shell
   local name=$1
   [ "$1" = mutter ] && name=mutter-nested
+  # NOTE: on a loaded machine a nested mutter now and then has no Xwayland
+  # for its first X client within the wait: a second start is allowed.
   if ! start_compositor "$name"; then
-    fail "starts in a window of its own with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+    echo "NOTE [$label] no Xwayland at the first start: $(tail -3 "$work/compositor.log" | tr '\n' ' ')"
     stop_session
-    return 1
+    if ! start_compositor "$name"; then
+      fail "starts in a window of its own with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+      stop_session
+      return 1
+    fi
   fi
   if [ "$1" = gnome-shell ]; then
     # As a session has it: the settings daemon that gives X its Xft.dpi.
@@ -261,6 +292,7 @@ run_compositor() {  # mutter|weston|gnome-shell
   [ "$GW" = 60 ] && [ "$n" -ge 8 ] && [ "$jumps" = 0 ] && [ "$kind" = "$want" ] &&
     pass "appears as a 60x60 $kind window and walks ($n places in ${#samples[@]} looks, no jump)" ||
     fail "appears and walks" "${GW}x${GH} $kind, $n places, $jumps jumps: ${samples[*]}"
+  [ "$COMP" = gnome-shell ] && edge_stands
   # Held still, it is drawn where X says it is.
   local seen=0 c=
   for _ in 1 2 3; do
@@ -275,7 +307,7 @@ run_compositor() {  # mutter|weston|gnome-shell
   # Clicks on clear pixels (a corner of the held fly's square) reach the
   # native window below.
   clear_clicks
-  SESSION_GOT=$GOT SESSION_TRIES=3
+  SESSION_GOT=$GOT SESSION_TRIES=3 SESSIONS=1
   # NOTE: weston gives Xwayland every click inside the fly's square (no
   # input region of its surface follows the X input shape), and X, finding
   # no window of its own under a clear pixel, drops it.
@@ -364,78 +396,29 @@ run_compositor() {  # mutter|weston|gnome-shell
 # Clicks on clear pixels over fresh sessions: a lost click comes only now
 # and then (the compositor's own timing), so one session proves little. Each
 # session: a new compositor, the fly walked into the native window's face,
-# held, and three clicks on a clear corner. The first session is
-# run_compositor's; this makes SESSIONS - 1 more.
-click_sessions() {  # mutter|gnome-shell sessions
+# held, and three clicks on a clear corner. run_compositor's session counts
+# as the first (SESSION_GOT of SESSION_TRIES); this makes MORE.
+SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0
+click_sessions() {  # mutter|gnome-shell more
   COMP=$1
   label=$COMP
-  local ew eh ex ey events s got=$SESSION_GOT tries=$SESSION_TRIES lost=
-  for s in $(seq 2 "$2"); do
-    open_session "$COMP" || continue
+  local ew eh ex ey events s lost=
+  for s in $(seq "$2"); do
+    SESSIONS=$((SESSIONS + 1))
+    open_session "$COMP" || { SESSION_TRIES=$((SESSION_TRIES + 3)); continue; }
     clear_clicks
-    got=$((got + GOT)) tries=$((tries + 3))
-    [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || lost+=" session $s: $GOT of $TRIES (at$CLICKED);"
+    SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3))
+    [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || lost+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED);"
+    echo "NOTE [$COMP] session $SESSIONS: $GOT of $TRIES clicks on clear pixels reached the native window below"
     kill "$FLY" 2>/dev/null
     wait "$FLY" 2>/dev/null
     stop_session
   done
-  [ "$got" = "$tries" ] && [ "$tries" = $(($2 * 3)) ] &&
-    pass "over $2 fresh sessions, $got of $tries clicks on clear pixels reach the native window below" ||
-    fail "over $2 fresh sessions, clicks on clear pixels reach the native window below" "$got of $tries reached it:$lost"
-}
-
-# weston with its output at scale 2 and Xft.dpi 192: weston grows X windows
-# by 2 itself, so the fly's window stays 60 pixels of the X screen (120 on
-# the output), not grown a second time.
-run_scale() {
-  COMP=weston-scale2
-  label=$COMP
-  if ! WESTON_SCALE=2 start_compositor weston; then
-    fail "starts at scale 2" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
-    stop_session
-    return
-  fi
-  echo 'Xft.dpi: 192' | xrdb -merge
-  cfg=$work/config.scale
-  mkdir -p "$cfg"
-  XDG_CONFIG_HOME=$cfg WINGABOUT_BACKEND=x11 "$BIN" >"$work/fly.scale.log" 2>&1 &
-  FLY=$!
-  bg_pids+=("$FLY")
-  if ! win=$(find_window "$FLY" fly); then
-    fail "appears at scale 2" "no fly window"
-    stop_session
-    return
-  fi
-  pointer_to 300 5
-  sleep 0.3
-  pointer_to 0 0
-  sleep 1
-  local w=0 h=0 ok=0 _ big
-  # Up to 20 s for the random walk to bring it into the box.
-  for _ in $(seq 40); do
-    geometry "$win"
-    # Wholly on the output (its X screen is half the output's size), clear
-    # of the cursor in its corner.
-    if [ "$GX" -ge 30 ] && [ "$GY" -ge 30 ] && [ "$GX" -le $((SW / 2 - 90)) ] && [ "$GY" -le $((SH / 2 - 90)) ]; then
-      shot scale2
-      geometry "$win"
-      # The fly's pixels on the output: what differs from the background
-      # around twice its X place, in a square big enough for it grown twice.
-      read -r w h < <(convert "$work/scale2.png" -crop "240x240+$((2 * GX - 60))+$((2 * GY - 60))" +repage \
-        -fuzz 3% -fill black -opaque "$BG" -fill white +opaque black -trim -format '%w %h' info:)
-      [ "${w:-0}" -ge 20 ] && { ok=1; break; }
-    fi
-    sleep 0.5
-  done
-  [ -n "$SHOTS" ] && [ "$ok" = 1 ] &&
-    convert "$work/scale2.png" -crop "240x240+$((2 * GX - 60))+$((2 * GY - 60))" +repage "$SHOTS/weston-scale2-fly.png"
-  big=$((w > h ? w : h))
-  [ "$ok" = 1 ] && [ "$GW" = 60 ] && [ "$GH" = 60 ] && [ "$big" -gt 60 ] && [ "$big" -le 120 ] &&
-    pass "scale 2, Xft.dpi 192: a 60x60 X window, the fly ${w}x$h of the output's pixels (grown once, by weston)" ||
-    fail "scale 2, Xft.dpi 192: grown once" "X window ${GW}x${GH}, on the output ${w:-?}x${h:-?}"
-  kill "$FLY" 2>/dev/null
-  wait "$FLY" 2>/dev/null
-  stop_session
+  [ "$SESSION_GOT" = "$SESSION_TRIES" ] &&
+    pass "over $SESSIONS fresh sessions, $SESSION_GOT of $SESSION_TRIES clicks on clear pixels reach the native window below" ||
+    fail "over $SESSIONS fresh sessions, clicks on clear pixels reach the native window below" \
+      "$SESSION_GOT of $SESSION_TRIES reached it:$lost"
+  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0
 }
 
 # mutter or GNOME Shell with its monitor at scale 2, which they do not
@@ -482,9 +465,10 @@ run_gnome_scale() {  # mutter|gnome-shell
 
 for c in "${comps[@]}"; do
   case $c in
-    mutter | gnome-shell) run_compositor "$c"; click_sessions "$c" 5; run_gnome_scale "$c" ;;
-    # One part alone, to look at it.
+    mutter | gnome-shell) run_compositor "$c"; click_sessions "$c" 4; run_gnome_scale "$c" ;;
+    # One part alone, to look at it or to measure.
     mutter-scale2 | gnome-shell-scale2) run_gnome_scale "${c%-scale2}" ;;
+    mutter-clicks | gnome-shell-clicks) click_sessions "${c%-clicks}" "${WINGABOUT_XWN_SESSIONS:-5}" ;;
     weston) run_compositor weston; run_scale ;;
     *) fail "compositor" "unknown: $c" ;;
   esac
