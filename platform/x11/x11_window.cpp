@@ -434,8 +434,8 @@ void FlyWindow::ApplyShape() {
 // square, clear ones too, until its input shape next changes. A shape change
 // that comes once the last step has reached the compositor, with nothing
 // after it, holds. So a fly that has stopped (a rest, held under the
-// pointer, nudged back from an edge) sends its outline again, by way of an
-// empty one (the same outline again is no change), 100 ms after its last
+// pointer, nudged back from an edge) sends its outline again, by way of the
+// whole window (the same outline again is no change), 100 ms after its last
 // request of a step and again a second later for a compositor that lags.
 // The crossings this makes for a pointer resting on the fly are no mouse
 // move of the user's.
@@ -469,9 +469,8 @@ void FlyWindow::ReshapeIfDue(std::int64_t now) {
   }
   Display* d = connection_.display();
   const ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
-  XRectangle none{};
   reshapeFirst_ = XNextRequest(d);
-  XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, &none, 0, ShapeSet, YXBanded);
+  XShapeCombineMask(d, id_, ShapeInput, 0, 0, None, ShapeSet);
   if (frame.Shape)
     XFixesSetWindowShapeRegion(d, id_, ShapeInput, 0, 0, frame.Shape);
   else

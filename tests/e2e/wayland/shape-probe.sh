@@ -64,6 +64,12 @@ for s in $(seq "$sessions"); do
       when=soon
       [ $((w % 2)) = 0 ] && { when=still; sleep 1.5; }
       before=$(grep -c 'state: pressed' "$work/events.log")
+      # PROBE_HOVER=1: the pointer rests on the window's middle first, as
+      # the hand that holds the fly does.
+      if [ -n "${PROBE_HOVER:-}" ]; then
+        pointer_to $((X + 30)) $((Y + 30))
+        sleep 0.3
+      fi
       pointer_to $((X + 3)) $((Y + 2))
       sleep 0.1
       pointer_to $((X + 2)) $((Y + 2))

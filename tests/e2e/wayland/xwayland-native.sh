@@ -147,6 +147,9 @@ stop_session() {
 # Three clicks on clear pixels (a corner of the held fly's square), each
 # once the fly has walked into the native window's face and been held:
 # sets TRIES, GOT (the presses the native window logged) and CLICKED.
+# WINGABOUT_XWN_CLICK_REST: the hand's rests before the click, in seconds
+# (0.3 unless said; shorter ones click right after the fly's last step).
+CLICK_REST=${WINGABOUT_XWN_CLICK_REST:-0.3}
 clear_clicks() {
   local before
   TRIES=0 CLICKED=
@@ -159,14 +162,28 @@ clear_clicks() {
     # surface now under the moved pointer: a hand rests a moment, and moves
     # a pixel, before it clicks.
     pointer_to $((GX + 3)) $((GY + 2))
-    sleep 0.3
+    sleep "$CLICK_REST"
     pointer_to $((GX + 2)) $((GY + 2))
-    sleep 0.3
+    sleep "$CLICK_REST"
     press click 1
     sleep 0.3
     CLICKED+=" $((GX + 2)),$((GY + 2))"
   done
   GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  # A control: a click on the native window's face away from the fly, so a
+  # session whose native window takes no clicks at all is told apart from
+  # one where the fly caught them.
+  local cx=$((ex + ew / 2)) cy=$((ey + eh / 2))
+  geometry "$win"
+  [ $((GX - cx)) -gt -100 ] && [ $((GX - cx)) -lt 40 ] && [ $((GY - cy)) -gt -100 ] && [ $((GY - cy)) -lt 40 ] && cx=$((ex + 20))
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  pointer_to $((cx + 1)) "$cy"
+  sleep 0.3
+  pointer_to "$cx" "$cy"
+  sleep 0.3
+  press click 1
+  sleep 0.3
+  CONTROL=$(($(grep -c 'state: pressed' "$work/events.log") - before))
 }
 # Watches the walking fly for 20 s, the pointer away: the longest it stood
 # in one place, and where. A rest between runs lasts up to 6 s; at an edge a
@@ -407,9 +424,10 @@ click_sessions() {  # mutter|gnome-shell more
     SESSIONS=$((SESSIONS + 1))
     open_session "$COMP" || { SESSION_TRIES=$((SESSION_TRIES + 3)); continue; }
     clear_clicks
+    echo "NOTE [$COMP] session $SESSIONS: $GOT of $TRIES clicks on clear pixels reached the native window below" \
+      "(at$CLICKED; its face ${ew}x$eh+$ex+$ey; a control click away from the fly: $CONTROL)"
     SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3))
-    [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || lost+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED);"
-    echo "NOTE [$COMP] session $SESSIONS: $GOT of $TRIES clicks on clear pixels reached the native window below"
+    [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || lost+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED, control $CONTROL);"
     kill "$FLY" 2>/dev/null
     wait "$FLY" 2>/dev/null
     stop_session
