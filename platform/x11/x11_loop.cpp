@@ -99,8 +99,6 @@ void EventLoop::Pump(ModalWindow* modal) {
     std::optional<std::int64_t> wake = deadline_;
     if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
       wake = look;
-    if (const std::optional<std::int64_t> again = window_.NextReshape(); again && (!wake || *again < *wake))
-      wake = again;
     const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 3, timeout);
     if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
@@ -122,7 +120,6 @@ void EventLoop::Pump(ModalWindow* modal) {
   }
   FireTimerIfDue();
   window_.LookAtStackIfDue();
-  window_.ReshapeIfDue(MonotonicNs());
 }
 
 // Ticks on a fixed rhythm: the next deadline is set before the fly runs, so
@@ -181,7 +178,6 @@ void EventLoop::HandleFlyEvent(XEvent& event, bool modal) {
     case EnterNotify:
       // The pointer coming onto the fly, or the fly walking under it, counts
       // as a mouse move, as it does for a window on Windows.
-      if (window_.FromReshape(event.xcrossing.serial)) break;
       fly_->MouseMoved(ShiftOf(event.xcrossing.state), event.xcrossing.x, event.xcrossing.y);
       break;
     case MotionNotify:

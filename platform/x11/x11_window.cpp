@@ -170,7 +170,6 @@ void FlyWindow::FlushGeometry() {
   } else
     XMoveWindow(d, id_, wanted_.Left, wanted_.Top);
   sent_ = wanted_;
-  ReshapeWhenStill();
 }
 
 void FlyWindow::Move(int left, int top) {
@@ -215,10 +214,8 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
   const bool blending = Blending();
   if (shownFrame_ >= 0 && frames_[static_cast<std::size_t>(shownFrame_)].Key == key && blending == blendShown_) {
     // The same frame: only a blend made elsewhere needs making again.
-    if (blending && (!blendedAt_ || blendedAt_->Left != wanted_.Left || blendedAt_->Top != wanted_.Top)) {
+    if (blending && (!blendedAt_ || blendedAt_->Left != wanted_.Left || blendedAt_->Top != wanted_.Top))
       Blend(frames_[static_cast<std::size_t>(shownFrame_)]);
-      ReshapeWhenStill();
-    }
     return true;
   }
 
@@ -250,7 +247,6 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
     XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
               static_cast<unsigned>(update.Height), 0, 0);
   }
-  ReshapeWhenStill();
   if (!uploaded) {
     WireStats& stats = connection_.Stats();
     ++stats.Steps;
@@ -427,63 +423,6 @@ void FlyWindow::ApplyShape() {
   shapedKey_ = frame.MaskKey;
 }
 
-// NOTE: mutter through Xwayland (43, Xwayland 22) loses an X window's input
-// shape to what comes after it: new content Xwayland commits for the window,
-// its mapping (a shape set before it is not used at all) and, it seems, its
-// moves. After a step the window may then catch clicks on every pixel of its
-// square, clear ones too, until its input shape next changes. A shape change
-// that comes once the last step has reached the compositor, with nothing
-// after it, holds. So a fly that has stopped (a rest, held under the
-// pointer, nudged back from an edge) sends its outline again, by way of the
-// whole window (the same outline again is no change), 100 ms after its last
-// request of a step and again a second later for a compositor that lags.
-// The crossings this makes for a pointer resting on the fly are no mouse
-// move of the user's.
-constexpr std::int64_t kFirstReshapeNs = 100'000'000;
-constexpr std::int64_t kLaterReshapeNs = 1'000'000'000;
-
-// After a step's move, picture or mapping: the outline is to go again once
-// the window stands still.
-// Only under Xwayland, and only for the input shape (an empty bounding shape
-// would hide the window for a moment).
-void FlyWindow::ReshapeWhenStill() {
-  if (boundingShaped_ || shownFrame_ < 0 || !connection_.HasShape() || !connection_.IsXwayland()) return;
-  drewSinceReshape_ = true;
-  reshapeAt_.reset();
-  reshapesLeft_ = 2;
-}
-
-void FlyWindow::ReshapeIfDue(std::int64_t now) {
-  if (reshapesLeft_ == 0) return;
-  if (drewSinceReshape_) {
-    // The first look after the last draw starts the wait.
-    drewSinceReshape_ = false;
-    reshapeAt_ = now + kFirstReshapeNs;
-    return;
-  }
-  if (!reshapeAt_ || now < *reshapeAt_) return;
-  if (!id_ || connection_.Lost() || shownFrame_ < 0 || boundingShaped_) {
-    reshapesLeft_ = 0;
-    reshapeAt_.reset();
-    return;
-  }
-  Display* d = connection_.display();
-  const ServerFrame& frame = frames_[static_cast<std::size_t>(shownFrame_)];
-  reshapeFirst_ = XNextRequest(d);
-  XShapeCombineMask(d, id_, ShapeInput, 0, 0, None, ShapeSet);
-  if (frame.Shape)
-    XFixesSetWindowShapeRegion(d, id_, ShapeInput, 0, 0, frame.Shape);
-  else
-    XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, const_cast<XRectangle*>(frame.Outline.data()),
-                            static_cast<int>(frame.Outline.size()), ShapeSet, YXBanded);
-  reshapeLast_ = XNextRequest(d) - 1;
-  --reshapesLeft_;
-  if (reshapesLeft_ > 0)
-    reshapeAt_ = now + kLaterReshapeNs;
-  else
-    reshapeAt_.reset();
-}
-
 // Whether a WM's frame holds the window now; reshapes when that changed. A
 // round trip, but only when a property of ours or the WM changes.
 void FlyWindow::CheckFramed() {
@@ -589,7 +528,6 @@ void FlyWindow::Map() {
     XMapWindow(d, id_);
   }
   mapped_ = true;
-  ReshapeWhenStill();
   XFlush(d);
 }
 

@@ -59,16 +59,6 @@ class FlyWindow {
   std::optional<std::int64_t> NextStackLook() const;
   // Looks at the stack above the window if that is wanted and due.
   void LookAtStackIfDue();
-  // When the outline should next be sent again; none while nothing waits.
-  std::optional<std::int64_t> NextReshape() const { return reshapeAt_; }
-  // Sends the outline again once the fly has stood still long enough
-  // (`now`: the monotonic clock, in nanoseconds).
-  void ReshapeIfDue(std::int64_t now);
-  // Whether an event of that serial came of such a send (a crossing the
-  // pointer did not make).
-  bool FromReshape(unsigned long serial) const {
-    return reshapeFirst_ != 0 && serial >= reshapeFirst_ && serial <= reshapeLast_;
-  }
 
  private:
   // A frame kept on the server: its picture as a pixmap of the window's
@@ -102,7 +92,6 @@ class FlyWindow {
   void FreeBlend();
   void CheckFramed();
   bool StackCheckWanted() const;
-  void ReshapeWhenStill();
 
   X11Connection& connection_;
   Stacking& stacking_;
@@ -134,12 +123,6 @@ class FlyWindow {
   std::vector<std::uint8_t> maskScratch_;
   std::vector<draw::OutlineRect> outlineScratch_;
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
-  // The outline is sent again once the window has stood still: when, and
-  // how many times more (each later than the last).
-  std::optional<std::int64_t> reshapeAt_;
-  int reshapesLeft_ = 0;
-  bool drewSinceReshape_ = false;
-  unsigned long reshapeFirst_ = 0, reshapeLast_ = 0;  // the requests of the last such send
 
   // --- soft pixels without a compositor ---
   // Where no compositor blends the ARGB window, the server does it: the
