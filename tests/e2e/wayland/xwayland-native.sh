@@ -24,7 +24,7 @@ root=$(cd "$here/../../.." && pwd)
 
 if [ -z "${WINGABOUT_XWN_INNER:-}" ]; then
   suite_begin xwn
-  suite_needs unshare dbus-run-session dbus-daemon gsettings gnome-shell /usr/libexec/gsd-xsettings Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
+  suite_needs cc unshare dbus-run-session dbus-daemon gsettings gnome-shell /usr/libexec/gsd-xsettings Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
     mutter weston weston-terminal weston-eventdemo stdbuf
   BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
   [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
@@ -40,6 +40,9 @@ keep=$(mktemp -d /var/tmp/wingabout-xwn.XXXXXX)
 trap 'rm -rf "$keep"' EXIT
 cp "$WINGABOUT_BIN" "$keep/wingabout"
 BIN=$keep/wingabout
+# Which pixels of the fly's square its input shape lets through.
+INSHAPE=$keep/input-shape
+cc -O2 -o "$INSHAPE" "$here/input-shape.c" -lX11 -lXext 2>"$keep/cc.log" || INSHAPE=
 case $PWD/ in /tmp/*) cd / ;; esac
 mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
 suite_begin xwn
@@ -158,16 +161,23 @@ clear_clicks() {
     [ "$TRIES" -ge 3 ] && break
     hold_within "$ex" "$ey" $((ex + ew)) $((ey + eh)) || continue
     TRIES=$((TRIES + 1))
+    # A corner of its square that the held frame leaves clear: a wing or a
+    # leg of a fly turned to a diagonal reaches into one of them.
+    local cx=2 cy=2 at
+    for at in 2,2 57,2 2,57 57,57; do
+      [ -z "$INSHAPE" ] && break
+      [ "$("$INSHAPE" "$win" "${at%,*}" "${at#*,}")" = clear ] && { cx=${at%,*} cy=${at#*,}; break; }
+    done
     # NOTE: a loaded mutter may take the press before it has found the
     # surface now under the moved pointer: a hand rests a moment, and moves
     # a pixel, before it clicks.
-    pointer_to $((GX + 3)) $((GY + 2))
+    pointer_to $((GX + cx + 1)) $((GY + cy))
     sleep "$CLICK_REST"
-    pointer_to $((GX + 2)) $((GY + 2))
+    pointer_to $((GX + cx)) $((GY + cy))
     sleep "$CLICK_REST"
+    CLICKED+=" $((GX + cx)),$((GY + cy))${INSHAPE:+ ($("$INSHAPE" "$win" "$cx" "$cy"))}"
     press click 1
     sleep 0.3
-    CLICKED+=" $((GX + 2)),$((GY + 2))"
   done
   GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
   # A control: a click on the native window's face away from the fly, so a
@@ -328,8 +338,9 @@ run_compositor() {  # mutter|weston|gnome-shell
   # NOTE: weston gives Xwayland every click inside the fly's square (no
   # input region of its surface follows the X input shape), and X, finding
   # no window of its own under a clear pixel, drops it.
-  if [ "$COMP" = weston ]; then
-    echo "NOTE [$COMP] $GOT of $TRIES clicks on clear pixels of the held fly reached the native window below"
+  # GNOME Shell's first session counts with its others (click_sessions).
+  if [ "$COMP" = weston ] || [ "$COMP" = gnome-shell ]; then
+    echo "NOTE [$COMP] $GOT of $TRIES clicks on clear pixels of the held fly reached the native window below (at$CLICKED)"
   else
     [ "$TRIES" = 3 ] && [ "$GOT" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
     fail "clicks on clear pixels reach the native window below" "$GOT of $TRIES reached it (at$CLICKED; its face ${ew}x$eh+$ex+$ey)"
@@ -435,7 +446,7 @@ click_sessions() {  # mutter|gnome-shell more
     wait "$FLY" 2>/dev/null
     stop_session
   done
-  # NOTE: mutter 43 now and then (2 sessions in 36) gives every click of a
+  # NOTE: mutter 43 now and then (4 sessions in 52) gives every click of a
   # session on the held fly's clear pixels to the fly, while a click away
   # from it reaches the native window; tests/e2e/wayland/shape-probe.sh
   # shows how mutter loses an X window's input shape. One such session is
