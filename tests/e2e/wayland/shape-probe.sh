@@ -33,10 +33,12 @@ at_exit 'stop_compositor'
 STAND=$WINGABOUT_PROBE_INNER/stand-in
 # PROBE_RESHAPE_MS: the stand-in sets its shape again that long after a walk;
 # PROBE_RESHAPE_COPY=1, then copies its picture again; PROBE_RESHAPE_MOVE=1,
-# then moves a pixel (shape-stand-in.c).
+# then moves a pixel; PROBE_RESHAPE_REPAINT=MS, copies its picture again MS
+# after the reshape (shape-stand-in.c).
 export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 [ -n "${PROBE_RESHAPE_COPY:-}" ] && export STAND_IN_RESHAPE_COPY=1
 [ -n "${PROBE_RESHAPE_MOVE:-}" ] && export STAND_IN_RESHAPE_MOVE=1
+[ -n "${PROBE_RESHAPE_REPAINT:-}" ] && export STAND_IN_RESHAPE_REPAINT=$PROBE_RESHAPE_REPAINT
 sessions=${1:-3}
 walks=${2:-4}
 shift 2 2>/dev/null

@@ -23,7 +23,9 @@
  * way of an empty one: the shape changes twice); with STAND_IN_RESHAPE_COPY
  * set as well, it then copies its picture into itself again (new content
  * for the compositor); with STAND_IN_RESHAPE_MOVE, it then moves a pixel
- * right (a move alone).
+ * right (a move alone); with STAND_IN_RESHAPE_REPAINT=M, it copies its
+ * picture into itself again M ms after the reshape has reached the server
+ * (new content once the compositor has heard of the new shape).
  *
  * STATEFILE gets "held N X Y" (N: how many walks so far; X Y the window's
  * corner on the screen) once a walk has ended, and each press the window
@@ -208,6 +210,11 @@ int main(int argc, char** argv) {
       XFixesDestroyRegion(d, empty);
       XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, last->shape);
       if (getenv("STAND_IN_RESHAPE_COPY")) XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
+      if (getenv("STAND_IN_RESHAPE_REPAINT")) {
+        XSync(d, False);
+        sleep_ms(atoi(getenv("STAND_IN_RESHAPE_REPAINT")));
+        XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
+      }
       if (getenv("STAND_IN_RESHAPE_MOVE")) {
         XSync(d, False);
         sleep_ms(atoi(again));
