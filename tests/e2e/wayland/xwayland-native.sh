@@ -446,7 +446,7 @@ click_sessions() {  # mutter|gnome-shell more
     wait "$FLY" 2>/dev/null
     stop_session
   done
-  # NOTE: mutter 43 now and then (4 sessions in 52) gives every click of a
+  # NOTE: mutter 43 now and then (4 sessions in 55) gives every click of a
   # session on the held fly's clear pixels to the fly, while a click away
   # from it reaches the native window; tests/e2e/wayland/shape-probe.sh
   # shows how mutter loses an X window's input shape. One such session is
