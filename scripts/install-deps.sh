@@ -24,6 +24,8 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            xserver-xorg-core xserver-xorg-video-dummy i3-wm wmctrl
            # Wayland sessions through Xwayland
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
+           # GNOME Shell as a session runs it (gsd-xsettings), and phoc
+           gnome-shell gnome-settings-daemon phoc
            # packages and installers
            dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
            # hardening-check; AppStream's validator and composer

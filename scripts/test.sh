@@ -115,6 +115,9 @@ suite "e2e: Linux program under Xwayland (sway, weston, KWin, mutter)" \
 suite "e2e: Linux program natively on Wayland beside native windows (sway, KWin)" tests/e2e/wayland/native.sh sway kwin
 suite "e2e: Linux program through Xwayland beside native windows (mutter, weston)" \
   tests/e2e/wayland/xwayland-native.sh mutter weston
+suite "e2e: Linux program natively on Wayland beside native windows (phoc)" tests/e2e/wayland/native.sh phoc
+suite "e2e: Linux program through Xwayland beside native windows on GNOME Shell" \
+  tests/e2e/wayland/xwayland-native.sh gnome-shell
 suite "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 suite "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh

@@ -117,7 +117,13 @@ std::optional<int> RunOnWayland(int argc, char** argv, std::string& why) {
 // not grow a second time.
 std::optional<int> RunOnX11(int argc, char** argv, std::string& why) {
   wingabout::x11::Screens::GrowthOf growthOf;
-  if (HaveWaylandDisplay()) growthOf = &wingabout::wayland::XwaylandScale;
+  // One that lays it out in the outputs' own pixels leaves their scale to
+  // the fly.
+  if (HaveWaylandDisplay())
+    growthOf = [](int width, int height) {
+      const wingabout::wayland::XwaylandScaling s = wingabout::wayland::XwaylandScale(width, height);
+      return wingabout::x11::Screens::XwaylandScales{s.Growth, s.Unapplied};
+    };
   std::optional<wingabout::posix::ServerDeadline> connecting(std::in_place, kConnectSeconds, kX11Silent, 1);
   wingabout::x11::X11Platform platform(argc, argv, growthOf);
   connecting.reset();

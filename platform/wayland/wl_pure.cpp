@@ -52,4 +52,19 @@ double XwaylandGrowth(std::span<const OutputFacts> outputs, int xScreenWidth, in
   return growth;
 }
 
+double XwaylandUnappliedScale(std::span<const OutputFacts> outputs, int xScreenWidth, int xScreenHeight) {
+  int right = 0, bottom = 0, scale = 1;
+  for (const OutputFacts& o : outputs) {
+    if (o.W <= 0 || o.H <= 0 || o.ModeW <= 0 || o.ModeH <= 0) return 1.0;
+    // Its logical size is its mode, turned or not: no scale applied.
+    const bool own = (o.W == o.ModeW && o.H == o.ModeH) || (o.W == o.ModeH && o.H == o.ModeW);
+    if (!own) return 1.0;
+    right = std::max(right, o.X + o.W);
+    bottom = std::max(bottom, o.Y + o.H);
+    scale = std::max(scale, std::min(o.Scale, 8));
+  }
+  if (outputs.empty() || right != xScreenWidth || bottom != xScreenHeight) return 1.0;
+  return scale;
+}
+
 }  // namespace wingabout::wayland

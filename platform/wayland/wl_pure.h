@@ -41,4 +41,11 @@ int WholePixelStep(double scale);
 // (GNOME at whole scales: X programs scale themselves there).
 double XwaylandGrowth(std::span<const OutputFacts> outputs, int xScreenWidth, int xScreenHeight);
 
+// The scale an output asks for that the compositor does not give X windows:
+// where the X screen has the outputs' own pixels (each output's logical size
+// is its mode, as mutter lays them out at whole scales) while an output's
+// wl_output scale is above 1, the largest such scale; X programs are to grow
+// by it themselves. 1 elsewhere, and where the logical sizes are not told.
+double XwaylandUnappliedScale(std::span<const OutputFacts> outputs, int xScreenWidth, int xScreenHeight);
+
 }  // namespace wingabout::wayland

@@ -86,9 +86,10 @@ std::vector<OutputFacts> ReadOutputs() {
   return facts;
 }
 
-double XwaylandScale(int xScreenWidth, int xScreenHeight) {
+XwaylandScaling XwaylandScale(int xScreenWidth, int xScreenHeight) {
   const std::vector<OutputFacts> outputs = ReadOutputs();
-  return XwaylandGrowth(outputs, xScreenWidth, xScreenHeight);
+  return {XwaylandGrowth(outputs, xScreenWidth, xScreenHeight),
+          XwaylandUnappliedScale(outputs, xScreenWidth, xScreenHeight)};
 }
 
 }  // namespace wingabout::wayland

@@ -13,9 +13,15 @@ namespace wingabout::wayland {
 // no such compositor. Connects, asks, and lets go.
 std::vector<OutputFacts> ReadOutputs();
 
-// How much the compositor at $WAYLAND_DISPLAY grows the windows of an X
-// screen of that size (XwaylandGrowth over its outputs); 1 where there is
-// no such compositor.
-double XwaylandScale(int xScreenWidth, int xScreenHeight);
+// How the compositor at $WAYLAND_DISPLAY scales the windows of an X screen
+// of that size: how much it grows them (XwaylandGrowth over its outputs),
+// and the output scale it leaves to the X program where it lays the screen
+// out in the outputs' own pixels (XwaylandUnappliedScale); 1 and 1 where
+// there is no such compositor.
+struct XwaylandScaling {
+  double Growth = 1.0;
+  double Unapplied = 1.0;
+};
+XwaylandScaling XwaylandScale(int xScreenWidth, int xScreenHeight);
 
 }  // namespace wingabout::wayland

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <string>
 
 namespace wingabout::x11 {
 
@@ -16,8 +17,18 @@ void Screens::Open(const GrowthOf& growthOf) {
   Display* d = connection_.display();
   width_ = DisplayWidth(d, connection_.screen());
   height_ = DisplayHeight(d, connection_.screen());
-  if (growthOf) growth_ = growthOf(width_, height_);
+  if (growthOf) xwayland_ = growthOf(width_, height_);
   ReadXftDpi();
+  const std::string selection = "_XSETTINGS_S" + std::to_string(connection_.screen());
+  char* names[] = {const_cast<char*>(selection.c_str()), const_cast<char*>("_XSETTINGS_SETTINGS"),
+                   const_cast<char*>("MANAGER")};
+  Atom atoms[3] = {};
+  if (XInternAtoms(d, names, 3, False, atoms)) {
+    xsettingsSelection_ = atoms[0];
+    xsettingsProperty_ = atoms[1];
+    manager_ = atoms[2];
+    ReadXSettings();
+  }
   WatchMonitors();
 }
 
@@ -43,7 +54,40 @@ void Screens::ReadXftDpi() {
   xftDpi_ = text ? XftDpiOf(*text) : std::nullopt;
 }
 
-double Screens::Scale() const { return std::max(1.0, ScaleOfDpi(xftDpi_) / growth_); }
+// The settings daemon's XSETTINGS, off its selection owner's window, which
+// is watched from now on for new settings and for its end.
+void Screens::ReadXSettings() {
+  Display* d = connection_.display();
+  xsettings_ = {};
+  xsettingsOwner_ = xsettingsSelection_ ? XGetSelectionOwner(d, xsettingsSelection_) : None;
+  if (!xsettingsOwner_) return;
+  // An owner that is gone by now leaves the settings unset.
+  connection_.WatchErrors();
+  XSelectInput(d, xsettingsOwner_, PropertyChangeMask | StructureNotifyMask);
+  const FetchedProperty settings(d, xsettingsOwner_, xsettingsProperty_, xsettingsProperty_, 1L << 16);
+  std::span<const std::uint8_t> bytes;
+  if (const PropertyReply& reply = settings.Reply(); reply.Format == 8 && reply.Type == xsettingsProperty_ && reply.Data)
+    bytes = {static_cast<const std::uint8_t*>(reply.Data), reply.Items};
+  xsettings_ = ReadXSettingsScale(bytes);
+  if (connection_.EndWatch() != 0) {
+    xsettings_ = {};
+    xsettingsOwner_ = None;
+  }
+}
+
+std::optional<double> Screens::Dpi() const {
+  std::optional<double> dpi = xsettings_.Dpi ? xsettings_.Dpi : xftDpi_;
+  if (xsettings_.WindowScale) dpi = std::max(dpi.value_or(0.0), 96.0 * *xsettings_.WindowScale);
+  if (!dpi && xwayland_.Unapplied > 1.0) dpi = 96.0 * xwayland_.Unapplied;
+  return dpi;
+}
+
+double Screens::Scale() const {
+  const std::optional<double> dpi = xsettings_.Dpi ? xsettings_.Dpi : xftDpi_;
+  if (!dpi && !xsettings_.WindowScale) return std::max(1.0, xwayland_.Unapplied);
+  const double asked = std::max(ScaleOfDpi(dpi), static_cast<double>(xsettings_.WindowScale.value_or(1)));
+  return std::max(1.0, asked / xwayland_.Growth);
+}
 
 // _NET_WORKAREA of the current desktop, or the whole screen. Cached until
 // the root's properties or the screens change, so the monitor list is
@@ -99,6 +143,19 @@ Screens::Change Screens::HandleEvent(XEvent& event) {
     height_ = DisplayHeight(d, connection_.screen());
     Forget();
     return Change::Screens;
+  }
+  if (xsettingsOwner_ && event.xany.window == xsettingsOwner_) {
+    if ((event.type == PropertyNotify && event.xproperty.atom == xsettingsProperty_) || event.type == DestroyNotify) {
+      ReadXSettings();
+      return Change::Scale;
+    }
+    return Change::Nothing;
+  }
+  // A settings daemon that starts announces its selection on the root.
+  if (event.type == ClientMessage && event.xclient.message_type == manager_ && manager_ &&
+      static_cast<Atom>(event.xclient.data.l[1]) == xsettingsSelection_) {
+    ReadXSettings();
+    return Change::Scale;
   }
   if (event.xany.window != connection_.root()) return Change::Nothing;
   if (event.type == PropertyNotify) {

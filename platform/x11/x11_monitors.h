@@ -1,5 +1,6 @@
 // The desktop as the fly sees it: the screen's size, RandR 1.5's monitors
-// with their share of the work area, and the scale from Xft.dpi. Read once
+// with their share of the work area, and the scale from XSETTINGS, Xft.dpi
+// or, under Xwayland, the compositor's outputs. Read once
 // per change, never once per step: the server announces every change (a new
 // mode, an output plugged or pulled, a monitor declared, the work area or
 // the X resources rewritten).
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_xsettings.h"
 
 namespace wingabout::x11 {
 
@@ -21,9 +23,15 @@ class Screens {
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
-  // How much a compositor grows X windows on their way to its screen, for
-  // the X screen's size in pixels (under Xwayland; 1 elsewhere).
-  using GrowthOf = std::function<double(int width, int height)>;
+  // What a compositor does to X windows, for the X screen's size in pixels
+  // (under Xwayland; 1 and 1 elsewhere): how much it grows them on their
+  // way to its screen, and the scale its outputs ask for that it leaves to
+  // X programs (mutter's outputs laid out in their own pixels).
+  struct XwaylandScales {
+    double Growth = 1.0;
+    double Unapplied = 1.0;
+  };
+  using GrowthOf = std::function<XwaylandScales(int width, int height)>;
 
   // Reads the screen's size and the DPI and asks for RandR's events; once,
   // right after the connection opened. `growthOf`, where given, is asked
@@ -33,11 +41,17 @@ class Screens {
   Rect WorkArea();
   // Every active monitor, never none.
   const std::vector<Monitor>& Monitors();
-  // Xft.dpi from the X resources, when they set it; kept up to date.
-  std::optional<double> Dpi() const { return xftDpi_; }
-  // The fly's scale: Xft.dpi's, less what the compositor already grows X
-  // windows by (weston's Xwayland with a scaled output: Xft.dpi 192 there
-  // asks for 200 %, which the compositor has given already).
+  // The DPI the fly's text is drawn at, where something sets one: XSETTINGS'
+  // (Xft/DPI, at least 96 times Gdk/WindowScalingFactor), else Xft.dpi from
+  // the X resources, else 96 times the scale the compositor's outputs leave
+  // to X programs; kept up to date.
+  std::optional<double> Dpi() const;
+  // The fly's scale: what XSETTINGS (Xft/DPI, Gdk/WindowScalingFactor) or
+  // else Xft.dpi ask for, less what the compositor already grows X windows
+  // by (weston's Xwayland with a scaled output: Xft.dpi 192 there asks for
+  // 200 %, which the compositor has given already). Where neither says, the
+  // scale the compositor's outputs ask for and leave to X programs (GNOME
+  // without its settings daemon).
   double Scale() const;
 
   // What an event told of the desktop.
@@ -49,6 +63,7 @@ class Screens {
  private:
   void WatchMonitors();
   void ReadXftDpi();
+  void ReadXSettings();
   void Forget();
 
   X11Connection& connection_;
@@ -57,7 +72,12 @@ class Screens {
   std::optional<std::vector<Monitor>> monitors_;
   int randrEvent_ = -1;  // first RandR event code, -1 without RandR 1.5
   std::optional<double> xftDpi_;
-  double growth_ = 1.0;  // what the compositor already scales X windows by
+  XwaylandScales xwayland_;
+  // XSETTINGS: the selection's owner (its window carries the settings), and
+  // what they say of the scale.
+  Atom xsettingsSelection_ = 0, xsettingsProperty_ = 0, manager_ = 0;
+  Window xsettingsOwner_ = 0;
+  XSettingsScale xsettings_;
 };
 
 }  // namespace wingabout::x11

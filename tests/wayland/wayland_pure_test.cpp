@@ -93,6 +93,32 @@ TEST(XwaylandGrowth, OnlyAnXScreenInLogicalPixelsIsScaledByTheCompositor) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(XwaylandGrowth(c.outputs, c.w, c.h), c.growth) << c.what;
 }
 
+// The other side of it: an X screen in the outputs' own pixels with an
+// output at 200 % (mutter's layout at whole scales) leaves the growing to X
+// programs, which take that output's scale when no settings daemon says.
+TEST(XwaylandUnappliedScale, OnlyAnXScreenInTheOutputsOwnPixelsLeavesTheScaleToX) {
+  const OutputFacts own200{0, 0, 1920, 1080, 1920, 1080, 2};
+  const OutputFacts logical200{0, 0, 960, 540, 1920, 1080, 2};
+  const OutputFacts own100{1920, 0, 1280, 1024, 1280, 1024, 1};
+  const OutputFacts turned300{0, 0, 1080, 1920, 1920, 1080, 3};
+  const struct {
+    const char* what;
+    std::vector<OutputFacts> outputs;
+    int w, h;
+    double scale;
+  } cases[] = {
+      {"200 %, laid out in its own pixels", {own200}, 1920, 1080, 2.0},
+      {"200 %, laid out in logical pixels (the compositor grows X windows)", {logical200}, 960, 540, 1.0},
+      {"beside one at 100 %: the larger scale", {own200, own100}, 3200, 1080, 2.0},
+      {"a turned output, its mode's sides turned", {turned300}, 1080, 1920, 3.0},
+      {"100 % alone", {OutputFacts{0, 0, 1280, 1024, 1280, 1024, 1}}, 1280, 1024, 1.0},
+      {"the X screen is not the outputs' extent", {own200}, 2560, 1440, 1.0},
+      {"no logical size told", {OutputFacts{0, 0, 0, 0, 1920, 1080, 2}}, 1920, 1080, 1.0},
+      {"no outputs (no compositor)", {}, 1920, 1080, 1.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(XwaylandUnappliedScale(c.outputs, c.w, c.h), c.scale) << c.what;
+}
+
 class CanvasTest : public ::testing::Test {
  protected:
   static constexpr int W = 8, H = 6;

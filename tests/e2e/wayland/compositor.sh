@@ -8,7 +8,11 @@
 #                                              WAYLAND_DISPLAY, XDG_RUNTIME_DIR
 #                                              (mutter-nested: mutter in a window
 #                                              on an Xvfb of its own, with a real
-#                                              pointer; WESTON_SCALE: weston's)
+#                                              pointer; WESTON_SCALE: weston's,
+#                                              MUTTER_SCALE: its monitor's)
+#   start_compositor gnome-shell               GNOME Shell so, in a session of its
+#                                              own (gnome_daemon runs the session's
+#                                              daemons on its bus)
 #   stop_compositor                            ends it by its process id
 #   as_session CMD...                          runs CMD as the compositor's user
 #   HOST_DISPLAY                               weston and mutter-nested: the X display
@@ -45,7 +49,7 @@ wait_for_x() {
       [ -e "$d" ] || continue
       [ ":${d##*/X}" = "$HOST_DISPLAY" ] && continue
       DISPLAY=":${d##*/X}"
-      [ "${1%-nested}" = mutter ] && XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+      case $1 in mutter* | gnome-shell) XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1) ;; esac
       export DISPLAY XAUTHORITY
       if [ "$COMP_USER" != root ]; then
         # NOTE: Xwayland admits only its own user at first; the test's X
@@ -67,6 +71,8 @@ start_compositor() {  # name
   mkdir -p /tmp/.X11-unix
   chmod 1777 /tmp/.X11-unix
   chmod 0700 "$XDG_RUNTIME_DIR"
+  # An earlier session's Xwayland cookie is not this one's.
+  rm -f "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*
   export WAYLAND_DISPLAY=wayland-wingabout
   export XAUTHORITY=
   case $name in
@@ -128,8 +134,23 @@ EOF
       xvfb_start "${SW}x${SH}" 9 || return 1
       HOST_DISPLAY=$DISPLAY
       DISPLAY=$saved
-      DISPLAY=$HOST_DISPLAY HOME=$work/home MUTTER_DEBUG_DUMMY_MODE_SPECS="${SW}x${SH}" dbus-run-session -- \
+      DISPLAY=$HOST_DISPLAY HOME=$work/home MUTTER_DEBUG_DUMMY_MODE_SPECS="${SW}x${SH}" \
+        MUTTER_DEBUG_DUMMY_MONITOR_SCALES="${MUTTER_SCALE:-1}" dbus-run-session -- \
         mutter --nested --wayland --wayland-display "$WAYLAND_DISPLAY" --sm-disable >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      ;;
+    gnome-shell)
+      # GNOME Shell as a session runs it, nested in a window on an Xvfb of
+      # its own (a real pointer, as mutter-nested). MUTTER_SCALE: its
+      # monitor's scale.
+      local saved=${DISPLAY:-} n xpid
+      xvfb_start "${SW}x${SH}" 9 || return 1
+      HOST_DISPLAY=$DISPLAY
+      DISPLAY=$saved
+      gnome_session_script
+      DISPLAY=$HOST_DISPLAY HOME=$work/home MUTTER_DEBUG_DUMMY_MODE_SPECS="${SW}x${SH}" \
+        MUTTER_DEBUG_DUMMY_MONITOR_SCALES="${MUTTER_SCALE:-1}" dbus-run-session -- "$work/gnome-session.sh" \
+        >"$work/compositor.log" 2>&1 &
       COMP_PID=$!
       ;;
     *)
@@ -138,6 +159,43 @@ EOF
       ;;
   esac
   wait_for_x "$name"
+}
+
+# The script GNOME Shell's session runs under dbus-run-session: a flat
+# background (its default wallpaper is webp, which Debian 12 cannot read), an
+# empty bus of its own as the system bus (without one the shell dies at once),
+# the environment a GNOME session gives, and the shell. GNOME_BUS is where it
+# writes the session bus's address, for the session's own daemons.
+GNOME_BUS=
+gnome_session_script() {
+  GNOME_BUS=$work/gnome-bus
+  rm -f "$GNOME_BUS" "$work/system-bus"
+  dbus-daemon --session --nofork --print-address=1 >"$work/system-bus" 2>/dev/null &
+  bg_pids+=("$!")
+  for _ in $(seq 50); do [ -s "$work/system-bus" ] && break; sleep 0.1; done
+  cat >"$work/gnome-session.sh" <<EOF
+#!/bin/sh
+echo "\$DBUS_SESSION_BUS_ADDRESS" >"$GNOME_BUS"
+gsettings set org.gnome.desktop.background picture-uri ''
+gsettings set org.gnome.desktop.background picture-uri-dark ''
+gsettings set org.gnome.desktop.background picture-options none
+gsettings set org.gnome.desktop.background color-shading-type solid
+gsettings set org.gnome.desktop.background primary-color '$BG'
+# The tests rest the pointer in the top left corner, which would open the
+# overview.
+gsettings set org.gnome.desktop.interface enable-hot-corners false
+export DBUS_SYSTEM_BUS_ADDRESS='$(head -1 "$work/system-bus")'
+export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+exec gnome-shell --nested --wayland --wayland-display "$WAYLAND_DISPLAY" --sm-disable
+EOF
+  chmod 0755 "$work/gnome-session.sh"
+}
+
+# Runs a daemon of GNOME Shell's session on its bus, in the background
+# (added to bg_pids): gsd-xsettings, as the session starts it.
+gnome_daemon() {  # cmd...
+  env DBUS_SESSION_BUS_ADDRESS="$(cat "$GNOME_BUS")" HOME="$work/home" "$@" >>"$work/gnome-daemons.log" 2>&1 &
+  bg_pids+=("$!")
 }
 
 # The children of a process, by id (dbus-run-session's bus and compositor).

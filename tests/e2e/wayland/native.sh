@@ -6,7 +6,7 @@
 # Where the fly is and what it shows is read off the wire (WAYLAND_DEBUG):
 # its layer surface's margins, layer and buffers.
 #
-#   tests/e2e/wayland/native.sh [sway] [kwin]      (default: both)
+#   tests/e2e/wayland/native.sh [sway] [kwin] [phoc]      (default: all three)
 #
 # WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_SHOTS=DIR
 # keeps the screenshots, WINGABOUT_E2E_KEEP=DIR the logs.
@@ -20,12 +20,13 @@ chmod 755 "$work"
 SHOTS=${WINGABOUT_E2E_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 
-suite_needs Xvfb xdotool xdpyinfo import convert python3 setpriv dbus-run-session sway swaybg kwin_wayland weston-terminal \
+suite_needs Xvfb xdotool xdpyinfo import convert python3 setpriv dbus-run-session gsettings sway swaybg kwin_wayland phoc \
+  weston-terminal \
   weston-eventdemo stdbuf
 BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 comps=("$@")
-[ ${#comps[@]} = 0 ] && comps=(sway kwin)
+[ ${#comps[@]} = 0 ] && comps=(sway kwin phoc)
 
 SW=1024
 SH=768
@@ -91,6 +92,26 @@ focus_follows_mouse no' >"$work/sway.conf"
         >"$work/compositor.log" 2>&1 &
       COMP_PID=$!
       WAYLAND_DISPLAY=wingabout-wl
+      ;;
+    phoc)
+      COMP_USER=root
+      # NOTE: phoc maximizes every window unless its settings say not to; a
+      # session bus of its own carries that setting.
+      printf '[core]\nxwayland=true\n[output:X11-1]\nmode=%sx%s\nscale=%s\n' "$SW" "$SH" "$SCALE" >"$work/phoc.ini"
+      printf '#!/bin/sh\ngsettings set sm.puri.phoc auto-maximize false\nexec phoc -C "%s"\n' "$work/phoc.ini" \
+        >"$work/phoc-session.sh"
+      chmod 0755 "$work/phoc-session.sh"
+      HOME=$work/home WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        dbus-run-session -- "$work/phoc-session.sh" >"$work/compositor.log" 2>&1 &
+      COMP_PID=$!
+      # It names its socket itself, the first free one.
+      WAYLAND_DISPLAY=
+      for _ in $(seq 100); do
+        WAYLAND_DISPLAY=$(cd "$XDG_RUNTIME_DIR" && ls wayland-[0-9] 2>/dev/null | head -1)
+        [ -n "$WAYLAND_DISPLAY" ] && break
+        kill -0 "$COMP_PID" 2>/dev/null || break
+        sleep 0.1
+      done
       ;;
   esac
   export WAYLAND_DISPLAY
@@ -548,5 +569,6 @@ for c in "${comps[@]}"; do
     run_scale sway 2 120 200
     run_scale sway 1.5 90 150
   fi
+  [ "$c" = phoc ] && run_scale phoc 2 120 200
 done
 finish

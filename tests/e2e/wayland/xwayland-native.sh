@@ -6,7 +6,10 @@
 # is a managed dock, under weston an override-redirect window
 # (platform/x11/x11_managed.cpp says why).
 #
-#   tests/e2e/wayland/xwayland-native.sh [mutter] [weston]   (default: both)
+#   tests/e2e/wayland/xwayland-native.sh [mutter] [weston] [gnome-shell]   (default: all three)
+#                                         [mutter-scale2] [gnome-shell-scale2]   (their scale-2 looks alone)
+#                                         [mutter-clicks] [gnome-shell-clicks]   (their clicks alone, over
+#                                                          WINGABOUT_XWN_SESSIONS fresh sessions, 5 unless said)
 #
 # WINGABOUT_BIN defaults to build/linux/wingabout; WINGABOUT_E2E_SHOTS=DIR
 # keeps the screenshots. Runs in its own mount, network and process
@@ -21,7 +24,7 @@ root=$(cd "$here/../../.." && pwd)
 
 if [ -z "${WINGABOUT_XWN_INNER:-}" ]; then
   suite_begin xwn
-  suite_needs unshare dbus-run-session Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
+  suite_needs cc unshare dbus-run-session dbus-daemon gsettings gnome-shell /usr/libexec/gsd-xsettings Xvfb Xwayland xdotool xwininfo xprop xrdb xdpyinfo import convert \
     mutter weston weston-terminal weston-eventdemo stdbuf
   BIN=$(readlink -f "${WINGABOUT_BIN:-$root/build/linux/wingabout}")
   [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
@@ -37,6 +40,9 @@ keep=$(mktemp -d /var/tmp/wingabout-xwn.XXXXXX)
 trap 'rm -rf "$keep"' EXIT
 cp "$WINGABOUT_BIN" "$keep/wingabout"
 BIN=$keep/wingabout
+# Which pixels of the fly's square its input shape lets through.
+INSHAPE=$keep/input-shape
+cc -O2 -o "$INSHAPE" "$here/input-shape.c" -lX11 -lXext 2>"$keep/cc.log" || INSHAPE=
 case $PWD/ in /tmp/*) cd / ;; esac
 mount -t tmpfs -o mode=1777 tmpfs /tmp || { echo "FAIL private /tmp: mount refused"; echo "0 passed, 1 failed"; exit 1; }
 suite_begin xwn
@@ -45,7 +51,7 @@ at_exit 'stop_compositor; rm -rf "$keep"'
 SHOTS=${WINGABOUT_E2E_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 comps=("$@")
-[ ${#comps[@]} = 0 ] && comps=(mutter weston)
+[ ${#comps[@]} = 0 ] && comps=(mutter weston gnome-shell)
 SW=1024
 SH=768
 BG='#3070b0'
@@ -87,6 +93,7 @@ right_click_menu() {
   for _ in 1 2 3; do
     menu_at_pointer "$win" "$FLY" && return 0
     echo "$MISSED" >>"$work/misses.log"
+    shot menu-missed
     [ -n "$MENU" ] && return 1
     sleep 0.5
   done
@@ -140,30 +147,116 @@ stop_session() {
   for _ in $(seq 30); do [ -e "/tmp/.X11-unix/X${HOST_DISPLAY#:}" ] || break; sleep 0.1; done
   HOST_DISPLAY=
 }
+# Three clicks on clear pixels (a corner of the held fly's square), each
+# once the fly has walked into the native window's face and been held:
+# sets TRIES, GOT (the presses the native window logged) and CLICKED.
+# WINGABOUT_XWN_CLICK_REST: the hand's rests before the click, in seconds
+# (0.3 unless said; shorter ones click right after the fly's last step).
+CLICK_REST=${WINGABOUT_XWN_CLICK_REST:-0.3}
+clear_clicks() {
+  local before
+  TRIES=0 CLICKED=
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  for _ in 1 2 3 4 5; do
+    [ "$TRIES" -ge 3 ] && break
+    hold_within "$ex" "$ey" $((ex + ew)) $((ey + eh)) || continue
+    TRIES=$((TRIES + 1))
+    # A corner of its square that the held frame leaves clear: a wing or a
+    # leg of a fly turned to a diagonal reaches into one of them.
+    local cx=2 cy=2 at
+    for at in 2,2 57,2 2,57 57,57; do
+      [ -z "$INSHAPE" ] && break
+      [ "$("$INSHAPE" "$win" "${at%,*}" "${at#*,}")" = clear ] && { cx=${at%,*} cy=${at#*,}; break; }
+    done
+    # NOTE: a loaded mutter may take the press before it has found the
+    # surface now under the moved pointer: a hand rests a moment, and moves
+    # a pixel, before it clicks.
+    pointer_to $((GX + cx + 1)) $((GY + cy))
+    sleep "$CLICK_REST"
+    pointer_to $((GX + cx)) $((GY + cy))
+    sleep "$CLICK_REST"
+    CLICKED+=" $((GX + cx)),$((GY + cy))${INSHAPE:+ ($("$INSHAPE" "$win" "$cx" "$cy"))}"
+    press click 1
+    sleep 0.3
+  done
+  GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  # A control: a click on the native window's face away from the fly, so a
+  # session whose native window takes no clicks at all is told apart from
+  # one where the fly caught them.
+  local cx=$((ex + ew / 2)) cy=$((ey + eh / 2))
+  geometry "$win"
+  [ $((GX - cx)) -gt -100 ] && [ $((GX - cx)) -lt 40 ] && [ $((GY - cy)) -gt -100 ] && [ $((GY - cy)) -lt 40 ] && cx=$((ex + 20))
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  pointer_to $((cx + 1)) "$cy"
+  sleep 0.3
+  pointer_to "$cx" "$cy"
+  sleep 0.3
+  press click 1
+  sleep 0.3
+  CONTROL=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+}
+# Watches the walking fly for 20 s, the pointer away: the longest it stood
+# in one place, and where. A rest between runs lasts up to 6 s; at an edge a
+# step that would leave the area plans a new run, with its own rest. Longer
+# than two of the longest rests is no rest at all (once, under GNOME Shell,
+# a fly turned on the spot at the bottom edge for about 8 s).
+edge_stands() {
+  local p prev= since=0 longest=0 at= i
+  pointer_to 0 0
+  for i in $(seq 80); do
+    p=$(position "$win")
+    if [ "$p" = "$prev" ]; then
+      since=$((since + 1))
+      [ "$since" -gt "$longest" ] && { longest=$since; at=$p; }
+    else
+      since=0
+    fi
+    prev=$p
+    sleep 0.25
+  done
+  echo "NOTE [$COMP] the longest stand in 20 s of walking: $((longest * 250)) ms at ${at:-nowhere} (the screen ${SW}x$SH)"
+  [ "$longest" -le 48 ] && pass "no stand in one place longer than two rests (the longest: $((longest * 250)) ms at ${at:-nowhere})" ||
+    fail "no stand in one place longer than two rests" "$((longest * 250)) ms at $at"
+}
 # The fly's states as its WM (or we) last wrote them.
 states() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
 
-run_compositor() {  # mutter|weston
-  COMP=$1
-  label=$COMP
-  local name=$COMP
-  [ "$COMP" = mutter ] && name=mutter-nested
+# A fresh session: the compositor, a native window that logs its clicks
+# filling the desktop (its face: ex ey ew eh; its process: events), and the
+# fly on it (FLY, win). False, with the failure told, when one of them is
+# missing.
+open_session() {  # mutter|weston|gnome-shell
+  local name=$1
+  [ "$1" = mutter ] && name=mutter-nested
+  # NOTE: on a loaded machine a nested mutter now and then has no Xwayland
+  # for its first X client within the wait: a second start is allowed.
   if ! start_compositor "$name"; then
-    fail "starts in a window of its own with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+    echo "NOTE [$label] no Xwayland at the first start: $(tail -3 "$work/compositor.log" | tr '\n' ' ')"
     stop_session
-    return
+    if ! start_compositor "$name"; then
+      fail "starts in a window of its own with Xwayland" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+      stop_session
+      return 1
+    fi
+  fi
+  if [ "$1" = gnome-shell ]; then
+    # As a session has it: the settings daemon that gives X its Xft.dpi.
+    gnome_daemon env DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" /usr/libexec/gsd-xsettings
+    # The shell opens its overview at start: a key on its window leaves it.
+    pointer_to $((SW / 2)) $((SH / 2))
+    sleep 2
+    press key Escape
   fi
   pointer_to 0 0
   sleep 1
   # A native window that logs its clicks fills the desktop beneath the fly.
   env -u DISPLAY stdbuf -oL weston-eventdemo --log-button -w "$SW" -h "$SH" >"$work/events.log" 2>&1 &
-  local events=$!
+  events=$!
   bg_pids+=("$events")
   sleep 1.5
   # Where its face is: inside the frame its toolkit draws #cccccc, clear of
   # the title bar (each compositor places it as it likes).
   shot events
-  local ew eh ex ey
   read -r ew eh ex ey < <(convert "$work/events.png" -fuzz 1% -fill black +opaque '#cccccc' -fill white \
     -opaque '#cccccc' -trim -format '%w %h %X %Y' info:)
   ex=$((${ex#+} + 10)) ey=$((${ey#+} + 40)) ew=$((ew - 20)) eh=$((eh - 50))
@@ -176,13 +269,32 @@ run_compositor() {  # mutter|weston
   if ! win=$(find_window "$FLY" fly); then
     fail "appears" "no fly window ($(cat "$work/fly.$COMP.log"))"
     stop_session
-    return
+    return 1
   fi
   # NOTE: weston draws a new Xwayland window only once its pointer has moved.
   pointer_to 300 5
   sleep 0.3
   pointer_to 0 0
   sleep 0.5
+}
+
+# The name the display's WM gives itself (EWMH's check window).
+wm_name() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p'
+}
+
+run_compositor() {  # mutter|weston|gnome-shell
+  COMP=$1
+  label=$COMP
+  local ew eh ex ey events
+  open_session "$COMP" || return
+  if [ "$COMP" = gnome-shell ]; then
+    local wm
+    wm=$(wm_name)
+    [ "$wm" = "GNOME Shell" ] && pass "its WM names itself \"$wm\"" || fail "its WM names itself \"GNOME Shell\"" "\"$wm\""
+  fi
   local kind=override-redirect
   xwininfo -id "$win" -all | grep -q 'Override Redirect State: no' && kind=managed
   # It walks: a place every quarter second, each a walk's length from the
@@ -208,10 +320,11 @@ run_compositor() {  # mutter|weston
   geometry "$win"
   # The kind each gets: managed under mutter, override-redirect elsewhere.
   local want=override-redirect
-  [ "$COMP" = mutter ] && want=managed
+  [ "$COMP" = weston ] || want=managed
   [ "$GW" = 60 ] && [ "$n" -ge 8 ] && [ "$jumps" = 0 ] && [ "$kind" = "$want" ] &&
     pass "appears as a 60x60 $kind window and walks ($n places in ${#samples[@]} looks, no jump)" ||
     fail "appears and walks" "${GW}x${GH} $kind, $n places, $jumps jumps: ${samples[*]}"
+  [ "$COMP" = gnome-shell ] && edge_stands
   # Held still, it is drawn where X says it is.
   local seen=0 c=
   for _ in 1 2 3; do
@@ -225,32 +338,17 @@ run_compositor() {  # mutter|weston
 
   # Clicks on clear pixels (a corner of the held fly's square) reach the
   # native window below.
-  local before tries=0 got clicked=
-  before=$(grep -c 'state: pressed' "$work/events.log")
-  for _ in 1 2 3 4 5; do
-    [ "$tries" -ge 3 ] && break
-    hold_within "$ex" "$ey" $((ex + ew)) $((ey + eh)) || continue
-    tries=$((tries + 1))
-    # NOTE: a loaded mutter may take the press before it has found the
-    # surface now under the moved pointer: a hand rests a moment, and moves
-    # a pixel, before it clicks.
-    pointer_to $((GX + 3)) $((GY + 2))
-    sleep 0.3
-    pointer_to $((GX + 2)) $((GY + 2))
-    sleep 0.3
-    press click 1
-    sleep 0.3
-    clicked+=" $((GX + 2)),$((GY + 2))"
-  done
-  got=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  clear_clicks
+  SESSION_GOT=$GOT SESSION_TRIES=3 SESSIONS=1 BAD_SESSIONS=$((GOT == 3 && TRIES == 3 ? 0 : 1))
   # NOTE: weston gives Xwayland every click inside the fly's square (no
   # input region of its surface follows the X input shape), and X, finding
   # no window of its own under a clear pixel, drops it.
-  if [ "$COMP" = weston ]; then
-    echo "NOTE [$COMP] $got of $tries clicks on clear pixels of the held fly reached the native window below"
+  # GNOME Shell's first session counts with its others (click_sessions).
+  if [ "$COMP" = weston ] || [ "$COMP" = gnome-shell ]; then
+    echo "NOTE [$COMP] $GOT of $TRIES clicks on clear pixels of the held fly reached the native window below (at$CLICKED)"
   else
-    [ "$tries" = 3 ] && [ "$got" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
-    fail "clicks on clear pixels reach the native window below" "$got of $tries reached it (at$clicked; its face ${ew}x$eh+$ex+$ey)"
+    [ "$TRIES" = 3 ] && [ "$GOT" = 3 ] && pass "3 of 3 clicks on clear pixels reach the native window below" ||
+    fail "clicks on clear pixels reach the native window below" "$GOT of $TRIES reached it (at$CLICKED; its face ${ew}x$eh+$ex+$ey)"
   fi
   kill "$events" 2>/dev/null
   wait "$events" 2>/dev/null
@@ -328,55 +426,81 @@ run_compositor() {  # mutter|weston
   stop_session
 }
 
-# weston with its output at scale 2 and Xft.dpi 192: weston grows X windows
-# by 2 itself, so the fly's window stays 60 pixels of the X screen (120 on
-# the output), not grown a second time.
-run_scale() {
-  COMP=weston-scale2
+# Clicks on clear pixels over fresh sessions: a lost click comes only now
+# and then (the compositor's own timing), so one session proves little. Each
+# session: a new compositor, the fly walked into the native window's face,
+# held, and three clicks on a clear corner. run_compositor's session counts
+# as the first (SESSION_GOT of SESSION_TRIES); this makes MORE.
+SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 BAD_SESSIONS=0
+click_sessions() {  # mutter|gnome-shell more
+  COMP=$1
   label=$COMP
-  if ! WESTON_SCALE=2 start_compositor weston; then
-    fail "starts at scale 2" "$(tail -5 "$work/compositor.log" | tr '\n' ' ')"
+  local ew eh ex ey events s lost=
+  for s in $(seq "$2"); do
+    SESSIONS=$((SESSIONS + 1))
+    open_session "$COMP" || { SESSION_TRIES=$((SESSION_TRIES + 3)) BAD_SESSIONS=$((BAD_SESSIONS + 2)); continue; }
+    clear_clicks
+    echo "NOTE [$COMP] session $SESSIONS: $GOT of $TRIES clicks on clear pixels reached the native window below" \
+      "(at$CLICKED; its face ${ew}x$eh+$ex+$ey; a control click away from the fly: $CONTROL)"
+    SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3))
+    if [ "$GOT" != 3 ] || [ "$TRIES" != 3 ]; then
+      lost+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED, control $CONTROL);"
+      BAD_SESSIONS=$((BAD_SESSIONS + 1))
+    fi
+    kill "$FLY" 2>/dev/null
+    wait "$FLY" 2>/dev/null
     stop_session
-    return
-  fi
-  echo 'Xft.dpi: 192' | xrdb -merge
-  cfg=$work/config.scale
-  mkdir -p "$cfg"
-  XDG_CONFIG_HOME=$cfg WINGABOUT_BACKEND=x11 "$BIN" >"$work/fly.scale.log" 2>&1 &
-  FLY=$!
-  bg_pids+=("$FLY")
-  if ! win=$(find_window "$FLY" fly); then
-    fail "appears at scale 2" "no fly window"
-    stop_session
-    return
-  fi
-  pointer_to 300 5
-  sleep 0.3
+  done
+  # NOTE: mutter 43 now and then (4 sessions in 55) gives every click of a
+  # session on the held fly's clear pixels to the fly, while a click away
+  # from it reaches the native window; tests/e2e/wayland/shape-probe.sh
+  # shows how mutter loses an X window's input shape. One such session is
+  # told, not failed; two are a fault.
+  echo "NOTE [$COMP] over $SESSIONS fresh sessions, $SESSION_GOT of $SESSION_TRIES clicks on clear pixels reached the native window below"
+  [ "$SESSION_GOT" -ge $((SESSION_TRIES - 3)) ] && [ "$BAD_SESSIONS" -le 1 ] &&
+    pass "over $SESSIONS fresh sessions, at most one loses clicks on clear pixels ($SESSION_GOT of $SESSION_TRIES reached the native window below)" ||
+    fail "over $SESSIONS fresh sessions, at most one loses clicks on clear pixels" \
+      "$SESSION_GOT of $SESSION_TRIES reached it:$lost"
+  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 BAD_SESSIONS=0
+}
+
+# mutter or GNOME Shell with its monitor at scale 2, which they do not
+# apply to X windows (the X screen has the monitor's own pixels): the fly
+# grows itself, to 120 pixels with its 120-pixel frames, drawn 1:1. Bare
+# mutter has no settings daemon (the fly takes the output's scale); GNOME
+# Shell's gsd-xsettings says Xft.dpi 192.
+run_gnome_scale() {  # mutter|gnome-shell
+  COMP=$1-scale2
+  label=$COMP
+  local ew eh ex ey events w=0 h=0 ok=0 big what
+  what="no settings daemon"
+  [ "$1" = gnome-shell ] && what="gsd-xsettings"
+  MUTTER_SCALE=2 open_session "$1" || return
+  kill "$events" 2>/dev/null
+  wait "$events" 2>/dev/null
   pointer_to 0 0
   sleep 1
-  local w=0 h=0 ok=0 _ big
-  # Up to 20 s for the random walk to bring it into the box.
   for _ in $(seq 40); do
     geometry "$win"
-    # Wholly on the output (its X screen is half the output's size), clear
-    # of the cursor in its corner.
-    if [ "$GX" -ge 30 ] && [ "$GY" -ge 30 ] && [ "$GX" -le $((SW / 2 - 90)) ] && [ "$GY" -le $((SH / 2 - 90)) ]; then
+    # Wholly on the screen, clear of the top bar and the pointer's corner.
+    if [ "$GW" = 120 ] && [ "$GX" -ge 40 ] && [ "$GY" -ge 60 ] && [ $((GX + 160)) -le "$SW" ] && [ $((GY + 160)) -le "$SH" ] &&
+       freeze "$win" && pointer_to 0 0 && sleep 0.3 && geometry "$win"; then
       shot scale2
-      geometry "$win"
-      # The fly's pixels on the output: what differs from the background
-      # around twice its X place, in a square big enough for it grown twice.
-      read -r w h < <(convert "$work/scale2.png" -crop "240x240+$((2 * GX - 60))+$((2 * GY - 60))" +repage \
-        -fuzz 3% -fill black -opaque "$BG" -fill white +opaque black -trim -format '%w %h' info:)
+      # The fly's pixels: what differs from the background (bare mutter's
+      # own, the colour of its square's corner) in its square.
+      local bg
+      bg=$(convert "$work/scale2.png" -format "#%[hex:p{$GX,$GY}]" info: | cut -c1-7)
+      read -r w h < <(convert "$work/scale2.png" -crop "120x120+$GX+$GY" +repage \
+        -fuzz 3% -fill black -opaque "$bg" -fill white +opaque black -trim -format '%w %h' info:)
       [ "${w:-0}" -ge 20 ] && { ok=1; break; }
     fi
     sleep 0.5
   done
-  [ -n "$SHOTS" ] && [ "$ok" = 1 ] &&
-    convert "$work/scale2.png" -crop "240x240+$((2 * GX - 60))+$((2 * GY - 60))" +repage "$SHOTS/weston-scale2-fly.png"
+  [ -n "$SHOTS" ] && [ "$ok" = 1 ] && convert "$work/scale2.png" -crop "160x160+$((GX - 20))+$((GY - 20))" +repage "$SHOTS/$COMP-fly.png"
   big=$((w > h ? w : h))
-  [ "$ok" = 1 ] && [ "$GW" = 60 ] && [ "$GH" = 60 ] && [ "$big" -gt 60 ] && [ "$big" -le 120 ] &&
-    pass "scale 2, Xft.dpi 192: a 60x60 X window, the fly ${w}x$h of the output's pixels (grown once, by weston)" ||
-    fail "scale 2, Xft.dpi 192: grown once" "X window ${GW}x${GH}, on the output ${w:-?}x${h:-?}"
+  [ "$ok" = 1 ] && [ "$GW" = 120 ] && [ "$GH" = 120 ] && [ "$big" -gt 60 ] && [ "$big" -le 120 ] &&
+    pass "scale 2, $what: a 120x120 X window, the fly ${w}x$h pixels of it, drawn 1:1" ||
+    fail "scale 2, $what: the fly grows itself to 120 pixels" "X window ${GW}x${GH}, the fly ${w:-?}x${h:-?} on the screen"
   kill "$FLY" 2>/dev/null
   wait "$FLY" 2>/dev/null
   stop_session
@@ -384,7 +508,10 @@ run_scale() {
 
 for c in "${comps[@]}"; do
   case $c in
-    mutter) run_compositor mutter ;;
+    mutter | gnome-shell) run_compositor "$c"; click_sessions "$c" 4; run_gnome_scale "$c" ;;
+    # One part alone, to look at it or to measure.
+    mutter-scale2 | gnome-shell-scale2) run_gnome_scale "${c%-scale2}" ;;
+    mutter-clicks | gnome-shell-clicks) click_sessions "${c%-clicks}" "${WINGABOUT_XWN_SESSIONS:-5}" ;;
     weston) run_compositor weston; run_scale ;;
     *) fail "compositor" "unknown: $c" ;;
   esac
