@@ -50,6 +50,7 @@ void EventLoop::CatchSignals() {
 int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   fly_ = &fly;
   window_.Create();
+  unseen_.Start(fly);
   fly.Show();
   // The start-up has made the settings folder; from now on every fly's save
   // reaches this one too.
@@ -93,14 +94,16 @@ void EventLoop::Pump(ModalWindow* modal) {
   bool readable = true;
   if (XPending(display) == 0) {
     // poll() skips entries whose descriptor is -1.
-    pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
+    pollfd fds[4] = {{ConnectionNumber(display), POLLIN, 0},
                      {signals_.fd(), POLLIN, 0},
-                     {settingsWatch_.fd(), POLLIN, 0}};
+                     {settingsWatch_.fd(), POLLIN, 0},
+                     {unseen_.BusFd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = deadline_;
-    if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
-      wake = look;
+    for (const std::optional<std::int64_t> look : {window_.NextStackLook(), unseen_.NextLook()})
+      if (look && (!wake || *look < *wake)) wake = look;
     const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
-    const int ready = poll(fds, 3, timeout);
+    const int ready = poll(fds, 4, timeout);
+    if (ready > 0 && (fds[3].revents & POLLIN)) unseen_.BusReadable();
     if (ready > 0 && (fds[1].revents & POLLIN) && signals_.Drain()) {
       closeRequested_ = true;
       sessionEnding_ = true;
@@ -120,6 +123,7 @@ void EventLoop::Pump(ModalWindow* modal) {
   }
   FireTimerIfDue();
   window_.LookAtStackIfDue();
+  unseen_.LookIfDue(MonotonicNs());
 }
 
 // Ticks on a fixed rhythm: the next deadline is set before the fly runs, so
@@ -145,6 +149,7 @@ void EventLoop::HandleEvent(XEvent& event, bool modal) {
     window_.UpdateCompositing();
     return;
   }
+  if (unseen_.HandleEvent(event)) return;
   if (fullScreen_.HandleEvent(event)) {
     if (fly_ && fullScreen_.TakeNews()) fly_->FullScreenWindow(fullScreen_.FullScreenArea());
     return;

@@ -12,6 +12,7 @@
 #include "platform/posix/settings_watch.h"
 #include "platform/posix/signal_pipe.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_unseen.h"
 
 namespace wingabout::x11 {
 
@@ -70,6 +71,7 @@ class EventLoop {
   FlyEvents* fly_ = nullptr;  // while Run runs
   posix::SettingsWatch settingsWatch_;
   posix::SignalPipe signals_;  // SIGTERM, SIGINT, SIGHUP: the session ends
+  UnseenWatch unseen_{connection_, screens_};  // the screen saver, a locker, DPMS, the bus
 
   // --- the timer (CLOCK_MONOTONIC, ns) ---
   std::optional<std::int64_t> deadline_;
