@@ -91,6 +91,7 @@ fi
 suite "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 suite "e2e: Linux program on X11" tests/e2e/x11/run.sh
 suite "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
+suite "e2e: Linux program asleep while nobody can see the screen (saver, locker, bus)" tests/e2e/x11/sleep.sh
 suite "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 suite "e2e: Linux program as a good neighbour (odd settings files, the desktop's start-up switch)" \
   tests/e2e/x11/neighbour.sh
