@@ -109,6 +109,7 @@ suite "e2e: Linux program through Xwayland beside native windows (mutter, weston
 suite "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 suite "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+suite "e2e: Windows program asleep while the session is locked or disconnected" tests/e2e/wine/sleep.sh
 suite "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
 suite "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh

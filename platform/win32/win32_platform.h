@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_fullscreen.h"
 #include "platform/win32/win32_gdi.h"
+#include "platform/win32/win32_session.h"
 #include "platform/win32/win32_settings.h"
 #include "platform/win32/win32_watch.h"
 
@@ -94,6 +95,7 @@ class Win32Platform final : public Platform {
   DibSection dib_;
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
+  std::unique_ptr<SessionWatch> session_;  // the lock, the console, the display
   std::optional<Rect> fullScreenReported_;  // as the fly last heard it
   UINT systemDpi_ = 0;  // the fallback where the window's own DPI is unknown
   // The monitors, read once per change of the display or the work area,
