@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+
+#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -452,6 +454,7 @@ void WaylandPlatform::PointerButton(std::uint32_t serial, std::uint32_t time, st
 
 int WaylandPlatform::Run(FlyEvents& form) {
   form_ = &form;
+  bus_.Start([this](Unseen cause, bool holds) { pending_.push_back([=, this] { form_->ScreenUnseen(cause, holds); }); });
   form.Show();
   settingsWatch_.Start(settings_.SettingsPath());
   while (!terminated_) {
@@ -499,16 +502,17 @@ void WaylandPlatform::Pump(ModalSurface* modal) {
     while (wl_display_prepare_read(display_) != 0)
       if (wl_display_dispatch_pending(display_) < 0) break;
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) lost();
-    pollfd fds[3] = {{wl_display_get_fd(display_), POLLIN, 0},
+    pollfd fds[4] = {{wl_display_get_fd(display_), POLLIN, 0},
                      {signals_.fd(), POLLIN, 0},
-                     {settingsWatch_.fd(), POLLIN, 0}};
+                     {settingsWatch_.fd(), POLLIN, 0},
+                     {bus_.fd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = deadline_;
-    if (watchCover_ && frameCallback_ && !coveredBy_) {
+    if ((watchCover_ || FlyLayer() == ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY) && frameCallback_ && !coveredBy_) {
       const std::int64_t coverAt = frameAskedAt_ + kCoveredAfterNs;
       if (!wake || coverAt < *wake) wake = coverAt;
     }
     const int timeout = posix::PollTimeoutMs(wake, Now());
-    const int ready = pending_.empty() ? poll(fds, 3, timeout) : poll(fds, 3, 0);
+    const int ready = pending_.empty() ? poll(fds, 4, timeout) : poll(fds, 4, 0);
     if (ready > 0 && fds[0].revents) {
       if (wl_display_read_events(display_) < 0) lost();
     } else {
@@ -520,6 +524,7 @@ void WaylandPlatform::Pump(ModalSurface* modal) {
       sessionEnding_ = true;
     }
     if (ready > 0 && (fds[2].revents & POLLIN) && settingsWatch_.Drain()) settingsChanged_ = true;
+    if (ready > 0 && (fds[3].revents & POLLIN)) bus_.Dispatch();
   } else {
     terminated_ = terminated_ || !form_;
   }
@@ -838,17 +843,27 @@ void WaylandPlatform::OnFrameDone(void* data, wl_callback* callback, std::uint32
   if (callback == p->frameCallback_) p->frameCallback_ = nullptr;
   if (p->coveredBy_) {
     p->coveredBy_.reset();
-    if (p->form_) p->pending_.push_back([p] { p->form_->FullScreenWindow(std::nullopt); });
+    const bool undrawn = std::exchange(p->undrawnTold_, false);
+    if (p->form_ && undrawn) p->pending_.push_back([p] { p->form_->ScreenUnseen(Unseen::NotDrawn, false); });
+    if (p->form_ && !undrawn) p->pending_.push_back([p] { p->form_->FullScreenWindow(std::nullopt); });
   }
 }
 
 // A commit that was not drawn for a second: the fly is covered. Its output
-// is reported as the full-screen window's place; the callback, when it
-// comes, says the cover went.
+// is reported as the full-screen window's place; in the overlay layer, above
+// full-screen windows, only a lock screen or outputs switched off can do it,
+// and that is told as the fly not drawn. The callback, when it comes, says
+// the cover went.
 void WaylandPlatform::WatchCover(std::int64_t now) {
-  if (!watchCover_ || !form_ || coveredBy_ || !frameCallback_ || now - frameAskedAt_ < kCoveredAfterNs) return;
+  const bool overlay = !watchCover_ && FlyLayer() == ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
+  if (!(watchCover_ || overlay) || !form_ || coveredBy_ || !frameCallback_ || now - frameAskedAt_ < kCoveredAfterNs)
+    return;
   coveredBy_ = FlyMonitor().Bounds;
-  form_->FullScreenWindow(coveredBy_);
+  undrawnTold_ = overlay;
+  if (overlay)
+    form_->ScreenUnseen(Unseen::NotDrawn, true);
+  else
+    form_->FullScreenWindow(coveredBy_);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/posix/fly_registry.h"
+#include "platform/posix/session_bus.h"
 #include "platform/posix/settings_watch.h"
 #include "platform/posix/signal_pipe.h"
 #include "platform/posix/xdg_settings.h"
@@ -266,6 +267,10 @@ class WaylandPlatform final : public Platform {
   std::int64_t frameAskedAt_ = 0;
   bool watchCover_ = false;
   std::optional<Rect> coveredBy_;
+  // In the overlay layer only a lock screen or outputs switched off keep the
+  // fly from being drawn: that is told as such, not as a full-screen window.
+  bool undrawnTold_ = false;
+  posix::SessionBus bus_;  // the desktop's lock and screen saver
 
   // The pointer.
   wl_surface* pointerOn_ = nullptr;
