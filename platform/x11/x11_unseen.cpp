@@ -6,12 +6,15 @@
 #include <X11/extensions/scrnsaver.h>
 #include <X11/extensions/shape.h>
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace wingabout::x11 {
 namespace {
 
-constexpr std::int64_t kDpmsLookNs = 1'000'000'000;
+constexpr std::int64_t kLookNs = 1'000'000'000;
 
 unsigned Bit(Unseen cause) { return 1u << static_cast<unsigned>(cause); }
 
@@ -39,11 +42,6 @@ void UnseenWatch::Start(FlyEvents& fly) {
   if (!connection_.Usable()) return;
   Display* d = connection_.display();
   const Window root = connection_.root();
-  // The root's children come and go under SubstructureNotify, added to what
-  // the connection selected there.
-  XWindowAttributes rootAttrs;
-  if (XGetWindowAttributes(d, root, &rootAttrs))
-    XSelectInput(d, root, rootAttrs.your_event_mask | SubstructureNotifyMask);
   int error = 0;
   if (XScreenSaverQueryExtension(d, &saverEvent_, &error)) {
     XScreenSaverSelectInput(d, root, ScreenSaverNotifyMask);
@@ -56,32 +54,60 @@ void UnseenWatch::Start(FlyEvents& fly) {
   }
   int dpmsEvent = 0, dpmsError = 0;
   dpms_ = DPMSQueryExtension(d, &dpmsEvent, &dpmsError) && DPMSCapable(d);
-  Window parent = 0, rootReturn = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(d, root, &rootReturn, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count; ++i) Track(children[i]);
-    if (children) XFree(children);
-  }
+  LookForLockers();
   LookAtDpms();
   UpdateCovered();
 }
 
-// A mapped override-redirect window of someone else's that takes input and
-// is as big as a monitor at least is kept, with its place.
-void UnseenWatch::Track(Window window) {
+// One round trip for the root's children, and one for each that is
+// override-redirect (a few: menus, tooltips, a locker) or not seen before;
+// managed windows and our own are remembered as no locker.
+void UnseenWatch::LookForLockers() {
   Display* d = connection_.display();
-  XWindowAttributes attrs;
-  Forget(window);
-  if (!XGetWindowAttributes(d, window, &attrs) || !attrs.override_redirect || attrs.map_state != IsViewable ||
-      attrs.c_class != InputOutput)
-    return;
-  const Rect place{attrs.x, attrs.y, attrs.x + attrs.width, attrs.y + attrs.height};
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, connection_.root(), &rootReturn, &parent, &children, &count)) return;
+  const std::vector<Window> stack(children, children + count);
+  if (children) XFree(children);
+  std::vector<Window> never;
+  std::vector<std::pair<Window, Rect>> found;
   const std::vector<Monitor>& monitors = screens_.Monitors();
-  if (std::none_of(monitors.begin(), monitors.end(), [&](const Monitor& m) { return CoversEveryMonitor({m}, {place}); }))
-    return;
-  if (!TakesInput(d, window)) return;
-  overrides_.emplace_back(window, place);
+  for (const Window w : stack) {
+    if (std::find(never_.begin(), never_.end(), w) != never_.end()) {
+      never.push_back(w);
+      continue;
+    }
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, w, &attrs)) continue;
+    if (!attrs.override_redirect || attrs.c_class != InputOutput || IsOurs(w)) {
+      never.push_back(w);
+      continue;
+    }
+    if (attrs.map_state != IsViewable) continue;
+    const Rect place{attrs.x, attrs.y, attrs.x + attrs.width, attrs.y + attrs.height};
+    if (std::none_of(monitors.begin(), monitors.end(), [&](const Monitor& m) { return CoversEveryMonitor({m}, {place}); }))
+      continue;
+    if (TakesInput(d, w)) found.emplace_back(w, place);
+  }
+  never_ = std::move(never);
+  for (const auto& o : overrides_)
+    if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == o.first; }))
+      XSelectInput(d, o.first, NoEventMask);
+  for (const auto& f : found)
+    if (std::none_of(overrides_.begin(), overrides_.end(), [&](const auto& o) { return o.first == f.first; }))
+      XSelectInput(d, f.first, StructureNotifyMask);
+  overrides_ = std::move(found);
+}
+
+// Our menus and other flies are override-redirect too.
+bool UnseenWatch::IsOurs(Window window) {
+  XClassHint cls{};
+  if (!XGetClassHint(connection_.display(), window, &cls)) return false;
+  const bool ours = cls.res_class && std::strcmp(cls.res_class, "Wingabout") == 0;
+  if (cls.res_name) XFree(cls.res_name);
+  if (cls.res_class) XFree(cls.res_class);
+  return ours;
 }
 
 void UnseenWatch::Forget(Window window) {
@@ -97,48 +123,25 @@ bool UnseenWatch::HandleEvent(const XEvent& event) {
     UpdateCovered();
     return true;
   }
-  // What SubstructureNotify brings of the root's children; the root's own
-  // changes (and events of a child that selected them itself) go on.
-  const Window root = connection_.root();
+  // A locker's own windows, which we follow while they cover a monitor.
+  const Window w = event.xany.window;
+  const auto o = std::find_if(overrides_.begin(), overrides_.end(), [&](const auto& x) { return x.first == w; });
+  if (o == overrides_.end()) return false;
   switch (event.type) {
-    case MapNotify:
-      if (event.xmap.event != root) return false;
-      if (event.xmap.override_redirect) {
-        Track(event.xmap.window);
-        UpdateCovered();
-      }
-      return true;
-    case ConfigureNotify:
-      if (event.xconfigure.event != root || event.xconfigure.window == root) return false;
-      if (event.xconfigure.override_redirect) {
-        Track(event.xconfigure.window);
-        UpdateCovered();
-      }
-      return true;
     case UnmapNotify:
-      if (event.xunmap.event != root) return false;
-      Forget(event.xunmap.window);
-      UpdateCovered();
-      return true;
     case DestroyNotify:
-      if (event.xdestroywindow.event != root) return false;
-      Forget(event.xdestroywindow.window);
-      UpdateCovered();
-      return true;
-    case ReparentNotify:
-      if (event.xreparent.event != root) return false;
-      if (event.xreparent.parent != root) Forget(event.xreparent.window);
-      UpdateCovered();
-      return true;
-    case CreateNotify:
-      return event.xcreatewindow.parent == root;
-    case CirculateNotify:
-      return event.xcirculate.event == root;
-    case GravityNotify:
-      return event.xgravity.event == root;
+      Forget(w);
+      break;
+    case ConfigureNotify: {
+      const XConfigureEvent& c = event.xconfigure;
+      o->second = Rect{c.x, c.y, c.x + c.width, c.y + c.height};
+      break;
+    }
     default:
-      return false;
+      break;
   }
+  UpdateCovered();
+  return true;
 }
 
 // The causes the X side sees, merged with the bus's, each told on change.
@@ -160,14 +163,15 @@ void UnseenWatch::Tell(Unseen cause, bool holds) {
 
 std::optional<std::int64_t> UnseenWatch::NextLook() const {
   if (!dpms_ || !dpmsOff_) return std::nullopt;
-  return nextDpmsLook_;
+  return nextLook_;
 }
 
 void UnseenWatch::LookIfDue(std::int64_t nowNs) {
-  if (!dpms_ || !fly_ || nowNs < nextDpmsLook_) return;
-  nextDpmsLook_ = nowNs + kDpmsLookNs;
+  if (!fly_ || !connection_.Usable() || nowNs < nextLook_) return;
+  nextLook_ = nowNs + kLookNs;
   LookAtDpms();
-  Tell(Unseen::DisplayOff, dpmsOff_);
+  LookForLockers();
+  UpdateCovered();
 }
 
 void UnseenWatch::LookAtDpms() {

@@ -44,22 +44,26 @@ class UnseenWatch {
   // children, looks at what holds now, and tells `fly` of it; then joins the
   // session bus if there is one.
   void Start(FlyEvents& fly);
-  // Takes the screen saver's notify and what happens to the root's
-  // children; true when the event was the watch's alone.
+  // Takes the screen saver's notify and what happens to a locker's windows;
+  // true when the event was the watch's alone.
   bool HandleEvent(const XEvent& event);
   // The session bus's descriptor (-1 without a bus), and what to do when it
   // is readable.
   int BusFd() const { return bus_.fd(); }
   void BusReadable() { bus_.Dispatch(); }
-  // DPMS tells nothing by itself: it is read at most once a second, in the
-  // wake-ups the loop has anyway; while the display is off, the loop wakes
-  // once a second for it.
+  // DPMS tells nothing by itself, and a locker's windows are looked for
+  // without SubstructureNotify on the root (which would bring an event back
+  // for every step of the fly's own window): both are looked at at most
+  // once a second, in the wake-ups the loop has anyway. While the display is
+  // off the loop wakes once a second for it; a locker's going is an event
+  // of its own windows.
   std::optional<std::int64_t> NextLook() const;
   void LookIfDue(std::int64_t nowNs);
 
  private:
   void Tell(Unseen cause, bool holds);
-  void Track(Window window);
+  void LookForLockers();
+  bool IsOurs(Window window);
   void Forget(Window window);
   void UpdateCovered();
   void LookAtDpms();
@@ -69,8 +73,11 @@ class UnseenWatch {
   FlyEvents* fly_ = nullptr;
   int saverEvent_ = -1;  // MIT-SCREEN-SAVER's first event, -1 without it
   bool dpms_ = false;    // the server has DPMS and a display it switches
-  std::int64_t nextDpmsLook_ = 0;
-  std::vector<std::pair<Window, Rect>> overrides_;  // mapped override-redirect windows, as tall as a monitor
+  std::int64_t nextLook_ = 0;
+  // Mapped override-redirect windows of others that take input and cover a
+  // monitor, with their places; followed by their StructureNotify.
+  std::vector<std::pair<Window, Rect>> overrides_;
+  std::vector<Window> never_;  // the root's children that are no locker (managed, or ours)
   // What each source says, so that one cause told by two (the X server's
   // saver and the desktop's) ends only when both have ended.
   bool xSaver_ = false, busSaver_ = false;
