@@ -99,7 +99,10 @@ void EventLoop::Pump(ModalWindow* modal) {
                      {settingsWatch_.fd(), POLLIN, 0},
                      {unseen_.BusFd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = deadline_;
-    for (const std::optional<std::int64_t> look : {window_.NextStackLook(), unseen_.NextLook()})
+    // A held step waits for the next tick, which shows it or a later one;
+    // only a stopped timer lets it wake the loop itself.
+    const std::optional<std::int64_t> held = deadline_ ? std::nullopt : window_.HeldStepDue();
+    for (const std::optional<std::int64_t> look : {window_.NextStackLook(), unseen_.NextLook(), held})
       if (look && (!wake || *look < *wake)) wake = look;
     const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 4, timeout);
@@ -122,6 +125,7 @@ void EventLoop::Pump(ModalWindow* modal) {
     HandleEvent(event, modal != nullptr);
   }
   FireTimerIfDue();
+  window_.ShowHeldStepIfDue(MonotonicNs());
   window_.LookAtStackIfDue();
   unseen_.LookIfDue(MonotonicNs());
 }

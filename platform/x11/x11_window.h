@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/draw/outline.h"
+#include "platform/draw/pacing.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_managed.h"
 
@@ -59,8 +60,21 @@ class FlyWindow {
   std::optional<std::int64_t> NextStackLook() const;
   // Looks at the stack above the window if that is wanted and due.
   void LookAtStackIfDue();
+  // A step held back by the pacing (at most one picture per refresh): when
+  // it is due, and showing it then. The next tick usually shows a later one
+  // first; the last step of a run is shown here.
+  std::optional<std::int64_t> HeldStepDue() const;
+  void ShowHeldStepIfDue(std::int64_t now);
 
  private:
+  struct HeldStep {
+    int Left = 0, Top = 0;
+    FramePicture Frame;  // by its id alone: a frame the server holds
+  };
+  void ShowHeldStep();
+  draw::FramePacer pacer_;
+  std::optional<HeldStep> held_;
+
   // A frame kept on the server: its picture as a pixmap of the window's
   // depth, and its outline as the rectangles a shape request takes.
   struct ServerFrame {
