@@ -50,6 +50,7 @@ void EventLoop::CatchSignals() {
 int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   fly_ = &fly;
   window_.Create();
+  window_.ScreensChanged();
   unseen_.Start(fly);
   fly.Show();
   // The start-up has made the settings folder; from now on every fly's save
@@ -160,6 +161,7 @@ void EventLoop::HandleEvent(XEvent& event, bool modal) {
   }
   switch (screens_.HandleEvent(event)) {
     case Screens::Change::Screens:
+      window_.ScreensChanged();
       if (fly_) fly_->ScreensChanged();
       return;
     case Screens::Change::Scale:

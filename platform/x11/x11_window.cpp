@@ -195,6 +195,7 @@ ShowOutcome FlyWindow::Show(int left, int top, const FramePicture& update) {
   // shown the last one; a new frame's upload and pixels not ours never do.
   const std::uint64_t key = (std::uint64_t{1} << 63) | update.Id;
   const std::int64_t now = posix::MonotonicNs();
+  pacer_.SetRate(RateAt(rates_, left + update.Width / 2, top + update.Height / 2));
   const auto held = [&](const ServerFrame& f) { return f.Key == key; };
   if (update.Id != 0 && mapped_ && std::any_of(frames_.begin(), frames_.end(), held) && !pacer_.ShowNow(now)) {
     held_ = HeldStep{left, top, {update.Id, update.Width, update.Height, {}, update.Opacity}};
@@ -205,6 +206,10 @@ ShowOutcome FlyWindow::Show(int left, int top, const FramePicture& update) {
   pacer_.Shown(now);
   outcome.Shown = Draw(left, top, update, outcome.NeedsPixels);
   return outcome;
+}
+
+void FlyWindow::ScreensChanged() {
+  if (connection_.Usable()) rates_ = ReadMonitorRates(connection_.display(), connection_.root());
 }
 
 std::optional<std::int64_t> FlyWindow::HeldStepDue() const {

@@ -12,6 +12,7 @@
 #include "platform/draw/pacing.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_managed.h"
+#include "platform/x11/x11_refresh.h"
 
 namespace wingabout::x11 {
 
@@ -65,6 +66,8 @@ class FlyWindow {
   // first; the last step of a run is shown here.
   std::optional<std::int64_t> HeldStepDue() const;
   void ShowHeldStepIfDue(std::int64_t now);
+  // The monitors or their modes changed: their rates are read again.
+  void ScreensChanged();
 
  private:
   struct HeldStep {
@@ -73,6 +76,7 @@ class FlyWindow {
   };
   void ShowHeldStep();
   draw::FramePacer pacer_;
+  std::vector<MonitorRate> rates_;  // each monitor's refresh rate
   std::optional<HeldStep> held_;
 
   // A frame kept on the server: its picture as a pixmap of the window's
