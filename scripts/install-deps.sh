@@ -13,7 +13,9 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libspng-dev
             googletest libgtest-dev libbenchmark-dev
             g++-mingw-w64-i686 binutils-mingw-w64-i686 libcairo2-dev libxrandr-dev
             # the native Wayland front-end (fontconfig and FreeType: their headers)
-            libwayland-dev wayland-protocols libfreetype-dev)
+            libwayland-dev wayland-protocols libfreetype-dev
+            # the screen saver's notify and the desktop's lock on the buses
+            libxss-dev libdbus-1-dev)
 test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            procps psmisc python3 wine wine32:i386 oneko xpenguins valgrind
            # The 32-bit Wine sees several monitors, mode changes and Xinerama
@@ -26,6 +28,8 @@ test_pkgs=(xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox picom
            sway weston kwin-wayland mutter xwayland grim dbus dbus-x11
            # GNOME Shell as a session runs it (gsd-xsettings), and phoc
            gnome-shell gnome-settings-daemon phoc
+           # a locker, and a stand-in screen saver service on a private bus
+           i3lock python3-dbus python3-gi
            # packages and installers
            dpkg-dev fakeroot lintian desktop-file-utils nsis zip unzip
            # hardening-check; AppStream's validator and composer

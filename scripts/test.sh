@@ -99,6 +99,7 @@ fi
 suite "unit tests (win32 under Wine)" tests/e2e/wine/unit.sh
 suite "e2e: Linux program on X11" tests/e2e/x11/run.sh
 suite "e2e: Linux program beside full-screen windows" tests/e2e/x11/fullscreen.sh
+suite "e2e: Linux program asleep while nobody can see the screen (saver, locker, bus)" tests/e2e/x11/sleep.sh
 suite "e2e: Linux program on a hostile desktop" tests/e2e/x11/robust.sh
 suite "e2e: Linux program as a good neighbour (odd settings files, the desktop's start-up switch)" \
   tests/e2e/x11/neighbour.sh
@@ -121,6 +122,7 @@ suite "e2e: Linux program through Xwayland beside native windows on GNOME Shell"
 suite "e2e: Windows program under Wine" tests/e2e/wine/run.sh
 suite "e2e: Windows program on two monitors under Wine" tests/e2e/wine/monitors.sh
 suite "e2e: Windows program beside full-screen windows" tests/e2e/wine/fullscreen.sh
+suite "e2e: Windows program asleep while the session is locked or disconnected" tests/e2e/wine/sleep.sh
 suite "e2e: Windows log-off and flies sharing settings under Wine" tests/e2e/wine/session.sh
 run "windows installer and zip" cmake --build --preset win32 --target wingabout_installer wingabout_zip
 suite "e2e: Windows installer under Wine" tests/e2e/wine/installer.sh

@@ -32,6 +32,7 @@ void FlyQueue::Deliver() {
       case Kind::Screens: fly_->ScreensChanged(); break;
       case Kind::Scale: fly_->DisplayScaleChanged(); break;
       case Kind::FullScreen: fly_->FullScreenWindow(e.Covered ? std::optional<Rect>(e.Area) : std::nullopt); break;
+      case Kind::Unseen: fly_->ScreenUnseen(e.Cause, e.Covered); break;
     }
   }
   // Its room is kept for the next round, unless an inner round kept its own.

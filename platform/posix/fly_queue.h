@@ -34,6 +34,14 @@ class FlyQueue {
   void ScreensChanged() { Add({Kind::Screens}); }
   void DisplayScaleChanged() { Add({Kind::Scale}); }
   void FullScreenWindow(std::optional<Rect> area);
+  void ScreenUnseen(Unseen cause, bool holds) {
+    Event e{Kind::Unseen};
+    e.Cause = cause;
+    e.Covered = holds;
+    Add(e);
+  }
+  // Whether a fly is attached to hear what comes.
+  bool Attached() const { return fly_ != nullptr; }
 
   // Tells the fly everything heard so far, in order. A handler that runs
   // the loop again finds the queue empty and fills it anew; those events
@@ -41,14 +49,25 @@ class FlyQueue {
   void Deliver();
 
  private:
-  enum class Kind : std::uint8_t { Moved, Pressed, Released, DoubleClicked, ContextMenu, Screens, Scale, FullScreen };
+  enum class Kind : std::uint8_t {
+    Moved,
+    Pressed,
+    Released,
+    DoubleClicked,
+    ContextMenu,
+    Screens,
+    Scale,
+    FullScreen,
+    Unseen
+  };
   struct Event {
     Kind What;
     TMouseButton Button = TMouseButton::mbLeft;
     TShiftState Shift = 0;
     int X = 0, Y = 0;
-    bool Covered = false;  // FullScreen: whether Area holds a window
+    bool Covered = false;  // FullScreen: whether Area holds a window; Unseen: whether the cause holds
     Rect Area{};
+    wingabout::Unseen Cause = wingabout::Unseen::ScreenSaver;
   };
   void Add(const Event& e) {
     if (fly_) pending_.push_back(e);

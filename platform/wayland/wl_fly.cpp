@@ -1,5 +1,7 @@
 #include "platform/wayland/wl_fly.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -261,22 +263,37 @@ void FlySurfaces::OnFrameDone(void* data, wl_callback* callback, std::uint32_t) 
   if (callback == fly->frameCallback_) fly->frameCallback_ = nullptr;
   if (fly->coveredBy_) {
     fly->coveredBy_.reset();
-    fly->heard_.FullScreenWindow(std::nullopt);
+    if (std::exchange(fly->undrawnTold_, false))
+      fly->heard_.ScreenUnseen(Unseen::NotDrawn, false);
+    else
+      fly->heard_.FullScreenWindow(std::nullopt);
   }
 }
 
+// In the overlay layer, above full-screen windows, only a lock screen or
+// outputs switched off keep the fly from being drawn.
+bool FlySurfaces::WatchesUndrawn() const { return !watchCover_ && FlyLayer() == ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY; }
+
 std::optional<std::int64_t> FlySurfaces::CoverWake() const {
-  if (!watchCover_ || !frameCallback_ || coveredBy_) return std::nullopt;
+  if (!(watchCover_ || WatchesUndrawn()) || !frameCallback_ || coveredBy_) return std::nullopt;
   return frameAskedAt_ + kCoveredAfterNs;
 }
 
 // A commit that was not drawn for a second: the fly is covered. Its output
-// is reported as the full-screen window's place; the callback, when it
-// comes, says the cover went.
+// is reported as the full-screen window's place; in the overlay layer it is
+// told as the fly not drawn. The callback, when it comes, says the cover
+// went.
 void FlySurfaces::WatchCover(std::int64_t now) {
-  if (!watchCover_ || !heard_.Fly() || coveredBy_ || !frameCallback_ || now - frameAskedAt_ < kCoveredAfterNs) return;
+  const bool overlay = WatchesUndrawn();
+  if (!(watchCover_ || overlay) || !heard_.Fly() || coveredBy_ || !frameCallback_ ||
+      now - frameAskedAt_ < kCoveredAfterNs)
+    return;
   coveredBy_ = FlyMonitor().Bounds;
-  heard_.FullScreenWindow(coveredBy_);
+  undrawnTold_ = overlay;
+  if (overlay)
+    heard_.ScreenUnseen(Unseen::NotDrawn, true);
+  else
+    heard_.FullScreenWindow(coveredBy_);
 }
 
 }  // namespace wingabout::wayland

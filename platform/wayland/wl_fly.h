@@ -91,6 +91,7 @@ class FlySurfaces {
   static void OnFrameDone(void* data, wl_callback* callback, std::uint32_t time);
   static void OnPreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
   std::uint32_t FlyLayer() const;
+  bool WatchesUndrawn() const;
   void Create(Output& on);
   void Commit(Surface& s, const Frame& f);
   void Destroy(Surface* s);
@@ -117,6 +118,9 @@ class FlySurfaces {
   std::int64_t frameAskedAt_ = 0;
   bool watchCover_ = false;
   std::optional<Rect> coveredBy_;
+  // In the overlay layer the cover is told as the fly not drawn (a lock
+  // screen, outputs switched off), not as a full-screen window.
+  bool undrawnTold_ = false;
 };
 
 }  // namespace wingabout::wayland

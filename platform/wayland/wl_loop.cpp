@@ -17,6 +17,11 @@ namespace wingabout::wayland {
 // after.
 int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   heard_.Attach(&fly);
+  // What the desktop's bus says holds at the start is told before the
+  // fly's first show, so a fly started on a locked screen first appears at
+  // the unlock.
+  bus_.Start([this](Unseen cause, bool holds) { heard_.ScreenUnseen(cause, holds); });
+  heard_.Deliver();
   flags_.RunMain(fly, settingsPath, [this] { Pump(nullptr); });
   fly_.Leave();
   if (connection_.display() && !connection_.Lost()) wl_display_flush(connection_.display());
@@ -58,12 +63,13 @@ void EventLoop::Round() {
   while (wl_display_prepare_read(display) != 0)
     if (wl_display_dispatch_pending(display) < 0) break;
   if (wl_display_flush(display) < 0 && errno != EAGAIN) lost();
-  pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0}, flags_.SignalEntry(), flags_.WatchEntry()};
+  pollfd fds[4] = {{wl_display_get_fd(display), POLLIN, 0}, flags_.SignalEntry(), flags_.WatchEntry(),
+                   {bus_.fd(), POLLIN, 0}};
   std::optional<std::int64_t> wake = flags_.Deadline();
   if (const std::optional<std::int64_t> cover = fly_.CoverWake(); cover && (!wake || *cover < *wake)) wake = cover;
   // What the fly is still to hear is told at once, after a look at what has come.
   const int timeout = heard_.Empty() ? posix::PollTimeoutMs(wake, posix::MonotonicNs()) : 0;
-  const int ready = poll(fds, 3, timeout);
+  const int ready = poll(fds, 4, timeout);
   if (ready > 0 && fds[0].revents) {
     if (wl_display_read_events(display) < 0) lost();
   } else {
@@ -71,6 +77,7 @@ void EventLoop::Round() {
   }
   if (!connection_.Lost() && wl_display_dispatch_pending(display) < 0) lost();
   if (ready > 0) flags_.Heard(fds[1], fds[2]);
+  if (ready > 0 && (fds[3].revents & POLLIN)) bus_.Dispatch();
 }
 
 }  // namespace wingabout::wayland

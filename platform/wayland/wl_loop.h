@@ -9,6 +9,7 @@
 #include "platform/events.h"
 #include "platform/posix/fly_queue.h"
 #include "platform/posix/loop_flags.h"
+#include "platform/posix/session_bus.h"
 
 namespace wingabout::wayland {
 
@@ -50,6 +51,7 @@ class EventLoop {
   Seat& seat_;
   posix::FlyQueue& heard_;
   posix::LoopFlags flags_;  // signals, the settings watch, the timer, what ends the loop
+  posix::SessionBus bus_;   // the desktop's lock and screen saver
 };
 
 }  // namespace wingabout::wayland

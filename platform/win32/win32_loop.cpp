@@ -103,6 +103,7 @@ LRESULT Win32Platform::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // A right release goes on to DefWindowProc, which turns it into WM_CONTEXTMENU.
     return message == WM_RBUTTONUP ? DefWindowProcW(hwnd_, message, wParam, lParam) : 0;
   }
+  if (session_ && session_->HandleMessage(message, wParam, lParam, form)) return message == WM_POWERBROADCAST;
   switch (message) {
     case WM_TIMER:
       if (wParam != kTimerId) break;
@@ -182,6 +183,7 @@ int Win32Platform::Run(FlyEvents& form) {
     form_ = nullptr;
     return 0;
   }
+  session_ = std::make_unique<SessionWatch>(hwnd_);
   form.Show();
   // The start-up has made the settings key; from now on every fly's save
   // reaches this one too.
@@ -222,6 +224,7 @@ int Win32Platform::Run(FlyEvents& form) {
   }
   KillTimer(hwnd_, kTimerId);
   fullScreen_.reset();
+  session_.reset();
   DestroyMainWindow();
   form_ = nullptr;
   return 0;

@@ -23,6 +23,7 @@
 #include "platform/win32/win32_fullscreen.h"
 #include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_monitors.h"
+#include "platform/win32/win32_session.h"
 #include "platform/win32/win32_settings.h"
 #include "platform/win32/win32_watch.h"
 
@@ -124,6 +125,7 @@ class Win32Platform final : public Platform {
   DibSection dib_;
   // Full-screen windows, followed once the form asks.
   std::unique_ptr<FullScreenWatch> fullScreen_;
+  std::unique_ptr<SessionWatch> session_;  // the lock, the console, the display
   std::optional<Rect> fullScreenReported_;  // as the fly last heard it
   // The monitors, read once per change of the display or the work area,
   // and looked at again four times a second while the fly is shown.

@@ -54,6 +54,11 @@ int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   fly_ = &fly;
   heard_.Attach(&fly);
   window_.Create();
+  window_.ScreensChanged();
+  // What holds at the start is told before the fly's first show, so a fly
+  // started on a locked screen never appears until the unlock.
+  unseen_.Start(heard_);
+  heard_.Deliver();
   // The start-up has made the settings folder by the time the watch starts.
   flags_.RunMain(fly, settingsPath, [this] { Pump(nullptr); });
   window_.Unmap();
@@ -84,12 +89,17 @@ void EventLoop::Pump(ModalWindow* modal) {
   bool readable = true;
   if (XPending(display) == 0) {
     // poll() skips entries whose descriptor is -1.
-    pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, flags_.SignalEntry(), flags_.WatchEntry()};
+    pollfd fds[4] = {{ConnectionNumber(display), POLLIN, 0}, flags_.SignalEntry(), flags_.WatchEntry(),
+                     {unseen_.BusFd(), POLLIN, 0}};
     std::optional<std::int64_t> wake = flags_.Deadline();
-    if (const std::optional<std::int64_t> look = window_.NextStackLook(); look && (!wake || *look < *wake))
-      wake = look;
+    // A held step waits for the next tick, which shows it or a later one;
+    // only a stopped timer lets it wake the loop itself.
+    const std::optional<std::int64_t> held = wake ? std::nullopt : window_.HeldStepDue();
+    for (const std::optional<std::int64_t> look : {window_.NextStackLook(), unseen_.NextLook(), held})
+      if (look && (!wake || *look < *wake)) wake = look;
     const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
-    const int ready = poll(fds, 3, timeout);
+    const int ready = poll(fds, 4, timeout);
+    if (ready > 0 && (fds[3].revents & POLLIN)) unseen_.BusReadable();
     // Taken up in the main loop, never under an open menu or box.
     if (ready > 0) flags_.Heard(fds[1], fds[2]);
     readable = ready != 0 && fds[0].revents != 0;
@@ -105,7 +115,9 @@ void EventLoop::Pump(ModalWindow* modal) {
   }
   heard_.Deliver();
   flags_.FireTimerIfDue(fly_, MonotonicNs());
+  window_.ShowHeldStepIfDue(MonotonicNs());
   window_.LookAtStackIfDue();
+  unseen_.LookIfDue(MonotonicNs());
 }
 
 // Everything that reaches the fly's window or the root: each part of the
@@ -115,12 +127,14 @@ void EventLoop::HandleEvent(XEvent& event, bool modal) {
     window_.UpdateCompositing();
     return;
   }
+  if (unseen_.HandleEvent(event)) return;
   if (fullScreen_.HandleEvent(event)) {
     if (fly_ && fullScreen_.TakeNews()) heard_.FullScreenWindow(fullScreen_.FullScreenArea());
     return;
   }
   switch (screens_.HandleEvent(event)) {
     case Screens::Change::Screens:
+      window_.ScreensChanged();
       heard_.ScreensChanged();
       return;
     case Screens::Change::Scale:

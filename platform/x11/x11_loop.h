@@ -14,6 +14,7 @@
 #include "platform/posix/fly_queue.h"
 #include "platform/posix/loop_flags.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_unseen.h"
 
 namespace wingabout::x11 {
 
@@ -74,6 +75,7 @@ class EventLoop {
   posix::LoopFlags flags_;     // signals, the settings watch, the timer, what ends the loop
   posix::FlyQueue heard_;      // what the fly hears once the round's reading is over
   posix::DoubleClick doubleClick_;
+  UnseenWatch unseen_{connection_, screens_};  // the screen saver, a locker, DPMS, the bus
 };
 
 }  // namespace wingabout::x11

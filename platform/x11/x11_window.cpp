@@ -1,4 +1,5 @@
 #include "platform/x11/x11_window.h"
+#include "platform/posix/process.h"
 #include "platform/x11/x11_fetch.h"
 #include "platform/x11/x11_managed.h"
 #include "platform/x11/x11_props.h"
@@ -10,6 +11,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -165,6 +167,7 @@ void FlyWindow::FlushGeometry() {
 }
 
 void FlyWindow::Move(int left, int top) {
+  ShowHeldStep();
   wanted_.Left = left;
   wanted_.Top = top;
   FlushGeometry();
@@ -180,8 +183,44 @@ void FlyWindow::Move(int left, int top) {
 ShowOutcome FlyWindow::Show(int left, int top, const FramePicture& update) {
   ShowOutcome outcome;
   if (error_ || !id_) outcome.WindowRefused = connection_.ErrorText(error_ ? error_ : ENXIO);
+  // A step of a frame the server holds waits while the monitor has not
+  // shown the last one; a new frame's upload and pixels not ours never do.
+  const std::uint64_t key = (std::uint64_t{1} << 63) | update.Id;
+  const std::int64_t now = posix::MonotonicNs();
+  pacer_.SetRate(RateAt(rates_, left + update.Width / 2, top + update.Height / 2));
+  if (update.Id != 0 && mapped_ && frames_.Find(key) >= 0 && !pacer_.ShowNow(now)) {
+    held_ = HeldStep{left, top, {update.Id, update.Width, update.Height, {}, update.Opacity}};
+    outcome.Shown = true;
+    return outcome;
+  }
+  held_.reset();
+  pacer_.Shown(now);
   outcome.Shown = Draw(left, top, update, outcome.NeedsPixels);
   return outcome;
+}
+
+void FlyWindow::ScreensChanged() {
+  if (connection_.Usable()) rates_ = ReadMonitorRates(connection_.display(), connection_.root());
+}
+
+std::optional<std::int64_t> FlyWindow::HeldStepDue() const {
+  if (!held_) return std::nullopt;
+  return pacer_.Due();
+}
+
+void FlyWindow::ShowHeldStepIfDue(std::int64_t now) {
+  if (!held_ || now < pacer_.Due()) return;
+  pacer_.Shown(now);
+  ShowHeldStep();
+}
+
+// The held step goes out before anything else changes the window.
+void FlyWindow::ShowHeldStep() {
+  if (!held_) return;
+  const HeldStep step = *held_;
+  held_.reset();
+  bool needsPixels = false;
+  Draw(step.Left, step.Top, step.Frame, needsPixels);
 }
 
 // The picture part of Show: false when it could not be shown, with
@@ -384,6 +423,7 @@ void FlyWindow::LookAtStackIfDue() {
 
 // Maps the window: on top with OnTop, beneath the windows without.
 void FlyWindow::Map() {
+  ShowHeldStep();
   if (!id_ || mapped_) return;
   if (withdrawn_) {
     // NOTE: openbox drops the _NET_WM_STATE of a window it lets go, as EWMH
@@ -407,6 +447,7 @@ void FlyWindow::Map() {
 // Takes the window off the screen, withdrawn as ICCCM says, so that no WM
 // keeps a frame or a taskbar entry for it. The server keeps its picture.
 void FlyWindow::Withdraw() {
+  ShowHeldStep();
   if (!id_ || connection_.Lost() || !mapped_) return;
   XWithdrawWindow(connection_.display(), id_, connection_.screen());
   mapped_ = false;

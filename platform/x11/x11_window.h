@@ -10,10 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/draw/pacing.h"
 #include "platform/x11/x11_blend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_frames.h"
 #include "platform/x11/x11_managed.h"
+#include "platform/x11/x11_refresh.h"
 
 namespace wingabout::x11 {
 
@@ -62,8 +64,23 @@ class FlyWindow {
   std::optional<std::int64_t> NextStackLook() const;
   // Looks at the stack above the window if that is wanted and due.
   void LookAtStackIfDue();
+  // A step held back by the pacing (at most one picture per refresh): when
+  // it is due, and showing it then. The next tick usually shows a later one
+  // first; the last step of a run is shown here.
+  std::optional<std::int64_t> HeldStepDue() const;
+  void ShowHeldStepIfDue(std::int64_t now);
+  // The monitors or their modes changed: their rates are read again.
+  void ScreensChanged();
 
  private:
+  struct HeldStep {
+    int Left = 0, Top = 0;
+    FramePicture Frame;  // by its id alone: a frame the server holds
+  };
+  void ShowHeldStep();
+  draw::FramePacer pacer_;
+  std::vector<MonitorRate> rates_;  // each monitor's refresh rate
+  std::optional<HeldStep> held_;
   // A place and size of the window.
   struct Box {
     int Left = 532, Top = 318, Width = 117, Height = 96;

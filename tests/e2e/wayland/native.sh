@@ -560,11 +560,57 @@ run_outputs() {
   stop_compositor
 }
 
+# A lock screen (swaylock) over a fly in the overlay layer (OnTop with
+# HideInFullScreen=0), which nothing but a lock or outputs switched off
+# keeps from being drawn: no step and at most a wake-up a second while it
+# is there, and the fly walks on once it goes.
+run_locked() {
+  COMP=$1
+  command -v swaylock >/dev/null || { echo "NOTE [$COMP] no swaylock: the lock screen is not tried"; return; }
+  start_nested "$COMP" || { fail "[$COMP] starts for the lock" "$(tail -5 "$work/compositor.log")"; stop_nested; return; }
+  rm -rf "$cfg/wingabout"
+  mkdir -p "$cfg/wingabout"
+  printf 'OnTop=1\nHideInFullScreen=0\n' >"$cfg/wingabout/wingabout.conf"
+  chown -R "$WL_UID:$WL_GID" "$cfg" 2>/dev/null
+  fly_start
+  fly_shown || { fail "[$COMP] appears for the lock" "$(grep -av '^\[' "$FLYLOG" | head -5)"; stop_nested; return; }
+  session_exec swaylock -c 000000 >"$work/swaylock.log" 2>&1 &
+  local lock=$! m1 m2 w0 w1 t0 moved=0
+  bg_pids+=("$lock")
+  # The lock's first frame and the second the fly waits for its own.
+  sleep 3
+  m1=$(margins_sent) w0=$(wakeups "$FLY")
+  sleep 10
+  m2=$(margins_sent) w1=$(wakeups "$FLY")
+  # NOTE: sway 1.7 has no ext-session-lock: swaylock there is an overlay
+  # surface of its own, and sway goes on answering the fly's frame callbacks
+  # under it, so the fly cannot tell it is not seen. Asserted only where the
+  # compositor offers the lock protocol.
+  if grep -aq '"ext_session_lock_manager_v1"' "$FLYLOG"; then
+    [ "$m1" = "$m2" ] && [ $((w1 - w0)) -le 10 ] &&
+      pass "[$COMP] under swaylock: not drawn, asleep ($((m2 - m1)) steps, $((w1 - w0)) wake-ups in 10 s)" ||
+      fail "[$COMP] under swaylock: asleep" "$((m2 - m1)) steps, $((w1 - w0)) wake-ups in 10 s"
+  else
+    echo "NOTE [$COMP] no ext-session-lock: under swaylock the fly took $((m2 - m1)) steps, $((w1 - w0)) wake-ups in 10 s"
+  fi
+  kill "$lock" 2>/dev/null
+  wait "$lock" 2>/dev/null
+  t0=$(date +%s%3N)
+  for _ in $(seq 100); do
+    [ "$(margins_sent)" -gt "$m2" ] && { moved=1; break; }
+    sleep 0.1
+  done
+  [ "$moved" = 1 ] && pass "[$COMP] ... and once it is gone the fly walks on ($(($(date +%s%3N) - t0)) ms)" ||
+    fail "[$COMP] ... and once the lock is gone the fly walks on" "no move in 10 s"
+  stop_nested
+}
+
 for c in "${comps[@]}"; do
   run_compositor "$c"
   # NOTE: sway 1.7 has no fractional-scale protocol: the fly works its
   # scale out from the output's mode and logical size.
   if [ "$c" = sway ]; then
+    run_locked sway
     run_outputs
     run_scale sway 2 120 200
     run_scale sway 1.5 90 150

@@ -6,6 +6,9 @@
 // no fly window, 2 when the fly did not answer within 5 s.
 //   wingabout_session topmost  prints how many fly windows there are and how
 //                              many of them are topmost: "3 3"
+//   wingabout_session lock | unlock | disconnect | connect
+//                              WM_WTSSESSION_CHANGE as Windows sends it to a
+//                              window registered for its session's changes
 #include <windows.h>
 
 #include <cstdio>
@@ -45,10 +48,24 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%d %d\n", counts[0], counts[1]);
     return 0;
   }
+  struct Change {
+    const wchar_t* Name;
+    WPARAM Code;  // WTS_SESSION_LOCK, WTS_SESSION_UNLOCK, WTS_CONSOLE_DISCONNECT, WTS_CONSOLE_CONNECT
+  };
+  static constexpr Change kChanges[] = {{L"lock", 7}, {L"unlock", 8}, {L"disconnect", 2}, {L"connect", 1}};
+  for (const Change& change : kChanges) {
+    if (argc < 2 || lstrcmpW(argv[1], change.Name) != 0) continue;
+    const HWND fly = FindWindowW(L"TfrmMain", L"frmMain");
+    if (!fly) return 1;
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    DWORD_PTR ignored = 0;
+    return Ask(fly, WM_WTSSESSION_CHANGE, change.Code, static_cast<LPARAM>(session), ignored) ? 0 : 2;
+  }
   const bool cancel = argc >= 2 && lstrcmpW(argv[1], L"cancel") == 0;
   const bool end = argc >= 2 && lstrcmpW(argv[1], L"end") == 0;
   if (!cancel && !end) {
-    std::fputs("usage: wingabout_session cancel | end | topmost\n", stderr);
+    std::fputs("usage: wingabout_session cancel | end | topmost | lock | unlock | disconnect | connect\n", stderr);
     return 2;
   }
   const HWND fly = FindWindowW(L"TfrmMain", L"frmMain");
