@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 . "$here/common.sh"
 
-exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/wingabout.exe}
+exe=${WINGABOUT_EXE:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/Wingabout.exe}
 session_exe=${WINGABOUT_SESSION:-${WINGABOUT_WIN_BUILD:-$root/build/win32}/tests/wingabout_session.exe}
 suite_begin sleep-wine
 suite_needs wine wineboot wineserver Xvfb xdpyinfo xdotool xwininfo xprop openbox
@@ -25,9 +25,9 @@ wine_desktop 1280x720 175
 
 folder="WingaboutSleep$$"
 mkdir -p "$WINEPREFIX/drive_c/$folder"
-cp "$exe" "$WINEPREFIX/drive_c/$folder/wingabout.exe"
+cp "$exe" "$WINEPREFIX/drive_c/$folder/Wingabout.exe"
 cp "$session_exe" "$WINEPREFIX/drive_c/$folder/session.exe"
-winexe="C:\\$folder\\wingabout.exe"
+winexe="C:\\$folder\\Wingabout.exe"
 sessionexe="C:\\$folder\\session.exe"
 
 fly_visible() { fly_window "$1" 0 >/dev/null; }
