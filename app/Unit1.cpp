@@ -19,6 +19,10 @@ enum DrawFailure : unsigned { kLayeredFailed = 1, kUpdateFailed = 2 };
 
 constexpr int kAddsPerBatch = 5;
 
+// A failure already told since the last good draw: the handler ends as the
+// failure ends it, and no box or log line tells it again.
+struct AlreadyReported {};
+
 // Counts a report as open for as long as it is on the screen, however it
 // ends.
 class ModalScope {
@@ -73,6 +77,7 @@ template <class F>
 void TfrmMain::Dispatch(F&& handler) {
   try {
     std::forward<F>(handler)();
+  } catch (const AlreadyReported&) {
   } catch (const std::exception& e) {
     ShowErrorReport(e.what());
   }
@@ -85,6 +90,8 @@ void TfrmMain::Show() {
   try {
     FormShow(nullptr);
     Flush();
+  } catch (const AlreadyReported&) {
+    platform_.ShowWindow();
   } catch (const std::exception& e) {
     // The start-up ended early: report it, then show the window plainly.
     ShowErrorReport(e.what());
@@ -484,9 +491,20 @@ void TfrmMain::DrawFrame() {
       ReportDrawFailure(kLayeredFailed, TrimErrorText(refused));
     }
   }
-  // Composed at its first draw in this set, then only looked up.
+  // Composed at its first draw in this set, then only looked up. A frame
+  // that cannot be had (out of memory, a damaged resource) is told once,
+  // not at every tick of a walk, until a frame is made again.
   const std::uint32_t id = FrameIdOf(state_.FrameName, state_.FrameSet);
-  const CachedFrame* frame = &state_.Frames.Get(frames_, state_.FrameName, state_.FrameSet);
+  const CachedFrame* frame = nullptr;
+  const int composed = state_.Frames.Compositions();
+  try {
+    frame = &state_.Frames.Get(frames_, state_.FrameName, state_.FrameSet);
+  } catch (const std::exception&) {
+    if (frameFailureTold_) throw AlreadyReported{};
+    frameFailureTold_ = true;
+    throw;
+  }
+  if (state_.Frames.Compositions() != composed) frameFailureTold_ = false;
   const auto show = [&] {
     return ShowFrame({id, frame->Png.Width, frame->Png.Height, frame->Picture.Bits, state_.Opacity});
   };

@@ -158,6 +158,7 @@ class TfrmMain final : public TForm, public FlyEvents {
   bool closing_ = false;
   TCloseReason closeReason_ = TCloseReason::crUser;  // of the close or query in progress
   unsigned reportedDrawFailures_ = 0;  // bit per kind, cleared by a good draw
+  bool frameFailureTold_ = false;      // a frame that could not be had, told; cleared by one made
   std::optional<Rect> fullScreenArea_;  // as the shell last reported it
   bool watchingFullScreen_ = false;
   UnseenCauses unseen_;                 // as the shell last told of each

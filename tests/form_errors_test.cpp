@@ -179,6 +179,28 @@ TEST_F(FormFixture, AFrameThatCannotBeLoadedIsReportedAndTheFlyGoesOn) {
   EXPECT_EQ(state.StepsLeft, 8);
 }
 
+// Frames that cannot be had (out of memory, a damaged resource) are told
+// once, not at every tick of the walk, though frames already made still
+// draw in between; once a frame is made again, a new failure is news again.
+TEST_F(FormFixture, FramesThatCannotBeLoadedAreToldOnceUntilAFrameIsMadeAgain) {
+  StartUp();  // heading 1: its frames 1_1 .. 1_6, 1_1 made at the start
+  const auto breakAll = [&](int heading) {
+    for (int frameNo = 1; frameNo <= 6; ++frameNo)
+      platform.World.FrameOverrides[FrameNameOf(heading, frameNo)] = {1, 2, 3};
+  };
+  breakAll(1);
+  state.StepsLeft = 100;
+  for (int i = 0; i < 30; ++i) platform.FireTimer(*form);
+  EXPECT_EQ(platform.Seen.ErrorReports.size(), 1u);
+  EXPECT_TRUE(form->Timer1.Enabled()) << "the fly goes on trying";
+  platform.World.FrameOverrides.clear();
+  for (int i = 0; i < 6; ++i) platform.FireTimer(*form);  // the frames are made after all
+  breakAll(2);
+  state.Heading = 2;
+  platform.FireTimer(*form);
+  EXPECT_EQ(platform.Seen.ErrorReports.size(), 2u);
+}
+
 TEST_F(FormFixture, AStartUpThatFailsShowsTheWindowPlainly) {
   platform.World.FrameOverrides["1_1"] = {0};
   StartUp();
