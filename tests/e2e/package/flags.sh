@@ -18,7 +18,7 @@ suite_begin flags
 suite_needs cmake ninja
 
 # name | environment (KEY=VALUE, ';' between) | cmake options | flags wanted | flags not wanted
-# (on the compile line of x11_main.cpp and the link line of the program)
+# (on the compile line of linux_main.cpp and the link line of the program)
 cases=(
   "by default|||-fstack-protector-strong -D_FORTIFY_SOURCE=2 -fstack-clash-protection -Wl,-z,relro -Wl,-z,now -fPIE -pie|"
   "a packager's -fno-stack-protector|CXXFLAGS=-O2 -fno-stack-protector||-fno-stack-protector -D_FORTIFY_SOURCE=2 -Wl,-z,now|-fstack-protector-strong"
@@ -44,7 +44,7 @@ for c in "${cases[@]}"; do
     fail "$name: configures" "$(tail -5 "$dir.log")"
     continue
   fi
-  compile=$(grep -F '/x11_main.cpp' "$dir/compile_commands.json" | grep -F '"command"' | head -1)
+  compile=$(grep -F '/linux_main.cpp' "$dir/compile_commands.json" | grep -F '"command"' | head -1)
   link=$(awk '/^build wingabout:/ {on = 1; next} on && /^build / {exit} on && /LINK_FLAGS|FLAGS =/ {print}' "$dir/build.ninja")
   lines=" $compile $link "
   bad=()
