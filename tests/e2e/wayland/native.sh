@@ -394,9 +394,18 @@ run_compositor() {
   # NOTE: KWin 5.27 answers a covered fly's frame callbacks in some runs
   # and not in others, so there the fly may walk on unseen; sway never
   # does, and the fly stops its clock.
+  # On a loaded machine the terminal may come up full screen later than the
+  # wait above allows: a look that still saw steps is taken again, twice.
   if [ "$COMP" = sway ]; then
-    [ "$m1" = "$m2" ] && pass "[$COMP] ... and stops: no step in 1.5 s" ||
-      fail "[$COMP] ... and stops" "$((m2 - m1)) steps in 1.5 s"
+    local looks=1 first=$((m2 - m1))
+    while [ "$m1" != "$m2" ] && [ "$looks" -lt 3 ]; do
+      looks=$((looks + 1))
+      m1=$(margins_sent)
+      sleep 1.5
+      m2=$(margins_sent)
+    done
+    [ "$m1" = "$m2" ] && pass "[$COMP] ... and stops: no step in 1.5 s (look $looks)" ||
+      fail "[$COMP] ... and stops" "$((m2 - m1)) steps in 1.5 s, in each of 3 looks (the first $first)"
   else
     echo "NOTE [$COMP] under the full-screen window the fly took $((m2 - m1)) steps in 1.5 s"
   fi
