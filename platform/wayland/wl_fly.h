@@ -1,8 +1,9 @@
 // The fly's surfaces: one layer surface on each output its square touches
 // (the one on the output of its middle first), each with its frame's buffer
 // and the body as its input region; the commit that brings them up to what
-// the core asked for (planned in wl_commit); and the cover watch, which
-// tells from the frame callbacks when something covers the whole fly.
+// the core asked for (planned in wl_commit), a step at most per frame
+// callback (wl_pacing); and the cover watch, which tells from the frame
+// callbacks when something covers the whole fly.
 #pragma once
 
 #include <cstdint>
