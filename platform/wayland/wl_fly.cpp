@@ -24,7 +24,6 @@ namespace {
 // A commit whose frame callback has not come after this long was not drawn:
 // something covers the whole fly.
 constexpr std::int64_t kCoveredAfterNs = 1'000'000'000;
-constexpr std::int64_t kFrameAskEveryNs = 250'000'000;
 
 }  // namespace
 
@@ -50,8 +49,45 @@ ShowOutcome FlySurfaces::Show(int left, int top, const FramePicture& frame) {
   // A frame by its Id alone that has no buffer here (any more): it comes
   // again with its pixels.
   outcome.NeedsPixels = !shown && frame.Id != 0 && frame.Pixels.empty();
-  if (shown) frame_ = shown;
+  if (shown) {
+    frame_ = shown;
+    // A frame just uploaded is not on the screen yet: it goes at once.
+    if (shown->Serial > newestFrame_) {
+      newestFrame_ = shown->Serial;
+      pacer_.Urgent();
+    }
+  }
   return outcome;
+}
+
+void FlySurfaces::Move(int left, int top) {
+  if (left == left_ && top == top_) return;
+  ShowHeldStep();
+  left_ = left;
+  top_ = top;
+  pacer_.Urgent();
+}
+
+void FlySurfaces::SetShown(bool shown) {
+  if (shown == wantShown_) return;
+  ShowHeldStep();
+  wantShown_ = shown;
+  pacer_.Urgent();
+}
+
+void FlySurfaces::SetTopmost(bool topmost) {
+  if (topmost == topmost_) return;
+  ShowHeldStep();
+  topmost_ = topmost;
+  pacer_.Urgent();
+}
+
+// A step still waiting for the frame callback goes out before anything
+// else changes the fly, so that no step before a rest or a hide is lost.
+void FlySurfaces::ShowHeldStep() {
+  if (!pacer_.Held()) return;
+  pacer_.Urgent();
+  Flush();
 }
 
 // Where the fly lives: above ordinary windows with OnTop, beneath them
@@ -88,6 +124,10 @@ void FlySurfaces::Flush() {
   for (const auto& s : surfaces_) surfaceFacts_.push_back({outputs_.IndexOf(s->On), s->State.Layer});
   facts_.Surfaces = surfaceFacts_;
   PlanCommit(facts_, plan_);
+  // Only a step is new when no surface is made or taken away, and each
+  // already shows a frame.
+  bool ready = plan_.Create.empty();
+  for (const bool gone : plan_.Remove) ready = ready && !gone;
   for (std::size_t i = plan_.Remove.size(); i-- > 0;)
     if (plan_.Remove[i]) Destroy(surfaces_[i].get());
   for (const int o : plan_.Create) Create(*outputs_.ByIndex(o));
@@ -101,8 +141,17 @@ void FlySurfaces::Flush() {
     std::iter_swap(surfaces_.begin(), main);
   }
   outputs_.SetFlyOutput(surfaces_.empty() ? nullptr : surfaces_.front()->On);
+  bool changed = false;
+  for (const auto& s : surfaces_) {
+    ready = ready && s->Configured && s->State.Frame != 0;
+    changed = changed || UpdateOf(s->State, TargetOn(facts_, outputs_.IndexOf(s->On))).Any();
+  }
+  // The latest step waits while the compositor has not drawn the last
+  // commit; the flush after its frame callback sends it.
+  if (changed && pacer_.Hold(frameCallback_ != nullptr, ready)) return;
   for (auto& s : surfaces_)
     if (s->Configured) Commit(*s, f);
+  pacer_.Committed();
 }
 
 // What the plan says this surface needs, in one commit; none when nothing changed.
@@ -123,14 +172,13 @@ void FlySurfaces::Commit(Surface& s, const Frame& f) {
     if (!s.Viewport) wl_surface_set_buffer_scale(s.Wl, static_cast<std::int32_t>(std::lround(facts_.Scale)));
   }
   s.State = target;
-  // One frame callback at a time, and not one a step: enough to notice a
-  // cover within a second or so without a wake-up for every step drawn.
-  const std::int64_t now = posix::MonotonicNs();
-  if (&s == surfaces_.front().get() && !frameCallback_ && now - frameAskedAt_ >= kFrameAskEveryNs) {
+  // One frame callback at a time, on the surface of the fly's own output:
+  // it paces the steps, and one that does not come tells of a cover.
+  if (&s == surfaces_.front().get() && !frameCallback_) {
     frameCallback_ = wl_surface_frame(s.Wl);
     static const wl_callback_listener listener = {&FlySurfaces::OnFrameDone};
     wl_callback_add_listener(frameCallback_, &listener, this);
-    frameAskedAt_ = now;
+    frameAskedAt_ = posix::MonotonicNs();
   }
   wl_surface_commit(s.Wl);
 }

@@ -1,8 +1,9 @@
 // The fly's surfaces: one layer surface on each output its square touches
 // (the one on the output of its middle first), each with its frame's buffer
 // and the body as its input region; the commit that brings them up to what
-// the core asked for (planned in wl_commit); and the cover watch, which
-// tells from the frame callbacks when something covers the whole fly.
+// the core asked for (planned in wl_commit), a step at most per frame
+// callback (wl_pacing); and the cover watch, which tells from the frame
+// callbacks when something covers the whole fly.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/posix/fly_queue.h"
 #include "platform/wayland/wl_commit.h"
 #include "platform/wayland/wl_frames.h"
+#include "platform/wayland/wl_pacing.h"
 
 struct wl_callback;
 struct wl_region;
@@ -44,14 +46,15 @@ class FlySurfaces {
   FlySurfaces& operator=(const FlySurfaces&) = delete;
 
   // --- what the core asks: the compositor hears of it at the next Flush ---
+  // A step of the walk; one of a frame the compositor holds may wait for
+  // the frame callback (wl_pacing).
   ShowOutcome Show(int left, int top, const FramePicture& frame);
-  void Move(int left, int top) {
-    left_ = left;
-    top_ = top;
-  }
-  void SetShown(bool shown) { wantShown_ = shown; }
-  void SetTopmost(bool topmost) { topmost_ = topmost; }
-  // Brings the compositor's copies of the fly up to what the core wants.
+  // These go at once, after a step still waiting.
+  void Move(int left, int top);
+  void SetShown(bool shown);
+  void SetTopmost(bool topmost);
+  // Brings the compositor's copies of the fly up to what the core wants,
+  // but for a step that waits for the last commit's frame callback.
   void Flush();
   // The fly goes from the screen for good (the loop ends).
   void Leave();
@@ -94,6 +97,7 @@ class FlySurfaces {
   bool WatchesUndrawn() const;
   void Create(Output& on);
   void Commit(Surface& s, const Frame& f);
+  void ShowHeldStep();
   void Destroy(Surface* s);
   void DestroyAll();
   wl_region* RegionOf(Frame& f);
@@ -112,8 +116,12 @@ class FlySurfaces {
   std::vector<CommitFacts::Surface> surfaceFacts_;
   CommitPlan plan_;
 
-  // Frame callbacks: a commit asks for one; none for a while means the
-  // compositor draws something over the whole fly (a full-screen window).
+  // Frame callbacks: a commit asks for one when none is awaited. Steps wait
+  // for it (so a covered fly, whose callback never comes, commits nothing
+  // more); none for a second means the compositor draws something over the
+  // whole fly (a full-screen window).
+  StepPacer pacer_;
+  std::uint64_t newestFrame_ = 0;  // the serial of the newest frame uploaded
   wl_callback* frameCallback_ = nullptr;
   std::int64_t frameAskedAt_ = 0;
   bool watchCover_ = false;
