@@ -173,11 +173,19 @@ box_on_the_primary() {
 }
 
 # Starts added flies until one stands wholly right of x (at most ten tries).
+a_fly_right_of() {  # x
+  fly_positions | awk -v x="$1" '$1 + 20 > x { found = 1 } END { exit !found }'
+}
 fly_right_of() {  # x
   for _ in $(seq 10); do
-    fly_positions | awk -v x="$1" '$1 + 20 > x { found = 1 } END { exit !found }' && return 0
+    a_fly_right_of "$1" && return 0
     start_fly --config "$work/config" add
     sleep 0.4
+  done
+  # On a loaded machine the last flies added may take longer to appear.
+  for _ in $(seq 10); do
+    a_fly_right_of "$1" && return 0
+    sleep 0.3
   done
   return 1
 }
