@@ -261,16 +261,10 @@ TEST_F(FormFixture, AFailedStepStillMovesTheWindowButDrawsNothing) {
 TEST(Form, AWalkingTickTellsTheShellOnce) {
   for (const bool layeredStep : {false, true}) {
     SCOPED_TRACE(layeredStep ? "the style a step of its own" : "the window made with it");
-    NullPlatform p{NullPlatform::WindowsLike};
-    p.World.Has.LayeredStyle = layeredStep;
-    FlyState s;
-    test::ScriptedRandom r;
-    r.Push({0, 0, 1, 1, 99});
-    TfrmMain f(p, s, r);
-    f.Show();
-    p.FireTimer(f);  // the first tick restarts the timer at 10 ms
+    test::WalkingFlyOn fly(layeredStep);
+    NullPlatform& p = fly.platform;
     p.Seen.Calls.clear();
-    p.FireTimer(f);
+    p.FireTimer(*fly.form);
     std::vector<std::string> expected;
     if (layeredStep) expected.push_back("MakeLayered");
     expected.push_back("ShowFrame(1_2,958,537)");

@@ -33,14 +33,10 @@ TEST_F(FormFixture, ALayeredStyleFailureShowsTheTrimmedSystemTextAndTheDrawGoesO
 TEST_F(FormFixture, ALayeredStyleFailureIsToldBeforeAFrameThatCannotBeLoaded) {
   for (const bool ownStep : {true, false}) {
     SCOPED_TRACE(ownStep ? "the style a step of its own" : "the window made with it");
-    NullPlatform p{NullPlatform::WindowsLike};
-    p.World.Has.LayeredStyle = ownStep;
-    FlyState s;
-    test::ScriptedRandom r;
-    r.Push({0, 0, 1, 1, 99});
-    TfrmMain f(p, s, r);
-    f.Show();
-    p.FireTimer(f);  // the first tick restarts the timer at 10 ms
+    test::WalkingFlyOn fly(ownStep);
+    NullPlatform& p = fly.platform;
+    const FlyState& s = fly.state;
+    TfrmMain& f = *fly.form;
     p.World.FailLayered = true;
     p.World.ErrorText = "Access is denied.";
     p.World.FrameOverrides[FrameNameOf(s.Heading, s.FrameNo)] = {1, 2, 3};  // the next tick's frame

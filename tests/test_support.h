@@ -62,6 +62,23 @@ std::string CaseIndexName(const ::testing::TestParamInfo<T>& param) {
   return "Case" + std::to_string(param.index);
 }
 
+// A fly of its own on a Windows-like shell whose layered style is a step of
+// each draw or not, started with FormFixture's first plan and walked one
+// tick (which restarts the timer at 10 ms): for a test that compares the two.
+struct WalkingFlyOn {
+  NullPlatform platform{NullPlatform::WindowsLike};
+  FlyState state;
+  ScriptedRandom random;
+  std::unique_ptr<TfrmMain> form;
+  explicit WalkingFlyOn(bool layeredStep) {
+    platform.World.Has.LayeredStyle = layeredStep;
+    random.Push({0, 0, 1, 1, 99});
+    form = std::make_unique<TfrmMain>(platform, state, random);
+    form->Show();
+    platform.FireTimer(*form);
+  }
+};
+
 // A form over its own state on the null shell.
 struct FormFixture : ::testing::Test {
   NullPlatform platform{NullPlatform::WindowsLike};
