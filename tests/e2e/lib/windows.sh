@@ -118,7 +118,9 @@ freeze() {  # window [tries]
 # stand on the same spot.
 open_menu() {  # window pid
   MISSED=
-  freeze "$1" || { MISSED="could not hold it"; return 1; }
+  # A fly that another stands over where the pointer goes walks out from
+  # under it within a few seconds: looked for that long.
+  freeze "$1" 20 || { MISSED="could not hold it"; return 1; }
   xdotool windowraise "$1"
   sleep 0.1
   xdotool click 3
