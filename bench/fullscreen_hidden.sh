@@ -23,7 +23,7 @@ HZ=$(getconf CLK_TCK)
 suite_begin fsbench
 require_tools Xvfb xdpyinfo openbox xprop xdotool xev wmctrl
 
-percent() { awk -v t="$1" -v hz="$HZ" -v s="$RUN" 'BEGIN {printf "%.2f %%", 100 * t / hz / s}'; }
+. "$root/bench/hidden_row.sh"
 
 # One case on its own display: prints a table row.
 run_case() {  # hidden | behind | walking
@@ -45,11 +45,7 @@ run_case() {  # hidden | behind | walking
     wmctrl -a video
   fi
   sleep 1
-  local t0 s0 x0 t1 s1 x1
-  t0=$(cpu_ticks "$fly") s0=$(wakeups "$fly") x0=$(cpu_ticks "$xpid")
-  sleep "$RUN"
-  t1=$(cpu_ticks "$fly") s1=$(wakeups "$fly") x1=$(cpu_ticks "$xpid")
-  printf '| %s | %s | %s | %s |\n' "$1" "$(percent $((t1 - t0)))" "$((s1 - s0))" "$(percent $((x1 - x0)))"
+  measure_row "$1" "$fly" "$xpid"
   stop_bg
 }
 

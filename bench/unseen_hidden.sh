@@ -25,7 +25,7 @@ PY=/usr/bin/python3
 suite_begin unseenbench
 require_tools Xvfb xdpyinfo xset xdotool i3lock dbus-daemon dbus-send
 
-percent() { awk -v t="$1" -v hz="$HZ" -v s="$RUN" 'BEGIN {printf "%.2f %%", 100 * t / hz / s}'; }
+. "$root/bench/hidden_row.sh"
 
 run_case() {  # walking | xsaver | i3lock | bus
   local n xpid fly bus="" out
@@ -52,11 +52,7 @@ run_case() {  # walking | xsaver | i3lock | bus
            /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.SetActive boolean:true ;;
   esac
   sleep 2
-  local t0 s0 x0 t1 s1 x1
-  t0=$(cpu_ticks "$fly") s0=$(wakeups "$fly") x0=$(cpu_ticks "$xpid")
-  sleep "$RUN"
-  t1=$(cpu_ticks "$fly") s1=$(wakeups "$fly") x1=$(cpu_ticks "$xpid")
-  printf '| %s | %s | %s | %s |\n' "$1" "$(percent $((t1 - t0)))" "$((s1 - s0))" "$(percent $((x1 - x0)))"
+  measure_row "$1" "$fly" "$xpid"
   stop_bg
 }
 
