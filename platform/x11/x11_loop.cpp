@@ -95,7 +95,8 @@ void EventLoop::Pump(ModalWindow* modal) {
     // A held step waits for the next tick, which shows it or a later one;
     // only a stopped timer lets it wake the loop itself.
     const std::optional<std::int64_t> held = wake ? std::nullopt : window_.HeldStepDue();
-    for (const std::optional<std::int64_t> look : {window_.NextStackLook(), unseen_.NextLook(), held})
+    for (const std::optional<std::int64_t> look :
+         {window_.NextStackLook(), unseen_.NextLook(), held, window_.ShapeRenewalDue()})
       if (look && (!wake || *look < *wake)) wake = look;
     const int timeout = posix::PollTimeoutMs(wake, MonotonicNs());
     const int ready = poll(fds, 4, timeout);
@@ -116,6 +117,7 @@ void EventLoop::Pump(ModalWindow* modal) {
   heard_.Deliver();
   flags_.FireTimerIfDue(fly_, MonotonicNs());
   window_.ShowHeldStepIfDue(MonotonicNs());
+  window_.RenewShapeIfDue(MonotonicNs());
   window_.LookAtStackIfDue();
   unseen_.LookIfDue(MonotonicNs());
 }

@@ -164,6 +164,7 @@ void FlyWindow::FlushGeometry() {
   } else
     XMoveWindow(d, id_, wanted_.Left, wanted_.Top);
   sent_ = wanted_;
+  ChangedOnScreen();
 }
 
 void FlyWindow::Move(int left, int top) {
@@ -274,6 +275,7 @@ bool FlyWindow::Draw(int left, int top, const FramePicture& update, bool& needsP
     XCopyArea(d, frame.Picture, id_, gc_, 0, 0, static_cast<unsigned>(update.Width),
               static_cast<unsigned>(update.Height), 0, 0);
   }
+  ChangedOnScreen();
   if (!uploaded) {
     WireStats& stats = connection_.Stats();
     ++stats.Steps;
@@ -333,6 +335,42 @@ void FlyWindow::ApplyShape() {
     XShapeCombineMask(d, id_, wantBounding ? ShapeInput : ShapeBounding, 0, 0, None, ShapeSet);
   boundingShaped_ = wantBounding;
   shapedKey_ = frame.MaskKey;
+  outlineTrimmed_ = false;
+}
+
+// Under Xwayland an input shape is renewed after the window's last change
+// (x11_renewal.h says why). Only an input shape: a bounding one is what the
+// compositor draws, and no Xwayland compositor known forgets that.
+void FlyWindow::ChangedOnScreen() {
+  if (mapped_ && kind_ == FlyWindowKind::Managed && compositing_ && !boundingShaped_ && connection_.HasShape() &&
+      connection_.IsXwayland())
+    renewal_.Changed(posix::MonotonicNs());
+  else
+    renewal_.Stop();
+}
+
+// One pixel of the outline out, or back in: a shape that differs from the
+// one the compositor has. The pixel is the first of the outline's top row.
+void FlyWindow::RenewShapeIfDue(std::int64_t now) {
+  if (!renewal_.Take(now)) return;
+  ServerFrame* shown = frames_.Shown();
+  if (!id_ || connection_.Lost() || !shown || shown->Outline.empty() || boundingShaped_ || !mapped_) {
+    renewal_.Stop();
+    return;
+  }
+  Display* d = connection_.display();
+  XRectangle pixel = shown->Outline.front();
+  pixel.width = pixel.height = 1;
+  XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, &pixel, 1, outlineTrimmed_ ? ShapeUnion : ShapeSubtract, Unsorted);
+  outlineTrimmed_ = !outlineTrimmed_;
+  // NOTE: mutter keeps the surface it found under the pointer while the
+  // pointer stays inside the box it found it in, and looks again only after
+  // a move of some window: a pointer that came onto the fly while its input
+  // was all of it would keep catching the clicks on its clear pixels. A
+  // pixel right and back, in one go, is such a move; mutter lays both out
+  // in one frame, so nothing moves on the screen.
+  XMoveWindow(d, id_, sent_.Left + 1, sent_.Top);
+  XMoveWindow(d, id_, sent_.Left, sent_.Top);
 }
 
 // Whether a WM's frame holds the window now; reshapes when that changed. A
@@ -441,6 +479,7 @@ void FlyWindow::Map() {
     XMapWindow(d, id_);
   }
   mapped_ = true;
+  ChangedOnScreen();
   XFlush(d);
 }
 

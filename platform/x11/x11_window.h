@@ -16,6 +16,7 @@
 #include "platform/x11/x11_frames.h"
 #include "platform/x11/x11_managed.h"
 #include "platform/x11/x11_refresh.h"
+#include "platform/x11/x11_renewal.h"
 
 namespace wingabout::x11 {
 
@@ -71,6 +72,10 @@ class FlyWindow {
   void ShowHeldStepIfDue(std::int64_t now);
   // The monitors or their modes changed: their rates are read again.
   void ScreensChanged();
+  // When the input shape is next renewed for a compositor that forgets it
+  // (x11_renewal.h), and renewing it then.
+  std::optional<std::int64_t> ShapeRenewalDue() const { return renewal_.Due(); }
+  void RenewShapeIfDue(std::int64_t now);
 
  private:
   struct HeldStep {
@@ -94,6 +99,7 @@ class FlyWindow {
   bool Draw(int left, int top, const FramePicture& frame, bool& needsPixels);
   void FlushGeometry();
   void ApplyShape();
+  void ChangedOnScreen();
   bool Blending() const;
   void Blend(ServerFrame& frame);
   void CheckFramed();
@@ -126,6 +132,8 @@ class FlyWindow {
   ServerFrames frames_{connection_};
   WallpaperBlend blend_{connection_};
   std::optional<std::uint64_t> shapedKey_;  // MaskKey of the outline the window has
+  ShapeRenewal renewal_;
+  bool outlineTrimmed_ = false;  // a renewal has one pixel of the outline out
 };
 
 }  // namespace wingabout::x11

@@ -34,11 +34,17 @@ STAND=$WINGABOUT_PROBE_INNER/stand-in
 # PROBE_RESHAPE_MS: the stand-in sets its shape again that long after a walk;
 # PROBE_RESHAPE_COPY=1, then copies its picture again; PROBE_RESHAPE_MOVE=1,
 # then moves a pixel; PROBE_RESHAPE_REPAINT=MS, copies its picture again MS
-# after the reshape (shape-stand-in.c).
+# after the reshape; PROBE_RESHAPE_FLIP=MS, renews it as the fly does
+# (a pixel out, MS later back in), and with PROBE_RESHAPE_NUDGE=1 moves it
+# a pixel and back at each; PROBE_FIRST_WAIT=MS, the stand-in stands
+# that long before its first walk (shape-stand-in.c).
 export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 [ -n "${PROBE_RESHAPE_COPY:-}" ] && export STAND_IN_RESHAPE_COPY=1
 [ -n "${PROBE_RESHAPE_MOVE:-}" ] && export STAND_IN_RESHAPE_MOVE=1
 [ -n "${PROBE_RESHAPE_REPAINT:-}" ] && export STAND_IN_RESHAPE_REPAINT=$PROBE_RESHAPE_REPAINT
+[ -n "${PROBE_RESHAPE_FLIP:-}" ] && export STAND_IN_RESHAPE_FLIP=$PROBE_RESHAPE_FLIP
+[ -n "${PROBE_RESHAPE_NUDGE:-}" ] && export STAND_IN_RESHAPE_NUDGE=1
+[ -n "${PROBE_FIRST_WAIT:-}" ] && export STAND_IN_FIRST_WAIT=$PROBE_FIRST_WAIT
 sessions=${1:-3}
 walks=${2:-4}
 shift 2 2>/dev/null

@@ -25,7 +25,15 @@
  * for the compositor); with STAND_IN_RESHAPE_MOVE, it then moves a pixel
  * right (a move alone); with STAND_IN_RESHAPE_REPAINT=M, it copies its
  * picture into itself again M ms after the reshape has reached the server
- * (new content once the compositor has heard of the new shape).
+ * (new content once the compositor has heard of the new shape). With
+ * STAND_IN_RESHAPE_FLIP=M as well, the renewal is the fly's own under
+ * Xwayland: N ms after the walk one pixel of the outline goes out, and M ms
+ * later it comes back (two shapes that differ, each on its own).
+ * STAND_IN_RESHAPE_NUDGE as well: each renewal also moves the window a
+ * pixel right and back (the compositor looks again at what is under the
+ * pointer after a move).
+ * STAND_IN_FIRST_WAIT=MS: the window stands that long, mapped, before its
+ * first walk.
  *
  * STATEFILE gets "held N X Y" (N: how many walks so far; X Y the window's
  * corner on the screen) once a walk has ended, and each press the window
@@ -160,6 +168,8 @@ int main(int argc, char** argv) {
   XMapRaised(d, w);
   XSync(d, False);
   signal(SIGUSR1, on_usr1);
+  /* STAND_IN_FIRST_WAIT=MS: it stands that long, mapped, before it walks. */
+  if (getenv("STAND_IN_FIRST_WAIT")) sleep_ms(atoi(getenv("STAND_IN_FIRST_WAIT")));
 
   const int whole = !strcmp(order, "wholeshape");
   /* The walk: 2 px right and 1 down a step, back at the screen's middle
@@ -205,6 +215,28 @@ int main(int argc, char** argv) {
     if (again && *again) {
       sleep_ms(atoi(again));
       const Frame* last = &frames[whole ? 0 : (steps - 1) % 2];
+      if (getenv("STAND_IN_RESHAPE_FLIP")) {
+        /* One pixel of the outline out, then back in: two shapes that
+         * differ, each asked for once the one before has had time to
+         * reach the compositor. */
+        const int side = (whole || (steps - 1) % 2 == 0) ? 20 : 26;
+        XRectangle px = {(short)((kSize - side) / 2), (short)((kSize - side) / 2), 1, 1};
+        const int nudge = getenv("STAND_IN_RESHAPE_NUDGE") != NULL;
+        XShapeCombineRectangles(d, w, ShapeInput, 0, 0, &px, 1, ShapeSubtract, Unsorted);
+        if (nudge) {
+          XMoveWindow(d, w, x + 1, y);
+          XMoveWindow(d, w, x, y);
+        }
+        XSync(d, False);
+        sleep_ms(atoi(getenv("STAND_IN_RESHAPE_FLIP")));
+        XShapeCombineRectangles(d, w, ShapeInput, 0, 0, &px, 1, ShapeUnion, Unsorted);
+        if (nudge) {
+          XMoveWindow(d, w, x + 1, y);
+          XMoveWindow(d, w, x, y);
+        }
+        XSync(d, False);
+        goto reshaped;
+      }
       XserverRegion empty = XFixesCreateRegion(d, NULL, 0);
       XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, empty);
       XFixesDestroyRegion(d, empty);
@@ -222,6 +254,7 @@ int main(int argc, char** argv) {
       }
       XSync(d, False);
     }
+  reshaped:;
     int rx = 0, ry = 0;
     Window child;
     /* Where it stands once the WM has carried out the last move. */
