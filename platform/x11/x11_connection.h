@@ -35,6 +35,7 @@ struct Atoms {
 // the stack with the windows asked about in them.
 struct WireStats {
   unsigned long Steps = 0, Requests = 0, Events = 0, Looks = 0, Asked = 0;
+  unsigned long Renewals = 0;  // input shapes renewed for the compositor (x11_renewal.h)
 };
 
 class X11Connection {

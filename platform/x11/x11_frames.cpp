@@ -55,6 +55,7 @@ int ServerFrames::Upload(Window window, Visual* visual, int depth, GC gc, const 
   draw::OutlineRectangles(maskScratch_, update.Width, update.Height, outlineScratch_);
   frame.Outline.reserve(outlineScratch_.size());
   for (const draw::OutlineRect& r : outlineScratch_) frame.Outline.push_back({r.X, r.Y, r.Width, r.Height});
+  if (!frame.Outline.empty()) frame.FirstPixel = {frame.Outline.front().x, frame.Outline.front().y, 1, 1};
   // The server builds the outline's region once; a step that changes the
   // outline then sends a 20-byte request instead of every rectangle, and the
   // server copies a region instead of banding them again.

@@ -22,6 +22,9 @@ struct ServerFrame {
   XID Render = 0;  // the pixmap as an XRender picture, made when blending needs it
   XID Shape = 0;                    // the outline as an XFixes region, where the server keeps regions
   std::vector<XRectangle> Outline;  // the outline as rectangles, where it does not
+  // The outline's first pixel (its top row's leftmost), which a renewal of
+  // the input shape takes out and puts back; 0x0 for an empty outline.
+  XRectangle FirstPixel{0, 0, 0, 0};
   std::uint64_t LastUse = 0;
 };
 

@@ -68,8 +68,8 @@ int EventLoop::Run(FlyEvents& fly, const std::string& settingsPath) {
   if (const char* path = std::getenv("WINGABOUT_X11_STATS")) {
     if (std::FILE* f = std::fopen(path, "w")) {
       const WireStats& s = connection_.Stats();
-      std::fprintf(f, "steps=%lu requests=%lu events=%lu looks=%lu asked=%lu\n", s.Steps, s.Requests, s.Events,
-                   s.Looks, s.Asked);
+      std::fprintf(f, "steps=%lu requests=%lu events=%lu looks=%lu asked=%lu renewals=%lu\n", s.Steps, s.Requests,
+                   s.Events, s.Looks, s.Asked, s.Renewals);
       std::fclose(f);
     }
   }

@@ -350,17 +350,16 @@ void FlyWindow::ChangedOnScreen() {
 }
 
 // One pixel of the outline out, or back in: a shape that differs from the
-// one the compositor has. The pixel is the first of the outline's top row.
+// one the compositor has: the outline's first pixel.
 void FlyWindow::RenewShapeIfDue(std::int64_t now) {
   if (!renewal_.Take(now)) return;
   ServerFrame* shown = frames_.Shown();
-  if (!id_ || connection_.Lost() || !shown || shown->Outline.empty() || boundingShaped_ || !mapped_) {
+  if (!id_ || connection_.Lost() || !shown || shown->FirstPixel.width == 0 || boundingShaped_ || !mapped_) {
     renewal_.Stop();
     return;
   }
   Display* d = connection_.display();
-  XRectangle pixel = shown->Outline.front();
-  pixel.width = pixel.height = 1;
+  XRectangle pixel = shown->FirstPixel;
   XShapeCombineRectangles(d, id_, ShapeInput, 0, 0, &pixel, 1, outlineTrimmed_ ? ShapeUnion : ShapeSubtract, Unsorted);
   outlineTrimmed_ = !outlineTrimmed_;
   // NOTE: mutter keeps the surface it found under the pointer while the
@@ -371,6 +370,7 @@ void FlyWindow::RenewShapeIfDue(std::int64_t now) {
   // in one frame, so nothing moves on the screen.
   XMoveWindow(d, id_, sent_.Left + 1, sent_.Top);
   XMoveWindow(d, id_, sent_.Left, sent_.Top);
+  ++connection_.Stats().Renewals;
 }
 
 // Whether a WM's frame holds the window now; reshapes when that changed. A

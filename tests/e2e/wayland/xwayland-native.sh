@@ -180,6 +180,21 @@ clear_clicks() {
     sleep 0.3
   done
   GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  # After a lost click, one more from afar, straight onto the clear pixel:
+  # AFAR says whether that one reached the window (a compositor that kept
+  # what it found under the pointer is told apart from one whose input
+  # region for the fly is wrong).
+  AFAR=
+  if [ "$GOT" -lt "$TRIES" ]; then
+    before=$(grep -c 'state: pressed' "$work/events.log")
+    pointer_to 0 0
+    sleep 0.3
+    pointer_to $((GX + cx)) $((GY + cy))
+    sleep 0.3
+    press click 1
+    sleep 0.3
+    AFAR=$(($(grep -c 'state: pressed' "$work/events.log") - before))
+  fi
   # A control: a click on the native window's face away from the fly, so a
   # session whose native window takes no clicks at all is told apart from
   # one where the fly caught them.
@@ -263,7 +278,7 @@ open_session() {  # mutter|weston|gnome-shell
 
   cfg=$work/config.$COMP
   mkdir -p "$cfg"
-  XDG_CONFIG_HOME=$cfg WINGABOUT_BACKEND=x11 "$BIN" >"$work/fly.$COMP.log" 2>&1 &
+  XDG_CONFIG_HOME=$cfg WINGABOUT_BACKEND=x11 WINGABOUT_X11_STATS=$work/stats.$COMP "$BIN" >"$work/fly.$COMP.log" 2>&1 &
   FLY=$!
   bg_pids+=("$FLY")
   if ! win=$(find_window "$FLY" fly); then
@@ -339,8 +354,8 @@ run_compositor() {  # mutter|weston|gnome-shell
   # Clicks on clear pixels (a corner of the held fly's square) reach the
   # native window below.
   clear_clicks
-  SESSION_GOT=$GOT SESSION_TRIES=3 SESSIONS=1 BAD_SESSIONS=$((GOT == 3 && TRIES == 3 ? 0 : 1))
-  ODD_SESSIONS=$(( (GOT == 3 && TRIES == 3) || CONTROL == 1 ? 0 : 1 ))
+  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0
+  count_session
   # NOTE: weston gives Xwayland every click inside the fly's square (no
   # input region of its surface follows the X input shape), and X, finding
   # no window of its own under a clear pixel, drops it.
@@ -433,43 +448,58 @@ run_compositor() {  # mutter|weston|gnome-shell
 # session: a new compositor, the fly walked into the native window's face,
 # held, and three clicks on a clear corner. run_compositor's session counts
 # as the first (SESSION_GOT of SESSION_TRIES); this makes MORE.
-SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 BAD_SESSIONS=0 ODD_SESSIONS=0
+SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0
+# Counts the clicks of the session clear_clicks just made: SESSIONS,
+# SESSION_GOT of SESSION_TRIES, and LOST telling each session that lost one.
+# A session whose control click away from the fly was lost too says nothing
+# of the fly (the native window took no clicks): it is told and not
+# counted (UNSURE).
+count_session() {
+  if [ "$CONTROL" != 1 ]; then
+    UNSURE=$((UNSURE + 1))
+    echo "NOTE [$COMP] a session whose control click away from the fly was lost too ($GOT of $TRIES on the fly): not counted"
+    return
+  fi
+  SESSIONS=$((SESSIONS + 1))
+  SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3))
+  [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || LOST+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED; from afar $AFAR);"
+}
+# How often the ended fly renewed its input shape (platform/x11/x11_renewal.h).
+renewals() { sed -n 's/.* renewals=\([0-9]*\).*/\1/p' "$work/stats.$COMP" 2>/dev/null; }
 click_sessions() {  # mutter|gnome-shell more
   COMP=$1
   label=$COMP
-  local ew eh ex ey events s lost=
-  for s in $(seq "$2"); do
-    SESSIONS=$((SESSIONS + 1))
-    open_session "$COMP" || { SESSION_TRIES=$((SESSION_TRIES + 3)) BAD_SESSIONS=$((BAD_SESSIONS + 2)); continue; }
-    clear_clicks
-    echo "NOTE [$COMP] session $SESSIONS: $GOT of $TRIES clicks on clear pixels reached the native window below" \
-      "(at$CLICKED; its face ${ew}x$eh+$ex+$ey; a control click away from the fly: $CONTROL)"
-    SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3))
-    if [ "$GOT" != 3 ] || [ "$TRIES" != 3 ]; then
-      lost+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED, control $CONTROL);"
-      BAD_SESSIONS=$((BAD_SESSIONS + 1))
-      # A lost session whose click away from the fly was lost too is not
-      # mutter's habit below but something else.
-      [ "$CONTROL" = 1 ] || ODD_SESSIONS=$((ODD_SESSIONS + 1))
+  local ew eh ex ey events s want=$(($2 + SESSIONS)) UNRENEWED=0
+  # Two sessions more at most make up for ones not counted.
+  for s in $(seq $(($2 + 2))); do
+    [ "$SESSIONS" -ge "$want" ] && break
+    if ! open_session "$COMP"; then
+      SESSIONS=$((SESSIONS + 1)) SESSION_TRIES=$((SESSION_TRIES + 3)) LOST+=" session $SESSIONS: did not start;"
+      continue
     fi
+    clear_clicks
+    echo "NOTE [$COMP] session $((SESSIONS + 1)): $GOT of $TRIES clicks on clear pixels reached the native window below" \
+      "(at$CLICKED; its face ${ew}x$eh+$ex+$ey; a control click away from the fly: $CONTROL)"
+    count_session
     kill "$FLY" 2>/dev/null
     wait "$FLY" 2>/dev/null
+    echo "NOTE [$COMP] the fly renewed its input shape $(renewals) times"
+    [ "$(renewals)" -gt 0 ] 2>/dev/null || UNRENEWED=$((UNRENEWED + 1))
     stop_session
   done
-  # NOTE: mutter 43 now and then (4 sessions in 55) gives every click of a
-  # session on the held fly's clear pixels to the fly, while a click away
-  # from it reaches the native window; tests/e2e/wayland/shape-probe.sh
-  # shows how mutter loses an X window's input shape, and no order of the
-  # fly's requests keeps it. Such sessions are told, not failed (in a busy
-  # run two of six have come); a fly whose clear pixels catch the clicks of
-  # every session, or a session whose click away from the fly is lost too,
-  # is a fault.
-  echo "NOTE [$COMP] over $SESSIONS fresh sessions, $SESSION_GOT of $SESSION_TRIES clicks on clear pixels reached the native window below;$lost"
-  [ "$BAD_SESSIONS" -lt "$SESSIONS" ] && [ "$ODD_SESSIONS" = 0 ] &&
-    pass "over $SESSIONS fresh sessions, clicks on clear pixels reach the native window below ($SESSION_GOT of $SESSION_TRIES; $BAD_SESSIONS sessions lost to mutter's habit)" ||
-    fail "over $SESSIONS fresh sessions, clicks on clear pixels reach the native window below" \
-      "$SESSION_GOT of $SESSION_TRIES reached it:$lost"
-  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 BAD_SESSIONS=0 ODD_SESSIONS=0
+  # NOTE: mutter 43 resets the input of an Xwayland window's surface to all
+  # of it at each picture Xwayland commits, and keeps what it found under the
+  # pointer until some window moves; the fly renews its outline after its
+  # last change and moves a pixel and back (platform/x11/x11_renewal.h).
+  # tests/e2e/wayland/shape-probe.sh measures it with a stand-in.
+  echo "NOTE [$COMP] over $SESSIONS fresh sessions, $SESSION_GOT of $SESSION_TRIES clicks on clear pixels reached the native window below;${LOST:- none lost}"
+  [ "$UNRENEWED" = 0 ] && pass "the fly renews its input shape for $COMP in every session" ||
+    fail "the fly renews its input shape for $COMP in every session" "$UNRENEWED sessions without a renewal"
+  [ -z "$LOST" ] && [ "$SESSIONS" -ge "$want" ] &&
+    pass "over $SESSIONS fresh sessions, every click on clear pixels reaches the native window below ($SESSION_GOT of $SESSION_TRIES)" ||
+    fail "over $SESSIONS fresh sessions, every click on clear pixels reaches the native window below" \
+      "$SESSION_GOT of $SESSION_TRIES reached it:${LOST:-} ($UNSURE sessions whose control click was lost too)"
+  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0
 }
 
 # mutter or GNOME Shell with its monitor at scale 2, which they do not
