@@ -12,9 +12,9 @@
 // and does nothing for the same one, so sending the outline again is not
 // enough: the renewal takes one pixel of the outline out, then puts it back.
 //
-// The two renewals follow the window's last change (a move, a picture, a
-// map): the first once Xwayland has surely committed the step's picture, the
-// second in case a loaded compositor took longer; the pixel is back after it. A walk keeps pushing them
+// The renewals follow the window's last change (a move, a picture, a map):
+// the first once Xwayland has most often committed the step's picture, the
+// others in case a loaded compositor took it later. A walk keeps pushing them
 // back, so a walking fly sends none. Pure (times in nanoseconds of
 // CLOCK_MONOTONIC).
 #pragma once
@@ -26,36 +26,38 @@ namespace wingabout::x11 {
 
 class ShapeRenewal {
  public:
-  // Three frames at 60 Hz after the change, then most of a second later.
-  static constexpr std::int64_t kSoonNs = 50'000'000;
-  static constexpr std::int64_t kAgainNs = 450'000'000;
+  // After the change: 50 ms (three frames at 60 Hz: Xwayland has most often
+  // committed the picture by then), then 150 ms, 400 ms and a second, for a
+  // loaded compositor that takes the picture later. Four: the pixel is back
+  // after the last.
+  static constexpr std::int64_t kGapsNs[] = {50'000'000, 100'000'000, 250'000'000, 600'000'000};
+  static constexpr int kRenewals = static_cast<int>(sizeof kGapsNs / sizeof kGapsNs[0]);
 
   // The window moved or showed a new picture at `now`.
   void Changed(std::int64_t now) {
-    next_ = now + kSoonNs;
-    left_ = 2;
+    next_ = now + kGapsNs[0];
+    made_ = 0;
   }
   // Nothing more to renew: the window is off the screen, or its shape is one
   // no renewal is wanted for.
-  void Stop() { left_ = 0; }
+  void Stop() { made_ = kRenewals; }
   // When the next renewal is due, if one is.
   std::optional<std::int64_t> Due() const {
-    if (left_ == 0) return std::nullopt;
+    if (made_ >= kRenewals) return std::nullopt;
     return next_;
   }
-  // Whether a renewal is due at `now`; if so, it counts as made. The second
-  // comes a while after the first, however late that was: two shapes that
+  // Whether a renewal is due at `now`; if so, it counts as made. Each next
+  // one keeps its gap from this one, however late this was: two shapes that
   // reach the compositor together count as the last one alone.
   bool Take(std::int64_t now) {
-    if (left_ == 0 || now < next_) return false;
-    --left_;
-    next_ = now + kAgainNs;
+    if (made_ >= kRenewals || now < next_) return false;
+    if (++made_ < kRenewals) next_ = now + kGapsNs[made_];
     return true;
   }
 
  private:
   std::int64_t next_ = 0;
-  int left_ = 0;
+  int made_ = kRenewals;
 };
 
 }  // namespace wingabout::x11

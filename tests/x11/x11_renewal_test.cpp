@@ -19,14 +19,17 @@ std::vector<std::int64_t> RenewalsAt(ShapeRenewal& renewal, const std::vector<st
   return made;
 }
 
-TEST(ShapeRenewal, TwoRenewalsFollowTheLastChangeThenNone) {
+TEST(ShapeRenewal, FourRenewalsFollowTheLastChangeThenNone) {
+  // Four: each takes the pixel out or puts it back, so it is back after them.
+  static_assert(ShapeRenewal::kRenewals % 2 == 0);
   ShapeRenewal renewal;
   EXPECT_FALSE(renewal.Due());
   renewal.Changed(0);
   ASSERT_TRUE(renewal.Due());
-  EXPECT_EQ(*renewal.Due(), ShapeRenewal::kSoonNs);
-  EXPECT_EQ(RenewalsAt(renewal, {10 * kMs, 49 * kMs, 50 * kMs, 51 * kMs, 499 * kMs, 500 * kMs, 900 * kMs, 5000 * kMs}),
-            (std::vector<std::int64_t>{50 * kMs, 500 * kMs}));
+  EXPECT_EQ(*renewal.Due(), 50 * kMs);
+  std::vector<std::int64_t> looks;
+  for (std::int64_t t = 0; t <= 5000 * kMs; t += kMs) looks.push_back(t);
+  EXPECT_EQ(RenewalsAt(renewal, looks), (std::vector<std::int64_t>{50 * kMs, 150 * kMs, 400 * kMs, 1000 * kMs}));
   EXPECT_FALSE(renewal.Due());
 }
 
@@ -37,17 +40,17 @@ TEST(ShapeRenewal, AWalkPushesThemBackSoAWalkingFlySendsNone) {
     EXPECT_FALSE(renewal.Take(t + 5 * kMs)) << "at " << t / kMs << " ms";
   }
   // The walk's last step at 1990 ms: the renewals follow it.
-  EXPECT_EQ(*renewal.Due(), 1990 * kMs + ShapeRenewal::kSoonNs);
+  EXPECT_EQ(*renewal.Due(), 1990 * kMs + ShapeRenewal::kGapsNs[0]);
 }
 
-TEST(ShapeRenewal, ALateLoopStillSpacesTheSecondFromTheFirst) {
+TEST(ShapeRenewal, ALateLoopStillSpacesTheNextFromIt) {
   // Two shapes that reach the compositor together count as one: a loop that
-  // wakes after both were due makes one now and the other a while later.
+  // wakes after several were due makes one now and the next a gap later.
   ShapeRenewal renewal;
   renewal.Changed(0);
   EXPECT_TRUE(renewal.Take(800 * kMs));
   EXPECT_FALSE(renewal.Take(801 * kMs));
-  EXPECT_EQ(*renewal.Due(), 800 * kMs + ShapeRenewal::kAgainNs);
+  EXPECT_EQ(*renewal.Due(), 800 * kMs + ShapeRenewal::kGapsNs[1]);
 }
 
 TEST(ShapeRenewal, StopEndsThemAndAChangeStartsThemAgain) {
@@ -58,7 +61,7 @@ TEST(ShapeRenewal, StopEndsThemAndAChangeStartsThemAgain) {
   EXPECT_FALSE(renewal.Due());
   EXPECT_FALSE(renewal.Take(10'000 * kMs));
   renewal.Changed(20'000 * kMs);
-  EXPECT_EQ(RenewalsAt(renewal, {20'050 * kMs, 20'500 * kMs}), (std::vector<std::int64_t>{20'050 * kMs, 20'500 * kMs}));
+  EXPECT_EQ(*renewal.Due(), 20'050 * kMs);
 }
 
 }  // namespace

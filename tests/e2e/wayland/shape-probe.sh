@@ -36,7 +36,9 @@ STAND=$WINGABOUT_PROBE_INNER/stand-in
 # then moves a pixel; PROBE_RESHAPE_REPAINT=MS, copies its picture again MS
 # after the reshape; PROBE_RESHAPE_FLIP=MS, renews it as the fly does
 # (a pixel out, MS later back in), and with PROBE_RESHAPE_NUDGE=1 moves it
-# a pixel and back at each; PROBE_FIRST_WAIT=MS, the stand-in stands
+# a pixel and back at each; PROBE_STILL=1, the stand-in walks in place and
+# the pointer rests on its middle all through each walk, as on a fly it
+# holds; PROBE_FIRST_WAIT=MS, the stand-in stands
 # that long before its first walk (shape-stand-in.c).
 export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 [ -n "${PROBE_RESHAPE_COPY:-}" ] && export STAND_IN_RESHAPE_COPY=1
@@ -44,6 +46,7 @@ export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 [ -n "${PROBE_RESHAPE_REPAINT:-}" ] && export STAND_IN_RESHAPE_REPAINT=$PROBE_RESHAPE_REPAINT
 [ -n "${PROBE_RESHAPE_FLIP:-}" ] && export STAND_IN_RESHAPE_FLIP=$PROBE_RESHAPE_FLIP
 [ -n "${PROBE_RESHAPE_NUDGE:-}" ] && export STAND_IN_RESHAPE_NUDGE=1
+[ -n "${PROBE_STILL:-}" ] && export STAND_IN_STILL=1
 [ -n "${PROBE_FIRST_WAIT:-}" ] && export STAND_IN_FIRST_WAIT=$PROBE_FIRST_WAIT
 sessions=${1:-3}
 walks=${2:-4}
@@ -66,6 +69,8 @@ for s in $(seq "$sessions"); do
     "$STAND" "$o" 40 "$work/state" >"$work/stand.log" 2>&1 &
     sp=$!
     for w in $(seq "$walks"); do
+      # In place, the stand-in stands where it was made, 100,100.
+      [ -n "${PROBE_STILL:-}" ] && pointer_to 130 130
       for _ in $(seq 100); do grep -q "^held $w " "$work/state" 2>/dev/null && break; sleep 0.05; done
       read -r _ _ X Y <"$work/state"
       # Odd walks: clicked at once; even ones: once it has stood 1.5 s.

@@ -32,6 +32,8 @@
  * STAND_IN_RESHAPE_NUDGE as well: each renewal also moves the window a
  * pixel right and back (the compositor looks again at what is under the
  * pointer after a move).
+ * STAND_IN_STILL: the steps stay in place (new pictures and outlines, no
+ * moves), so a pointer can rest on the window all through a walk.
  * STAND_IN_FIRST_WAIT=MS: the window stands that long, mapped, before its
  * first walk.
  *
@@ -172,13 +174,17 @@ int main(int argc, char** argv) {
   if (getenv("STAND_IN_FIRST_WAIT")) sleep_ms(atoi(getenv("STAND_IN_FIRST_WAIT")));
 
   const int whole = !strcmp(order, "wholeshape");
+  /* STAND_IN_STILL: its steps change the picture and the outline in place. */
+  const int still = getenv("STAND_IN_STILL") != NULL;
   /* The walk: 2 px right and 1 down a step, back at the screen's middle
    * when it nears an edge. */
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
   for (int walk = 1;; ++walk) {
     for (int i = 0; i < steps; ++i) {
-      x += 2;
-      y += 1;
+      if (!still) {
+        x += 2;
+        y += 1;
+      }
       if (x > sw - 2 * kSize || y > sh - 2 * kSize) {
         x = sw / 4;
         y = sh / 4;
