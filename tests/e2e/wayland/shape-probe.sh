@@ -38,7 +38,8 @@ STAND=$WINGABOUT_PROBE_INNER/stand-in
 # (a pixel out, MS later back in), and with PROBE_RESHAPE_NUDGE=1 moves it
 # a pixel and back at each; PROBE_STILL=1, the stand-in walks in place and
 # the pointer rests on its middle all through each walk, as on a fly it
-# holds; PROBE_FIRST_WAIT=MS, the stand-in stands
+# holds (PROBE_STILL=sway: it steps a pixel right and back in turn);
+# PROBE_FIRST_WAIT=MS, the stand-in stands
 # that long before its first walk (shape-stand-in.c).
 export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 [ -n "${PROBE_RESHAPE_COPY:-}" ] && export STAND_IN_RESHAPE_COPY=1
@@ -46,7 +47,7 @@ export STAND_IN_RESHAPE_MS=${PROBE_RESHAPE_MS:-}
 [ -n "${PROBE_RESHAPE_REPAINT:-}" ] && export STAND_IN_RESHAPE_REPAINT=$PROBE_RESHAPE_REPAINT
 [ -n "${PROBE_RESHAPE_FLIP:-}" ] && export STAND_IN_RESHAPE_FLIP=$PROBE_RESHAPE_FLIP
 [ -n "${PROBE_RESHAPE_NUDGE:-}" ] && export STAND_IN_RESHAPE_NUDGE=1
-[ -n "${PROBE_STILL:-}" ] && export STAND_IN_STILL=1
+[ -n "${PROBE_STILL:-}" ] && export STAND_IN_STILL=$PROBE_STILL
 [ -n "${PROBE_FIRST_WAIT:-}" ] && export STAND_IN_FIRST_WAIT=$PROBE_FIRST_WAIT
 sessions=${1:-3}
 walks=${2:-4}

@@ -32,8 +32,9 @@
  * STAND_IN_RESHAPE_NUDGE as well: each renewal also moves the window a
  * pixel right and back (the compositor looks again at what is under the
  * pointer after a move).
- * STAND_IN_STILL: the steps stay in place (new pictures and outlines, no
- * moves), so a pointer can rest on the window all through a walk.
+ * STAND_IN_STILL=1: the steps stay in place (new pictures and outlines, no
+ * moves), so a pointer can rest on the window all through a walk; =sway,
+ * they go a pixel right and back in turn (a move at every step).
  * STAND_IN_FIRST_WAIT=MS: the window stands that long, mapped, before its
  * first walk.
  *
@@ -175,13 +176,15 @@ int main(int argc, char** argv) {
 
   const int whole = !strcmp(order, "wholeshape");
   /* STAND_IN_STILL: its steps change the picture and the outline in place. */
-  const int still = getenv("STAND_IN_STILL") != NULL;
+  const int still = getenv("STAND_IN_STILL") ? (strcmp(getenv("STAND_IN_STILL"), "sway") ? 1 : 2) : 0;
   /* The walk: 2 px right and 1 down a step, back at the screen's middle
    * when it nears an edge. */
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
   for (int walk = 1;; ++walk) {
     for (int i = 0; i < steps; ++i) {
-      if (!still) {
+      if (still == 2) {
+        x += i % 2 ? -1 : 1;
+      } else if (!still) {
         x += 2;
         y += 1;
       }

@@ -149,7 +149,8 @@ stop_session() {
 }
 # Three clicks on clear pixels (a corner of the held fly's square), each
 # once the fly has walked into the native window's face and been held:
-# sets TRIES, GOT (the presses the native window logged) and CLICKED.
+# sets TRIES, GOT (the presses the native window logged) and CLICKED; then
+# one from afar (AFAR) and a control away from the fly (CONTROL).
 # WINGABOUT_XWN_CLICK_REST: the hand's rests before the click, in seconds
 # (0.3 unless said; shorter ones click right after the fly's last step).
 CLICK_REST=${WINGABOUT_XWN_CLICK_REST:-0.3}
@@ -180,21 +181,19 @@ clear_clicks() {
     sleep 0.3
   done
   GOT=$(($(grep -c 'state: pressed' "$work/events.log") - before))
-  # After a lost click, one more from afar, straight onto the clear pixel:
-  # AFAR says whether that one reached the window (a compositor that kept
-  # what it found under the pointer is told apart from one whose input
-  # region for the fly is wrong).
-  AFAR=
-  if [ "$GOT" -lt "$TRIES" ]; then
-    before=$(grep -c 'state: pressed' "$work/events.log")
-    pointer_to 0 0
-    sleep 0.3
-    pointer_to $((GX + cx)) $((GY + cy))
-    sleep 0.3
-    press click 1
-    sleep 0.3
-    AFAR=$(($(grep -c 'state: pressed' "$work/events.log") - before))
-  fi
+  # One more from afar, straight onto the clear pixel of the fly still held,
+  # as a hand that clicks through it without touching its body: AFAR, 1 when
+  # it reached the window. (After a lost click it also tells a compositor
+  # that kept what it found under the pointer from one whose input region
+  # for the fly is wrong.)
+  before=$(grep -c 'state: pressed' "$work/events.log")
+  pointer_to 0 0
+  sleep 0.3
+  pointer_to $((GX + cx)) $((GY + cy))
+  sleep 0.3
+  press click 1
+  sleep 0.3
+  AFAR=$(($(grep -c 'state: pressed' "$work/events.log") - before))
   # A control: a click on the native window's face away from the fly, so a
   # session whose native window takes no clicks at all is told apart from
   # one where the fly caught them.
@@ -354,7 +353,7 @@ run_compositor() {  # mutter|weston|gnome-shell
   # Clicks on clear pixels (a corner of the held fly's square) reach the
   # native window below.
   clear_clicks
-  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0
+  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0 AFAR_GOT=0
   count_session
   # NOTE: weston gives Xwayland every click inside the fly's square (no
   # input region of its surface follows the X input shape), and X, finding
@@ -448,7 +447,7 @@ run_compositor() {  # mutter|weston|gnome-shell
 # session: a new compositor, the fly walked into the native window's face,
 # held, and three clicks on a clear corner. run_compositor's session counts
 # as the first (SESSION_GOT of SESSION_TRIES); this makes MORE.
-SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0
+SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0 AFAR_GOT=0
 # Counts the clicks of the session clear_clicks just made: SESSIONS,
 # SESSION_GOT of SESSION_TRIES, and LOST telling each session that lost one.
 # A session whose control click away from the fly was lost too says nothing
@@ -461,8 +460,9 @@ count_session() {
     return
   fi
   SESSIONS=$((SESSIONS + 1))
-  SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3))
-  [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] || LOST+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED; from afar $AFAR);"
+  SESSION_GOT=$((SESSION_GOT + GOT)) SESSION_TRIES=$((SESSION_TRIES + 3)) AFAR_GOT=$((AFAR_GOT + AFAR))
+  [ "$GOT" = 3 ] && [ "$TRIES" = 3 ] && [ "$AFAR" = 1 ] ||
+    LOST+=" session $SESSIONS: $GOT of $TRIES (at$CLICKED; from afar $AFAR);"
 }
 # How often the ended fly renewed its input shape (platform/x11/x11_renewal.h).
 renewals() { sed -n 's/.* renewals=\([0-9]*\).*/\1/p' "$work/stats.$COMP" 2>/dev/null; }
@@ -479,7 +479,7 @@ click_sessions() {  # mutter|gnome-shell more
     fi
     clear_clicks
     echo "NOTE [$COMP] session $((SESSIONS + 1)): $GOT of $TRIES clicks on clear pixels reached the native window below" \
-      "(at$CLICKED; its face ${ew}x$eh+$ex+$ey; a control click away from the fly: $CONTROL)"
+      "(at$CLICKED; from afar: $AFAR; its face ${ew}x$eh+$ex+$ey; a control click away from the fly: $CONTROL)"
     count_session
     kill "$FLY" 2>/dev/null
     wait "$FLY" 2>/dev/null
@@ -492,14 +492,14 @@ click_sessions() {  # mutter|gnome-shell more
   # pointer until some window moves; the fly renews its outline after its
   # last change and moves a pixel and back (platform/x11/x11_renewal.h).
   # tests/e2e/wayland/shape-probe.sh measures it with a stand-in.
-  echo "NOTE [$COMP] over $SESSIONS fresh sessions, $SESSION_GOT of $SESSION_TRIES clicks on clear pixels reached the native window below;${LOST:- none lost}"
+  echo "NOTE [$COMP] over $SESSIONS fresh sessions, $SESSION_GOT of $SESSION_TRIES clicks on clear pixels of the held fly reached the native window below, and $AFAR_GOT of $SESSIONS from afar;${LOST:- none lost}"
   [ "$UNRENEWED" = 0 ] && pass "the fly renews its input shape for $COMP in every session" ||
     fail "the fly renews its input shape for $COMP in every session" "$UNRENEWED sessions without a renewal"
   [ -z "$LOST" ] && [ "$SESSIONS" -ge "$want" ] &&
-    pass "over $SESSIONS fresh sessions, every click on clear pixels reaches the native window below ($SESSION_GOT of $SESSION_TRIES)" ||
+    pass "over $SESSIONS fresh sessions, every click on clear pixels reaches the native window below ($SESSION_GOT of $SESSION_TRIES held, $AFAR_GOT of $SESSIONS from afar)" ||
     fail "over $SESSIONS fresh sessions, every click on clear pixels reaches the native window below" \
       "$SESSION_GOT of $SESSION_TRIES reached it:${LOST:-} ($UNSURE sessions whose control click was lost too)"
-  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0
+  SESSION_GOT=0 SESSION_TRIES=0 SESSIONS=0 LOST= UNSURE=0 AFAR_GOT=0
 }
 
 # mutter or GNOME Shell with its monitor at scale 2, which they do not
