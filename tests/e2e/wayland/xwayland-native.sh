@@ -177,6 +177,7 @@ clear_clicks() {
     pointer_to $((GX + cx)) $((GY + cy))
     sleep "$CLICK_REST"
     CLICKED+=" $((GX + cx)),$((GY + cy))${INSHAPE:+ ($("$INSHAPE" "$win" "$cx" "$cy"))}"
+    [ -n "$SHOTS" ] && [ "$TRIES" = 1 ] && shot held
     press click 1
     sleep 0.3
   done
