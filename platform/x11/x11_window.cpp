@@ -415,6 +415,7 @@ void FlyWindow::BecomeManaged() {
   const bool wasMapped = mapped_;
   if (wasMapped) XUnmapWindow(d, id_);
   mapped_ = false;
+  renewal_.Stop();
   kind_ = FlyWindowKind::Managed;
   XSetWindowAttributes attrs{};
   attrs.override_redirect = False;
@@ -490,6 +491,7 @@ void FlyWindow::Withdraw() {
   if (!id_ || connection_.Lost() || !mapped_) return;
   XWithdrawWindow(connection_.display(), id_, connection_.screen());
   mapped_ = false;
+  renewal_.Stop();
   withdrawn_ = true;
   XFlush(connection_.display());
 }
