@@ -65,6 +65,13 @@ for s in $(seq "$sessions"); do
   env -u DISPLAY stdbuf -oL weston-eventdemo --log-button -w "$SW" -h "$SH" >"$work/events.log" 2>&1 &
   ev=$!
   sleep 1.5
+  # weston-eventdemo logs no press for the first click of a session: one
+  # away from where the stand-in walks, so that the first walk's counts.
+  pointer_to $((SW - 100)) $((SH - 100))
+  sleep 0.3
+  DISPLAY=$HOST_DISPLAY xdotool click 1
+  sleep 0.3
+  pointer_to 0 0
   for o in "${orders[@]}"; do
     rm -f "$work/state"
     "$STAND" "$o" 40 "$work/state" >"$work/stand.log" 2>&1 &
