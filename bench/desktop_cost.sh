@@ -28,10 +28,8 @@ round() {  # fly|oneko picom|bare
   local n xpid prog comp=0 w pointer
   xvfb_start 1280x720 150
   if [ "$2" = picom ]; then
-    picom --backend xrender >"$work/picom.log" 2>&1 &
-    comp=$!
-    bg_pids+=("$comp")
-    sleep 1
+    picom_start || true
+    comp=$picom_pid
   fi
   xdotool mousemove 10 710
   mkdir -p "$work/cfg"

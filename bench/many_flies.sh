@@ -37,10 +37,8 @@ measure() {  # setup flies
   local n xpid cpid= i p flies=() x0 x1 c0=0 c1=0 f0=0 f1=0 rss count t0 closed
   xvfb_start 1920x1080 130
   if [ "$1" = picom ]; then
-    picom --backend xrender >"$work/picom.log" 2>&1 &
-    cpid=$!
-    bg_pids+=("$cpid")
-    sleep 1
+    picom_start || true
+    cpid=$picom_pid
   fi
   export XDG_RUNTIME_DIR=$work/run.$1.$2 XDG_CONFIG_HOME=$work/config.$1.$2
   mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -338,12 +338,12 @@ void FlyWindow::ApplyShape() {
   outlineTrimmed_ = false;
 }
 
-// Under Xwayland an input shape is renewed after the window's last change
-// (x11_renewal.h says why). Only an input shape: a bounding one is what the
-// compositor draws, and no Xwayland compositor known forgets that.
+// The managed dock's input shape is renewed after the window's last change
+// (x11_renewal.h says why): the fly is managed only under mutter's Xwayland
+// (x11_managed.cpp). Only an input shape: a bounding one is what the
+// compositor draws, and mutter does not forget that.
 void FlyWindow::ChangedOnScreen() {
-  if (mapped_ && kind_ == FlyWindowKind::Managed && compositing_ && !boundingShaped_ && connection_.HasShape() &&
-      connection_.IsXwayland())
+  if (mapped_ && kind_ == FlyWindowKind::Managed && compositing_ && !boundingShaped_ && connection_.HasShape())
     renewal_.Changed(posix::MonotonicNs());
   else
     renewal_.Stop();
@@ -354,7 +354,9 @@ void FlyWindow::ChangedOnScreen() {
 void FlyWindow::RenewShapeIfDue(std::int64_t now) {
   if (!renewal_.Take(now)) return;
   ServerFrame* shown = frames_.Shown();
-  if (!id_ || connection_.Lost() || !shown || shown->FirstPixel.width == 0 || boundingShaped_ || !mapped_) {
+  // A window taken off the screen has stopped its renewals already; a
+  // compositor that went away since may have brought the bounding shape.
+  if (!id_ || connection_.Lost() || !shown || shown->FirstPixel.width == 0 || boundingShaped_) {
     renewal_.Stop();
     return;
   }

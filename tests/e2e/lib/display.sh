@@ -92,3 +92,13 @@ wm_start() {
   done
   return 1
 }
+
+# A compositor on the display: picom with its XRender backend, its pid in
+# picom_pid; false when it is gone after its start-up.
+picom_start() {  # [seconds to settle, 1 unless said]
+  picom --backend xrender >"$work/picom.log" 2>&1 &
+  picom_pid=$!
+  bg_pids+=("$picom_pid")
+  sleep "${1:-1}"
+  kill -0 "$picom_pid" 2>/dev/null
+}

@@ -141,6 +141,19 @@ wait_exit() {  # pid seconds
   MS=$(($(date +%s%3N) - t0))
 }
 
+# Milliseconds since a `date +%s%N` stamp.
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+# Runs a check until it holds or the seconds are up (wall time: on a loaded
+# machine one look may take a while).
+wait_for() {  # seconds command...
+  local until=$(($(date +%s%N) + $1 * 1000000000))
+  shift
+  while ! "$@"; do
+    [ "$(date +%s%N)" -ge "$until" ] && return 1
+    sleep 0.1
+  done
+}
+
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 wakeups() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "/proc/$1/status"; }
 

@@ -162,6 +162,18 @@ fly_at() {  # [layer id]
 }
 
 margins_sent() { grep -ac '\.set_margin(' "$FLYLOG"; }
+# Passes once the fly moves again after `before` margins were sent, within
+# 10 s (a rest between runs lasts up to six seconds).
+walks_on_after() {  # before what
+  local t0 moved=0
+  t0=$(date +%s%3N)
+  for _ in $(seq 100); do
+    [ "$(margins_sent)" -gt "$1" ] && { moved=1; break; }
+    sleep 0.1
+  done
+  [ "$moved" = 1 ] && pass "[$COMP] ... and $2 the fly walks on ($(($(date +%s%3N) - t0)) ms)" ||
+    fail "[$COMP] ... and $2 the fly walks on" "no move in 10 s"
+}
 
 # Waits until the fly has shown a frame.
 fly_shown() {
@@ -411,16 +423,7 @@ run_compositor() {
   fi
   kill "$term" 2>/dev/null
   wait "$term" 2>/dev/null
-  # A rest between runs lasts up to six seconds.
-  m1=$(margins_sent)
-  local t0 moved=0
-  t0=$(date +%s%3N)
-  for _ in $(seq 100); do
-    [ "$(margins_sent)" -gt "$m1" ] && { moved=1; break; }
-    sleep 0.1
-  done
-  [ "$moved" = 1 ] && pass "[$COMP] ... and once it is gone the fly walks on ($(($(date +%s%3N) - t0)) ms)" ||
-    fail "[$COMP] ... and once it is gone the fly walks on" "no move in 10 s"
+  walks_on_after "$(margins_sent)" "once it is gone"
 
   # HideInFullScreen=0 with OnTop: in front of full-screen windows too, in
   # the overlay layer. (Started beside the first fly, which walks on.)
@@ -584,7 +587,7 @@ run_locked() {
   fly_start
   fly_shown || { fail "[$COMP] appears for the lock" "$(grep -av '^\[' "$FLYLOG" | head -5)"; stop_nested; return; }
   session_exec swaylock -c 000000 >"$work/swaylock.log" 2>&1 &
-  local lock=$! m1 m2 w0 w1 t0 moved=0
+  local lock=$! m1 m2 w0 w1
   bg_pids+=("$lock")
   # The lock's first frame and the second the fly waits for its own.
   sleep 3
@@ -604,13 +607,7 @@ run_locked() {
   fi
   kill "$lock" 2>/dev/null
   wait "$lock" 2>/dev/null
-  t0=$(date +%s%3N)
-  for _ in $(seq 100); do
-    [ "$(margins_sent)" -gt "$m2" ] && { moved=1; break; }
-    sleep 0.1
-  done
-  [ "$moved" = 1 ] && pass "[$COMP] ... and once it is gone the fly walks on ($(($(date +%s%3N) - t0)) ms)" ||
-    fail "[$COMP] ... and once the lock is gone the fly walks on" "no move in 10 s"
+  walks_on_after "$m2" "once the lock is gone"
   stop_nested
 }
 

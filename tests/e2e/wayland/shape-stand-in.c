@@ -89,6 +89,17 @@ static Frame make_frame(Display* d, Window w, GC gc, int side, unsigned long arg
   return f;
 }
 
+/* The fly's renewal under mutter: the pixel `px` out of the input shape or
+ * back in (op), and with `nudge` a move a pixel right and back. */
+static void renew(Display* d, Window w, int x, int y, XRectangle px, int op, int nudge) {
+  XShapeCombineRectangles(d, w, ShapeInput, 0, 0, &px, 1, op, Unsorted);
+  if (nudge) {
+    XMoveWindow(d, w, x + 1, y);
+    XMoveWindow(d, w, x, y);
+  }
+  XSync(d, False);
+}
+
 static Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
 /* Waits for the WM to place the window at x y (a ConfigureNotify saying so),
@@ -229,41 +240,30 @@ int main(int argc, char** argv) {
          * differ, each asked for once the one before has had time to
          * reach the compositor. */
         const int side = (whole || (steps - 1) % 2 == 0) ? 20 : 26;
-        XRectangle px = {(short)((kSize - side) / 2), (short)((kSize - side) / 2), 1, 1};
+        const XRectangle px = {(short)((kSize - side) / 2), (short)((kSize - side) / 2), 1, 1};
         const int nudge = getenv("STAND_IN_RESHAPE_NUDGE") != NULL;
-        XShapeCombineRectangles(d, w, ShapeInput, 0, 0, &px, 1, ShapeSubtract, Unsorted);
-        if (nudge) {
-          XMoveWindow(d, w, x + 1, y);
-          XMoveWindow(d, w, x, y);
-        }
-        XSync(d, False);
+        renew(d, w, x, y, px, ShapeSubtract, nudge);
         sleep_ms(atoi(getenv("STAND_IN_RESHAPE_FLIP")));
-        XShapeCombineRectangles(d, w, ShapeInput, 0, 0, &px, 1, ShapeUnion, Unsorted);
-        if (nudge) {
-          XMoveWindow(d, w, x + 1, y);
-          XMoveWindow(d, w, x, y);
+        renew(d, w, x, y, px, ShapeUnion, nudge);
+      } else {
+        XserverRegion empty = XFixesCreateRegion(d, NULL, 0);
+        XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, empty);
+        XFixesDestroyRegion(d, empty);
+        XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, last->shape);
+        if (getenv("STAND_IN_RESHAPE_COPY")) XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
+        if (getenv("STAND_IN_RESHAPE_REPAINT")) {
+          XSync(d, False);
+          sleep_ms(atoi(getenv("STAND_IN_RESHAPE_REPAINT")));
+          XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
+        }
+        if (getenv("STAND_IN_RESHAPE_MOVE")) {
+          XSync(d, False);
+          sleep_ms(atoi(again));
+          XMoveWindow(d, w, ++x, y);
         }
         XSync(d, False);
-        goto reshaped;
       }
-      XserverRegion empty = XFixesCreateRegion(d, NULL, 0);
-      XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, empty);
-      XFixesDestroyRegion(d, empty);
-      XFixesSetWindowShapeRegion(d, w, ShapeInput, 0, 0, last->shape);
-      if (getenv("STAND_IN_RESHAPE_COPY")) XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
-      if (getenv("STAND_IN_RESHAPE_REPAINT")) {
-        XSync(d, False);
-        sleep_ms(atoi(getenv("STAND_IN_RESHAPE_REPAINT")));
-        XCopyArea(d, last->picture, w, gc, 0, 0, kSize, kSize, 0, 0);
-      }
-      if (getenv("STAND_IN_RESHAPE_MOVE")) {
-        XSync(d, False);
-        sleep_ms(atoi(again));
-        XMoveWindow(d, w, ++x, y);
-      }
-      XSync(d, False);
     }
-  reshaped:;
     int rx = 0, ry = 0;
     Window child;
     /* Where it stands once the WM has carried out the last move. */

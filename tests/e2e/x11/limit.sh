@@ -45,18 +45,6 @@ mkdir -p "$shots"
 xrdb -load /dev/null
 xdotool mousemove 0 0
 
-ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
-
-# Runs a check until it holds or the seconds are up (wall time: with many
-# flies on 2 cores one look may take a while).
-wait_for() {  # seconds command...
-  local until=$(($(date +%s%N) + $1 * 1000000000))
-  shift
-  while ! "$@"; do
-    [ "$(date +%s%N)" -ge "$until" ] && return 1
-    sleep 0.1
-  done
-}
 none_of() { [ -z "$(windows_of "$1")" ]; }
 some_of() { [ -n "$(windows_of "$1")" ]; }
 registry_holds() { [ "$(registered)" = "$1" ]; }

@@ -47,10 +47,7 @@ start_desktop() {  # bare | wm
   xdotool mousemove 0 0
   if [ "$1" = wm ]; then
     wm_start
-    picom --backend xrender >"$work/picom.log" 2>&1 &
-    bg_pids+=($!)
-    sleep 1.5
-    kill -0 "${bg_pids[-1]}" 2>/dev/null || echo "picom did not start: $(cat "$work/picom.log")"
+    picom_start 1.5 || echo "picom did not start: $(cat "$work/picom.log")"
   fi
 }
 

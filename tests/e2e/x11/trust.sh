@@ -31,15 +31,6 @@ suite_needs Xvfb xdotool xdpyinfo flock unshare runuser useradd userdel python3
 [ -x "$BIN" ] || { fail "binary" "$BIN is not built"; finish; }
 chmod 755 "$work"
 
-ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
-wait_for() {  # seconds command...
-  local until=$(($(date +%s%N) + $1 * 1000000000))
-  shift
-  while ! "$@"; do
-    [ "$(date +%s%N)" -ge "$until" ] && return 1
-    sleep 0.1
-  done
-}
 alive() { kill -0 "$1" 2>/dev/null; }
 
 # --- two users of the run's own: the victim who closes, the one who plants ------
